@@ -1,0 +1,24 @@
+// Lists of files matching a wildcard path, and the file copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FileEntry {
+    uint8_t attributes = 0;
+    uint32_t timeStamp = 0;
+    int32_t size = 0;
+    std::string path;  // directory part of the pattern + name
+    bool isEnd = false;
+};
+
+// Every file matching the pattern, sorted, followed by the end entry whose
+// path is the pattern's directory part.
+std::vector<FileEntry> listFiles(const std::string& pattern);
+int countFiles(const std::string& pattern);
+// The directory part of a path: up to and including its last "/", "\" or ":".
+std::string directoryPart(const std::string& path);
+// Copies source to target (a target ending in a separator gets the source's
+// name); false without a message when the source is missing or space lacks.
+bool copyFile(const std::string& source, const std::string& target);

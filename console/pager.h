@@ -1,0 +1,14 @@
+// Screen output: paged lines with the host-style page prompt, prompts that
+// stay silent while commands are queued, and direct output.
+#pragma once
+
+#include <string>
+
+// Paged output of one line.
+void printLine(const std::string& text);
+// A text without line end, written only while the typeahead queue is empty.
+void printPrompt(const std::string& text);
+// Direct output of one line, whatever the pager state.
+void printDirect(const std::string& text);
+// Direct output without line end.
+void printDirectText(const std::string& text);

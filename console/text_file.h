@@ -1,0 +1,56 @@
+// The text-file layer: file operations with I/O results, CR LF lines, the
+// input-file error and the capture-log line reader.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <vector>
+
+using IoResult = uint16_t;
+
+// One text file and the path bound to it. Reads are buffered; writes are
+// collected and reach the disk at closeFile (or when the buffer is full), so
+// a record written between an open and a close lands whole or not at all.
+struct TextFile {
+    std::string path;
+    int handle = -1;
+    bool reading = false;
+    bool writing = false;
+    std::string buffer;      // read-ahead or pending output
+    size_t position = 0;     // read position in buffer
+    bool atPhysicalEnd = false;
+    bool sawEndMark = false; // 0x1A met
+    int64_t sizeAtOpen = 0;  // for cutting back a failed write
+};
+
+IoResult assignFile(TextFile& file, const std::string& path);
+IoResult openRead(TextFile& file);
+// Fails when the file does not exist.
+IoResult openAppend(TextFile& file);
+// Creates or empties the file; a failure is a run-time error.
+IoResult createFile(TextFile& file, std::source_location where = std::source_location::current());
+// A failure is a run-time error.
+IoResult closeFile(TextFile& file, std::source_location where = std::source_location::current());
+// Reads the next line (at most 255 bytes, the rest skipped); at the end the
+// empty line and result 0.
+IoResult readLine(TextFile& file, std::string& line);
+// Writes the text and CR LF; a failure is a run-time error.
+void writeLine(TextFile& file, const std::string& text,
+               std::source_location where = std::source_location::current());
+// True at the physical end and at a 0x1A byte; 104 when not open for reading.
+bool endOfFile(TextFile& file, std::source_location where = std::source_location::current());
+bool isOpen(const TextFile& file);
+
+// Shows the input-file error naming the capture log when result is not 0.
+void reportInputError(IoResult result);
+
+// The capture log being replayed.
+extern TextFile captureLog;
+// Next capture line, passing over the host's own page prompts.
+void readCaptureLine(std::string& line);
+
+// Reads all lines of a file (for small files); false when it cannot be opened.
+bool readAllLines(const std::string& path, std::vector<std::string>& lines);
+// Deletes the file when it exists (a failed delete is a run-time error).
+void eraseIfExists(const std::string& path);

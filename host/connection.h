@@ -1,0 +1,36 @@
+// One connection: the replay of one capture log as a pseudo-host, the
+// capture pre-scan with its temporary files, and the capture operations the
+// other host commands share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ConnectionState {
+    std::string currentLine;     // the capture line read last (255)
+    int32_t lineCounter = 0;     // counted reads; the start position after login
+    uint16_t newMailCount = 0;
+    bool chatHost = false;
+    bool logoutPrompt = false;
+    int16_t userIdLength = 0;
+    int16_t savedPageLength = 0;
+};
+
+extern ConnectionState connection;
+
+// Replays the capture log at run.captureLogPath; true when the user ended
+// the program with "@".
+bool runConnection();
+void preScanCapture();
+void readCaptureLineCounted();
+void returnToStartPosition();
+void showBoardList();
+// The board number or name on entry, "#" + the board number on success.
+bool lookUpBoard(std::string& board);
+// True at the end of the capture.
+bool captureAtEnd();
+// TMP directory + name.
+std::string temporaryPath(const std::string& name);
+
+// Texts that open the host's unread-message search.
+bool isNewsHeading(const std::string& line);

@@ -1,0 +1,4 @@
+// Gather and last word.
+#include "host/gather.h"
+void gather() {}
+bool lastWord() { return false; }

@@ -1,0 +1,4 @@
+// The main menu.
+#include "host/main_menu.h"
+std::string mainCommand;
+bool runMainMenu() { return false; }

@@ -1,0 +1,45 @@
+// The message scan over the capture, the message capture into message files
+// and the reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int kEveryBoard = 1000;
+inline constexpr int kMailOnly = 0;
+
+struct ScanState {
+    uint16_t messageCount = 0;
+    int16_t currentMessage = 0;
+    bool backward = false;
+    bool listEnd = false;
+    int skippedBoard = kEveryBoard;
+    bool stop = false;
+    bool inNews = false;
+    // The reader's step flag: whether its next pass moves to another message.
+    bool step = true;
+};
+
+extern ScanState scan;
+
+// Working values of the message in hand.
+struct MessageInHand {
+    bool isMail = false;
+    int board = 0;
+    int number = 0;
+    std::string authorId;
+    std::string title;
+    std::string readerCommand;
+    int boardFilter = kEveryBoard;
+};
+
+extern MessageInHand message;
+
+void resetScanState();
+void scanMessages(int boardFilter, bool newsDisplay);
+bool captureMessage(int boardFilter);
+void readMessages();
+// TMP directory + n + ".$$$".
+std::string messageFilePath(int n);
+// Deletes message files 1 to count.
+void eraseMessageFiles(int count);

@@ -1,0 +1,3 @@
+// Terminal settings.
+#include "host/terminal_settings.h"
+void terminalSettings() {}

@@ -1,0 +1,4 @@
+// Terminal settings (I).
+#pragma once
+
+void terminalSettings();

@@ -1,0 +1,3 @@
+// Upload requests.
+#include "host/upload.h"
+void uploadRequest(const std::string&) {}

@@ -1,0 +1,6 @@
+// Upload requests.
+#pragma once
+
+#include <string>
+
+void uploadRequest(const std::string& boardText);

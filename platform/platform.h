@@ -1,0 +1,122 @@
+// The operating-system operations QLM uses; the rest of the program reaches
+// the system only through these. posix.cpp implements them for POSIX.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+// Platform name shown in the banners and the version text.
+inline constexpr const char* kPlatformName = "UNIX";
+
+// ---- Program start and end -------------------------------------------------
+
+// Records the command line; called once by main before anything else.
+void setCommandLine(int argc, char** argv);
+// Number of arguments after the program name.
+int argumentCount();
+// Argument n (1-based); 0 gives programPath().
+std::string argumentText(int n);
+// Absolute path of the running executable.
+std::string programPath();
+
+// Runs at every end of the program with its exit code (the fatal-error
+// handler is the one installed); it must not end the program itself.
+using ExitHandler = void (*)(int exitCode, uint32_t errorAddress);
+void setExitHandler(ExitHandler handler);
+
+// Ends the program: flushes output, runs the exit handler, restores the
+// terminal mode and exits with the code.
+[[noreturn]] void terminate(int exitCode);
+// Ends the program with a run-time error; the error address is derived from
+// the place in the source that raised it.
+[[noreturn]] void runTimeError(int code, std::source_location where = std::source_location::current());
+// The error address of a source place: a number for the file in the upper
+// half, the line number in the lower half.
+uint32_t errorAddressOf(const std::source_location& where);
+
+// ---- Outside programs --------------------------------------------------------
+
+// Runs the command text through the command processor (COMSPEC, else /bin/sh,
+// with "-c" and the text) and waits. Returns the start error (0 = started).
+uint16_t runCommandLine(const std::string& command);
+// Exit status of the last program run: exit code in the low byte, 1 in the
+// high byte when it ended by a signal.
+uint16_t lastExitStatus();
+// Value of an environment variable; empty when absent.
+std::string environmentValue(const std::string& name);
+// Searches fileName in the current directory, then in each ":"-separated
+// directory of the list; returns the path found as built, or empty.
+std::string searchAlongPath(const std::string& fileName, const std::string& directoryList);
+
+// ---- Directory search ------------------------------------------------------
+
+struct SearchRecord {
+    // Search state: the sorted matches and the position of the next one.
+    void* state = nullptr;
+    uint8_t attribute = 0;
+    uint32_t timeStamp = 0;  // packed DOS date (high word) and time (low word)
+    uint32_t size = 0;
+    std::string name;  // without directory
+};
+// Finds the first regular file matching the wildcard path (DOS-style,
+// case-insensitive, hidden names skipped, sorted by name). 0 = a match is in
+// the record; 18 = no more files (2 or 3 when the directory is missing).
+uint16_t findFirstFile(const std::string& pattern, uint8_t attributeMask, SearchRecord& record);
+uint16_t findNextFile(SearchRecord& record);
+// Releases a search abandoned before its end (harmless after the end).
+void closeSearch(SearchRecord& record);
+// DOS-style wildcard match of one name against one pattern component.
+bool wildcardMatches(std::string_view pattern, std::string_view name);
+
+// ---- Files -----------------------------------------------------------------
+
+// Free bytes on the file system that holds the path (its directory when the
+// path itself does not exist); -1 when it cannot be measured. Values above
+// the 32-bit range are given as INT32_MAX.
+int32_t freeDiskSpace(const std::string& path);
+// Deletes a file; a failure ends the program with a run-time error.
+void deleteFile(const std::string& path,
+                std::source_location where = std::source_location::current());
+// The path as handed to the system: every "\" becomes "/", and when the file
+// does not exist under its exact name, an entry of its directory whose name
+// equals it without regard to ASCII case is taken.
+std::string systemPath(const std::string& path);
+// Maps an errno value to the DOS error code of the fatal-error table.
+uint16_t dosErrorCode(int errnoValue);
+
+// Raw file handles for the text-file layer. Each returns a DOS error code.
+enum class OpenMode { read, append, create };
+uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle);
+// Reads up to size bytes; count 0 at the end. Returns the DOS error code.
+uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count);
+// Writes all bytes or fails with the DOS error code (101 for a full disk).
+uint16_t writeFileHandle(int handle, const char* data, size_t size);
+// Current size of an open file (-1 on failure).
+int64_t fileHandleSize(int handle);
+// Cuts an open file back to the given size.
+uint16_t truncateFileHandle(int handle, int64_t size);
+uint16_t closeFileHandle(int handle);
+// Size of an existing regular file, -1 when it is missing.
+int64_t fileSize(const std::string& path);
+
+// ---- Date and time -------------------------------------------------------
+
+struct DateOfToday { int year, month, day, dayOfWeek; };
+struct TimeOfDay { int hour, minute, second, hundredths; };
+DateOfToday currentDate();
+TimeOfDay currentTime();
+
+// ---- Console ---------------------------------------------------------------
+
+// Writes Shift-JIS text to standard output (converted for a UTF-8 terminal).
+void consoleWrite(std::string_view text);
+void consoleFlush();
+// One key without echo. Cursor and function keys arrive as 0 and the DOS
+// scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C and the end of
+// input end the program with exit code 255.
+uint8_t readKey();
+// One line of standard input without its line end (at most 255 bytes kept);
+// the end of input gives an empty line.
+std::string consoleReadLine();

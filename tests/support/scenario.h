@@ -1,0 +1,83 @@
+// The end-to-end scenario runner: starts the built qlm in a scratch
+// directory with files of the test's own, types keys through a pipe and
+// collects what it printed and left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+struct Scenario {
+    // Files to lay out, relative to the scratch directory (bytes as given;
+    // the tests' literals are already Shift-JIS).
+    std::map<std::string, std::string> files;
+    // Files laid out with the executable bit (launch commands, editors).
+    std::map<std::string, std::string> executables;
+    // Command-line arguments after the program name.
+    std::vector<std::string> args;
+    // The keys typed; LF is the Return key. The input is closed afterwards.
+    std::string keys;
+    // Environment variables set (or, with an empty value, removed when
+    // listed in unsetEnv) for the run.
+    std::map<std::string, std::string> env;
+    std::vector<std::string> unsetEnv;
+    // Where the program is copied, relative to the scratch directory; the
+    // program finds QLM.DEF, QLM.DOC and writes ERROR.LOG beside itself.
+    std::string programPath = "bin/qlm";
+    // Working directory of the run, relative to the scratch directory.
+    std::string workingDirectory = ".";
+    // Shell commands run before the program (in the scratch directory), e.g.
+    // to make a directory read-only.
+    std::string setupCommand;
+    // Seconds before the run is killed and reported as hung.
+    int timeoutSeconds = 30;
+    // Keep the scratch directory after the result is destroyed.
+    bool keep = false;
+};
+
+struct RunResult {
+    int exitStatus = -1;   // exit code, or 128 + signal
+    bool timedOut = false;
+    std::string output;    // standard output and standard error, as bytes
+    std::string directory; // the scratch directory
+    bool keep = false;
+
+    // Content of a file left behind (relative path); empty when missing.
+    std::string file(const std::string& relativePath) const;
+    bool exists(const std::string& relativePath) const;
+    // Names in a directory (relative), sorted.
+    std::vector<std::string> listDirectory(const std::string& relativePath = ".") const;
+
+    RunResult() = default;
+    RunResult(RunResult&&) noexcept;
+    RunResult& operator=(RunResult&&) noexcept;
+    RunResult(const RunResult&) = delete;
+    ~RunResult();
+};
+
+RunResult runScenario(const Scenario& scenario);
+
+// Path of the built qlm.
+std::string qlmBinary();
+
+// Shift-JIS (CP932) to UTF-8 and back, for readable failures and fixtures.
+std::string toUtf8(const std::string& sjis);
+std::string toSjis(const std::string& utf8);
+
+// Lines joined, each ending in CR LF (the form of every file QLM writes).
+std::string crlfLines(std::initializer_list<std::string> lines);
+std::string crlfLines(const std::vector<std::string>& lines);
+
+// Passes when every fragment occurs in the output, each after the previous
+// one; a failure shows the output and the missing fragment as UTF-8.
+::testing::AssertionResult containsInOrder(const std::string& output,
+                                           std::initializer_list<std::string> fragments);
+::testing::AssertionResult containsInOrder(const std::string& output,
+                                           const std::vector<std::string>& fragments);
+// Passes when the fragment does not occur.
+::testing::AssertionResult lacks(const std::string& output, const std::string& fragment);
+// Byte-for-byte equality shown as UTF-8 on failure.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected);
