@@ -1,13 +1,87 @@
-// One connection: start, pre-scan, login replay and the capture operations.
+// One connection: its start (reset, pre-scan, login replay), its end, and
+// the capture operations that every scanning command shares.
 #include "host/connection.h"
+
+#include "console/pager.h"
 #include "console/run_config.h"
+#include "console/text_file.h"
+#include "host/login_replay.h"
+#include "host/main_menu.h"
+#include "host/pre_scan.h"
+
 ConnectionState connection;
-bool runConnection() { return false; }
-void preScanCapture() {}
-void readCaptureLineCounted() {}
-void returnToStartPosition() {}
-void showBoardList() {}
-bool lookUpBoard(std::string&) { return false; }
-bool captureAtEnd() { return true; }
-std::string temporaryPath(const std::string& name) { return run.tmpDirectory + name; }
-bool isNewsHeading(const std::string&) { return false; }
+
+namespace {
+
+// Closes the capture log and opens it again at its start, reporting a failure.
+void reopenCapture() {
+    closeFile(captureLog);
+    reportInputError(openRead(captureLog));
+}
+
+}  // namespace
+
+void startConnection() {
+    run.typeaheadQueue.clear();
+    connection = ConnectionState{};
+    connection.savedPageLength = run.pageLength;
+    run.pageLength = 0;
+    run.pageLineCounter = 0;
+
+    assignFile(captureLog, run.captureLogPath);
+    reportInputError(openRead(captureLog));
+    printPrompt("\x1b[33m只今、接続中 ");
+    preScanCapture();
+    // Only the chat host's captures show each new-mail line once.
+    if (!connection.chatHost) {
+        connection.newMailCount = static_cast<uint16_t>(connection.newMailCount / 2);
+    }
+    connection.lineCounter = 0;
+    reopenCapture();
+    replayLogin();
+    run.pageLength = connection.savedPageLength;
+}
+
+void endConnection() {
+    printLine("  \x1b[33mアクセスありがとうございましたっ！\x1b[m \x1b[5m(^^)\x1b[m");
+    printLine("");
+    closeFile(captureLog);
+    eraseTemporaryFiles();
+}
+
+bool runConnection() {
+    startConnection();
+    bool endProgram = runMainMenu();
+    endConnection();
+    return endProgram;
+}
+
+void readCaptureLineCounted() {
+    readCaptureLine(connection.currentLine);
+    ++connection.lineCounter;
+    if (connection.lineCounter % 50 == 0) {
+        printPrompt(".");
+    }
+}
+
+void returnToStartPosition() {
+    reopenCapture();
+    for (int32_t n = 0; n < connection.lineCounter && !captureAtEnd(); ++n) {
+        readCaptureLine(connection.currentLine);
+    }
+}
+
+// A capture that could not be opened counts as one at its end, so every
+// scan over it ends at once.
+bool captureAtEnd() {
+    return !isOpen(captureLog) || endOfFile(captureLog);
+}
+
+std::string temporaryPath(const std::string& name) {
+    return run.tmpDirectory + name;
+}
+
+bool isNewsHeading(const std::string& line) {
+    return line.starts_with("\x1b[36mNEWS") || line.starts_with("NEWS") ||
+           line.starts_with("\x1b[36m未読\x1b[m :") || line.starts_with("未読 :");
+}

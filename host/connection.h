@@ -7,8 +7,8 @@
 #include <string>
 
 struct ConnectionState {
-    std::string currentLine;     // the capture line read last (255)
-    int32_t lineCounter = 0;     // counted reads; the start position after login
+    std::string currentLine;  // the capture line read last (255)
+    int32_t lineCounter = 0;  // counted reads; the start position after login
     uint16_t newMailCount = 0;
     bool chatHost = false;
     bool logoutPrompt = false;
@@ -21,6 +21,11 @@ extern ConnectionState connection;
 // Replays the capture log at run.captureLogPath; true when the user ended
 // the program with "@".
 bool runConnection();
+// The connection up to the first main prompt: reset, pre-scan, login replay.
+void startConnection();
+// The end of the connection: the farewell, the capture closed, the
+// temporary files deleted.
+void endConnection();
 void preScanCapture();
 void readCaptureLineCounted();
 void returnToStartPosition();

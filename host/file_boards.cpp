@@ -1,5 +1,259 @@
-// File boards.
+// File boards: the board list (FL), the new-file walk (FN), the file board
+// menu (F) with its board search, and N for one board. Every walk reads from
+// the start position to the end of the capture and returns there.
 #include "host/file_boards.h"
-void fileBoardList() {}
-void newFiles() {}
-void fileBoardMenu() {}
+
+#include <initializer_list>
+
+#include "console/conversions.h"
+#include "console/line_input.h"
+#include "console/pager.h"
+#include "console/run_config.h"
+#include "console/text_file.h"
+#include "host/connection.h"
+#include "host/download_screen.h"
+#include "host/main_menu.h"
+#include "host/reader.h"
+#include "host/upload.h"
+
+namespace {
+
+constexpr const char* kBoardHeadingMark = "検索中 ...";
+constexpr const char* kNoNewFiles = "新しい ﾌｧｲﾙ はありません";
+constexpr const char* kNoWantedFiles = "目的の ﾌｧｲﾙ はありません";
+constexpr const char* kSearchEnd = "検索が終了しました。";
+// The half-width middle dot that the host uses to fill board lines.
+constexpr char kMiddleDot = '\xA5';
+
+bool contains(const std::string& line, const char* text) {
+    return line.find(text) != std::string::npos;
+}
+
+// Reads the next capture line into the current line.
+void readNextCaptureLine() {
+    readCaptureLine(connection.currentLine);
+}
+
+// Walks the capture for the lists of the filter's boards, each handed to the
+// download screen. With printing, the host's no-new-files lines and the end
+// of each search are shown too. A list ends at a host prompt, which may open
+// the next part, so that line is looked at again.
+void walkFileLists(int boardFilter, bool printing) {
+    bool fileNews = false;
+    bool readNext = true;
+    while (true) {
+        if (readNext) {
+            if (captureAtEnd()) {
+                break;
+            }
+            readNextCaptureLine();
+        }
+        readNext = true;
+        if (scan.stop) {
+            continue;
+        }
+        if (captureFileList(boardFilter, fileNews)) {
+            readNext = false;
+            continue;
+        }
+        const std::string& line = connection.currentLine;
+        if (isFileNewsHeading(line)) {
+            fileNews = true;
+        }
+        if (!fileNews) {
+            continue;
+        }
+        bool closes = contains(line, kSearchEnd);
+        if (closes) {
+            fileNews = false;
+        }
+        if (printing && contains(line, kNoNewFiles)) {
+            printLine(line);
+        }
+        if (printing && closes) {
+            printLine("");
+            printLine(line);
+            printLine("");
+        }
+    }
+}
+
+// Clears what a new-file walk starts from.
+void resetFileWalk() {
+    scan.stop = false;
+    scan.listEnd = false;
+    scan.messageCount = 0;
+    scan.currentMessage = 0;
+}
+
+// The help of the board loop.
+void showBoardLoopHelp() {
+    if (run.converter.up) {
+        printLine("  \x1b[33mU \x1b[m: ファイルをアップする");
+    }
+    printLine("  \x1b[33mN \x1b[m: このボードの新規ファイルを検索");
+    printLine("  \x1b[33m? \x1b[m: このヘルプを呼び出す");
+    printLine("  \x1b[33m0 \x1b[m: メインプロントに戻る");
+    printLine("");
+}
+
+// N for one board: its lists only, without the host's own lines.
+void newFilesOfBoard(int board) {
+    walkFileLists(board, false);
+    returnToStartPosition();
+    if (scan.messageCount == 0) {
+        printLine("\x1b[33m新しい ﾌｧｲﾙはありません\x1b[m");
+        printLine("");
+    } else {
+        eraseMessageFiles(scan.messageCount);
+    }
+}
+
+// The menu of one file board, until "0".
+void runBoardLoop(const std::string& numberText) {
+    int board = textToNumber(numberText);
+    std::string boardText = numberToText(board);
+    while (true) {
+        resetFileWalk();
+        printPrompt("\x1b[36mﾌｧｲﾙ\x1b[m[\x1b[33m#" + zeroPadded(board, 3) + "\x1b[m] (" + "\x1b[33m");
+        if (run.converter.up) {
+            printPrompt("U,");
+        }
+        printPrompt("N,?,0\x1b[m) >");
+        std::string answer = upperCase(readCommand());
+        printLine("");
+        if (answer == "0") {
+            break;
+        }
+        if (answer == "?") {
+            showBoardLoopHelp();
+        } else if (answer == "U" && run.converter.up) {
+            uploadRequest(boardText);
+        } else if (answer == "N") {
+            newFilesOfBoard(board);
+        }
+    }
+}
+
+}  // namespace
+
+bool isFileNewsHeading(const std::string& line) {
+    for (const char* heading :
+         {"FILE NEWS :", "\x1b[36mFILE NEWS\x1b[m :", "FILE SEARCH :", "\x1b[36mFILE SEARCH\x1b[m :"}) {
+        if (line.starts_with(heading)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string trimFileBoardLine(const std::string& line, size_t markerAt) {
+    std::string trimmed = line.substr(0, markerAt);
+    size_t blank = trimmed.rfind(' ');
+    trimmed.resize(blank == std::string::npos ? 0 : blank);
+    while (!trimmed.empty() && trimmed.back() == kMiddleDot) {
+        trimmed.pop_back();
+    }
+    return trimmed;
+}
+
+void fileBoardList() {
+    bool fileNews = false;
+    while (!captureAtEnd()) {
+        readNextCaptureLine();
+        const std::string& line = connection.currentLine;
+        if (isFileNewsHeading(line)) {
+            fileNews = true;
+        }
+        if (!fileNews) {
+            continue;
+        }
+        if (contains(line, kSearchEnd)) {
+            fileNews = false;
+        }
+        for (const char* marker : {kBoardHeadingMark, kNoNewFiles, kNoWantedFiles}) {
+            size_t at = line.find(marker);
+            if (at != std::string::npos) {
+                printLine(trimFileBoardLine(line, at));
+                break;
+            }
+        }
+    }
+    returnToStartPosition();
+    printLine("");
+}
+
+bool searchFileBoard(std::string& text) {
+    bool numberMode = textToNumber(text) != 0;
+    if (numberMode) {
+        if (text.size() < 3) {
+            text.insert(0, 3 - text.size(), '0');
+        }
+        text.insert(0, "#");
+    } else {
+        text = upperCase(text);
+        if (text.size() < 9) {
+            text.append(9 - text.size(), ' ');
+        }
+    }
+    bool fileNews = false;
+    bool found = false;
+    while (!found && !captureAtEnd()) {
+        readNextCaptureLine();
+        if (isFileNewsHeading(connection.currentLine)) {
+            fileNews = true;
+        }
+        if (!fileNews) {
+            continue;
+        }
+        std::string line = upperCase(connection.currentLine);
+        if (contains(line, kSearchEnd)) {
+            fileNews = false;
+        }
+        size_t at = line.find(text);
+        found = numberMode ? (at == 0 || at == 5) : (at == 5 || at == 15);
+        if (found && !numberMode) {
+            // A heading without "#" gives no number; the board is then 0.
+            size_t hash = line.find('#');
+            text = hash == std::string::npos ? "#" : line.substr(hash, 4);
+        }
+    }
+    returnToStartPosition();
+    return found;
+}
+
+void newFiles() {
+    resetFileWalk();
+    walkFileLists(kEveryBoard, true);
+    returnToStartPosition();
+    eraseMessageFiles(scan.messageCount);
+    mainCommand.clear();
+}
+
+void fileBoardMenu() {
+    while (true) {
+        printPrompt("\x1b[36mボード番号またはボード名は？\x1b[m (\x1b[33m?:ﾘｽﾄ [RET]:中止\x1b[m) >");
+        std::string answer = readCommand();
+        if (answer.starts_with("#")) {
+            answer.erase(0, 1);
+        }
+        printLine("");
+        if (answer.empty()) {
+            printLine("\x1b[31m中止します。\x1b[m");
+            printLine("");
+            break;
+        }
+        if (answer == "?") {
+            fileBoardList();
+            continue;
+        }
+        if (!searchFileBoard(answer)) {
+            printLine("\x1b[31mボードの指定が違います。\x1b[m");
+            printLine("");
+            break;
+        }
+        runBoardLoop(answer.substr(1));
+        break;
+    }
+    mainCommand.clear();
+}

@@ -1,4 +1,100 @@
-// Host prompt recognition.
+// Host prompt recognition: the places in the capture where the real host
+// stopped for the user (its prompts) or began a new listing (its headings).
+// A message body or file listing is copied up to the first such line.
 #include "host/host_prompt.h"
-bool isHostPrompt() { return true; }
-bool isHostPromptLine(const std::string&) { return false; }
+
+#include <array>
+
+#include "host/connection.h"
+
+namespace {
+
+// One recognised line: a text at byte 1 and, when `also` is set, a second
+// text whose first occurrence begins after byte `after` (0 = anywhere).
+struct PromptRow {
+    const char* start;
+    const char* also;
+    size_t after;
+};
+
+// Both display modes of the host, plain and coloured, matched as read.
+constexpr std::array kPromptRows = {
+    PromptRow{"[RET]:next", "0:quit", 0},
+    PromptRow{"\x1b[36m[RET]\x1b[m:\x1b[32mnext", "\x1b[36m0\x1b[m:\x1b[32mquit\x1b[m", 0},
+    PromptRow{"\x1b[36mDIRECTIVE\x1b[m :", nullptr, 0},
+    PromptRow{"DIRECTIVE :", nullptr, 0},
+    PromptRow{"\x1b[32mレスポンスを返します\x1b[m ", nullptr, 0},
+    PromptRow{"レスポンスを返します ", nullptr, 0},
+    PromptRow{"Read subjects", nullptr, 0},
+    PromptRow{"\x1b[36mRead subjects\x1b[m:", nullptr, 0},
+    PromptRow{"Mail stacks", nullptr, 0},
+    PromptRow{"\x1b[35mMail stacks\x1b[m:", nullptr, 0},
+    PromptRow{"Search subjects", nullptr, 0},
+    PromptRow{"\x1b[32mSearch subjects", nullptr, 0},
+    PromptRow{"BOARD NEWS", nullptr, 0},
+    PromptRow{"\x1b[36mBOARD NEWS\x1b[m :", nullptr, 0},
+    PromptRow{"BOARD SEARCH :", nullptr, 0},
+    PromptRow{"\x1b[36mBOARD SEARCH\x1b[m :", nullptr, 0},
+    PromptRow{"FILE NEWS :", nullptr, 0},
+    PromptRow{"\x1b[36mFILE NEWS\x1b[m :", nullptr, 0},
+    PromptRow{"FILE SEARCH :", nullptr, 0},
+    PromptRow{"\x1b[36mFILE SEARCH\x1b[m :", nullptr, 0},
+    PromptRow{"BOARD", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
+    PromptRow{"MAIL", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
+    PromptRow{"\x1b[36mBOARD\x1b[m", "N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", 5},
+    PromptRow{"\x1b[36mMAIL\x1b[m", "N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", 5},
+    PromptRow{"\x1b[36m合計 \x1b[32m", "個の新しいファイルがあります。", 7},
+    PromptRow{"合計 ", "個の新しいファイルがあります。", 7},
+    PromptRow{"\x1b[36m合計 \x1b[32m", "個のファイルを発見しました。", 7},
+    PromptRow{"合計 ", "個のファイルを発見しました。", 7},
+    PromptRow{"[RET]:次文章", "0:中止", 0},
+    PromptRow{"\x1b[36m[RET]\x1b[m:\x1b[32m次文章", "0\x1b[m:\x1b[32m中止\x1b[m", 0},
+    PromptRow{"\x1b[36mﾃﾞｨﾚｸﾃｨﾌﾞﾓｰﾄﾞ\x1b[m :", nullptr, 0},
+    PromptRow{"ﾃﾞｨﾚｸﾃｨﾌﾞﾓｰﾄﾞ :", nullptr, 0},
+    PromptRow{"目的 [ボード]", nullptr, 0},
+    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]", nullptr, 0},
+    PromptRow{"目的 [メール]", nullptr, 0},
+    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]", nullptr, 0},
+    PromptRow{"目的 [検索]", nullptr, 0},
+    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36m検索\x1b[m]", nullptr, 0},
+    PromptRow{"ﾎﾞｰﾄﾞ未読 :", nullptr, 0},
+    PromptRow{"\x1b[36mﾎﾞｰﾄﾞ未読\x1b[m :", nullptr, 0},
+    PromptRow{"ﾎﾞｰﾄﾞ検索 :", nullptr, 0},
+    PromptRow{"\x1b[36mﾎﾞｰﾄﾞ検索\x1b[m :", nullptr, 0},
+    PromptRow{"新規ﾌｧｲﾙ検索 :", nullptr, 0},
+    PromptRow{"\x1b[36m新規ﾌｧｲﾙ検索\x1b[m :", nullptr, 0},
+    PromptRow{"ﾌｧｲﾙ検索 :", nullptr, 0},
+    PromptRow{"\x1b[36mﾌｧｲﾙ検索\x1b[m :", nullptr, 0},
+    PromptRow{"ﾎﾞｰﾄﾞ", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
+    PromptRow{"ﾒｰﾙ", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
+    PromptRow{"\x1b[36mﾎﾞｰﾄﾞ\x1b[m", "N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", 5},
+    PromptRow{"\x1b[36mﾒｰﾙ\x1b[m", "N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", 5},
+};
+
+// True when the line matches the row.
+bool matchesRow(const std::string& line, const PromptRow& row) {
+    if (!line.starts_with(row.start)) {
+        return false;
+    }
+    if (row.also == nullptr) {
+        return true;
+    }
+    // "After byte N" counts bytes from 1, so the 0-based index must reach N.
+    size_t found = line.find(row.also);
+    return found != std::string::npos && found >= row.after;
+}
+
+}  // namespace
+
+bool isHostPromptLine(const std::string& line) {
+    for (const PromptRow& row : kPromptRows) {
+        if (matchesRow(line, row)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isHostPrompt() {
+    return captureAtEnd() || isHostPromptLine(connection.currentLine);
+}

@@ -1,11 +1,243 @@
-// Message scan, capture and reader.
+// The reader: shows the message files of the scan one by one, forward in
+// capture order or backward over those already captured, and carries out
+// the reader commands (replies are handed to their own file).
 #include "host/reader.h"
+
+#include <string>
+#include <vector>
+
+#include "console/line_input.h"
+#include "console/pager.h"
 #include "console/run_config.h"
-ScanState scan;
-MessageInHand message;
-void resetScanState() { scan = ScanState{}; }
-void scanMessages(int, bool) {}
-bool captureMessage(int) { return true; }
-void readMessages() {}
-std::string messageFilePath(int n) { return run.tmpDirectory + std::to_string(n) + ".$$$"; }
-void eraseMessageFiles(int) {}
+#include "console/text_file.h"
+#include "host/message_header.h"
+#include "host/replies.h"
+
+namespace {
+
+// The lines of message file n without their quote prefix; false when the
+// file cannot be opened.
+bool readMessageFile(int n, std::vector<std::string>& lines) {
+    if (!readAllLines(messageFilePath(n), lines)) {
+        return false;
+    }
+    // The prefix is as long as the quote string, whatever bytes it holds.
+    const size_t quoteLength = run.quoteString.size();
+    for (std::string& line : lines) {
+        line.erase(0, quoteLength);
+    }
+    return true;
+}
+
+// Header line n of a message file; a partial file reads as empty lines.
+const std::string& headerLine(const std::vector<std::string>& lines, size_t n) {
+    static const std::string empty;
+    return n < lines.size() ? lines[n] : empty;
+}
+
+// Displays message file n and takes the working values from its header.
+// Only the files of this scan count, whatever else the TMP directory holds.
+bool displayMessage(int n) {
+    std::vector<std::string> lines;
+    if (n < 1 || n > static_cast<int>(scan.messageCount) || !readMessageFile(n, lines)) {
+        return false;
+    }
+    message.isMail = isMailHeading(headerLine(lines, 0));
+    if (!message.isMail && run.headerFlush) {
+        printPrompt("\x1b[2J");
+        run.pageLineCounter = 0;
+    }
+    message.board = message.isMail ? 0 : boardNumberOf(headerLine(lines, 2));
+    message.number = message.isMail ? 0 : messageNumberOf(headerLine(lines, 2));
+    message.authorId = authorIdOf(headerLine(lines, 3));
+    message.title = titleOf(headerLine(lines, 5));
+    for (const std::string& line : lines) {
+        printLine(line);
+    }
+    return true;
+}
+
+bool everyBoard() {
+    return message.boardFilter == kEveryBoard;
+}
+
+// Which replies the converter carries out for the message in hand.
+bool responseAllowed() {
+    return message.isMail ? run.converter.mail : run.converter.res;
+}
+bool otherBoardAllowed() {
+    return !message.isMail && run.converter.enter;
+}
+bool authorMailAllowed() {
+    return !message.isMail && run.converter.mail;
+}
+
+void printReaderPrompt() {
+    std::string prompt = "\x1b[36m[RET]\x1b[m:\x1b[32m次読 ";
+    if (responseAllowed()) {
+        prompt += "\x1b[36mR\x1b[m:\x1b[32m返信 ";
+    }
+    if (otherBoardAllowed()) {
+        prompt += "\x1b[36mW\x1b[m:\x1b[32m移動 ";
+    }
+    if (authorMailAllowed()) {
+        prompt += "\x1b[36mM\x1b[m:\x1b[32mﾒｰﾙ ";
+    }
+    prompt += "\x1b[36mL\x1b[m:\x1b[32m再読 \x1b[36m+\x1b[m:\x1b[32m順読 \x1b[36m-\x1b[m:\x1b[32m逆読 ";
+    prompt += "\x1b[36m?\x1b[m:\x1b[32mﾍﾙﾌﾟ ";
+    if (everyBoard()) {
+        prompt += "\x1b[36m0\x1b[m:\x1b[32mｽｷｯﾌﾟ \x1b[36mQ\x1b[m:\x1b[32m中止\x1b[m >";
+    } else {
+        prompt += "\x1b[36m0\x1b[m:\x1b[32m中止\x1b[m >";
+    }
+    printPrompt(prompt);
+}
+
+// The help lists R, W and M whether or not the converter allows them.
+void printReaderHelp() {
+    printLine("  \x1b[33m[RET]\x1b[m: 次のメッセージに移る");
+    printLine("  \x1b[33mR\x1b[m    : 今のメッセージに返信する");
+    if (!message.isMail) {
+        printLine("  \x1b[33mW\x1b[m    : ボード移動して、返信する");
+        printLine("  \x1b[33mM\x1b[m    : 文章の筆者へ直接返信する");
+    }
+    printLine("  \x1b[33mL\x1b[m    : 今のメッセージを再度読む");
+    printLine("  \x1b[33m?\x1b[m    : このヘルプを呼び出す");
+    if (everyBoard()) {
+        printLine("  \x1b[33m0\x1b[m    : 今のボードを読み飛ばす");
+        printLine("  \x1b[33mQ\x1b[m    : メインプロントに戻る");
+    } else {
+        printLine("  \x1b[33m0\x1b[m    : メインプロントに戻る");
+    }
+    printLine("");
+}
+
+// Shows the current message again, without clearing the screen.
+void reread() {
+    std::vector<std::string> lines;
+    if (!readMessageFile(scan.currentMessage, lines)) {
+        return;
+    }
+    scan.step = false;
+    for (const std::string& line : lines) {
+        printLine(line);
+    }
+}
+
+// "0" in BN: jumps to the first captured message of another board, or
+// leaves the reader so that the scan passes over the rest of this board.
+void skipRestOfBoard() {
+    message.readerCommand.clear();
+    scan.backward = false;
+    scan.skippedBoard = message.board;
+    int lastBoard = scan.skippedBoard;
+    while (scan.currentMessage < static_cast<int>(scan.messageCount)) {
+        ++scan.currentMessage;
+        std::vector<std::string> lines;
+        readMessageFile(scan.currentMessage, lines);
+        lastBoard = boardNumberOf(headerLine(lines, 2));
+        if (lastBoard != scan.skippedBoard) {
+            break;
+        }
+    }
+    if (lastBoard != scan.skippedBoard) {
+        --scan.currentMessage;
+        scan.skippedBoard = kEveryBoard;
+        message.readerCommand = " ";
+    }
+}
+
+// RET and every other key: the next message in the reading direction; past
+// the newest one reading forward, back to the scan.
+void stepOn() {
+    bool newest = scan.currentMessage == static_cast<int>(scan.messageCount) && !scan.backward;
+    message.readerCommand = newest ? "" : " ";
+}
+
+void stopScan() {
+    scan.stop = true;
+    message.readerCommand.clear();
+}
+
+void carryOut() {
+    const std::string& command = message.readerCommand;
+    if (command == "+") {
+        scan.backward = false;
+        scan.step = false;
+        printLine("  \x1b[33m● 日付順に読みます ●\x1b[m");
+        printLine("");
+    } else if (command == "-") {
+        scan.backward = true;
+        scan.step = false;
+        printLine("  \x1b[33m● さかのぼって読みます ●\x1b[m");
+        printLine("");
+    } else if (command == "L") {
+        reread();
+    } else if (command == "?") {
+        scan.step = false;
+        printReaderHelp();
+    } else if (command == "0") {
+        if (everyBoard()) {
+            skipRestOfBoard();
+        } else {
+            stopScan();
+        }
+    } else if (command == "Q") {
+        if (everyBoard()) {
+            stopScan();
+        } else {
+            stepOn();
+        }
+    } else if (command == "R") {
+        if (responseAllowed()) {
+            replyToMessage();
+        } else {
+            message.readerCommand.clear();
+        }
+    } else if (command == "W") {
+        if (otherBoardAllowed()) {
+            postToOtherBoard();
+        } else {
+            message.readerCommand.clear();
+        }
+    } else if (command == "M") {
+        if (authorMailAllowed()) {
+            mailToAuthor();
+        } else {
+            message.readerCommand.clear();
+        }
+    } else {
+        stepOn();
+    }
+}
+
+}  // namespace
+
+void readMessages() {
+    scan.step = true;
+    for (;;) {
+        if (scan.step) {
+            int move = scan.backward ? -1 : 1;
+            scan.currentMessage = static_cast<int16_t>(scan.currentMessage + move);
+            if (!displayMessage(scan.currentMessage)) {
+                scan.currentMessage = static_cast<int16_t>(scan.currentMessage - move);
+                if (scan.backward) {
+                    printLine("  \x1b[33mこれ以前のメッセージがありません。\x1b[m");
+                    printLine("");
+                    scan.listEnd = true;
+                    scan.stop = true;
+                }
+                return;
+            }
+        }
+        scan.step = true;
+        printReaderPrompt();
+        message.readerCommand = readCommand();
+        printLine("");
+        message.readerCommand = upperCase(message.readerCommand);
+        carryOut();
+        if (message.readerCommand.empty()) {
+            return;
+        }
+    }
+}

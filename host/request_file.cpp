@@ -1,14 +1,166 @@
-// Request file and composing.
+// The request file, the numbered body files beside it and the composing
+// dialogue that every editor-based request shares: title, editor, write
+// confirmation, sign-up and the six-line record.
 #include "host/request_file.h"
+
+#include <vector>
+
+#include "console/conversions.h"
+#include "console/editor.h"
+#include "console/line_input.h"
+#include "console/pager.h"
 #include "console/run_config.h"
-std::string workBaseName() { return run.textDirectory + run.idPrefix; }
-std::string requestFilePath() { return workBaseName() + ".SIM"; }
-std::string bodyFilePath() { return workBaseName() + "_" + std::to_string(run.bodyCounter) + ".TXT"; }
-bool signUpConfigured() { return run.signUpKind != signUpNone; }
-std::string readTitle() { return {}; }
-void freshBodyFile() {}
-void editBody() {}
-std::string askWriteConfirmation() { return {}; }
-void appendSignUp(const std::string&) {}
-void appendRecord(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&) {}
-bool compose(const std::string&, const std::string&, const std::string&, const std::string&) { return false; }
+#include "console/text_file.h"
+
+namespace {
+
+constexpr const char* kAborted = "  \x1b[31m書き込みを中止しました。\x1b[m";
+constexpr const char* kWritten = "  \x1b[33m書き込みました。\x1b[m";
+
+// Prints the abort line between two empty lines.
+void reportAborted() {
+    printLine("");
+    printLine(kAborted);
+    printLine("");
+}
+
+}  // namespace
+
+std::string workBaseName() {
+    return run.textDirectory + run.idPrefix;
+}
+
+std::string requestFilePath() {
+    return workBaseName() + ".SIM";
+}
+
+std::string bodyFilePath() {
+    return workBaseName() + "_" + numberToText(run.bodyCounter) + ".TXT";
+}
+
+bool signUpConfigured() {
+    return run.signUpKind != signUpNone;
+}
+
+// The editor leaves no file when the user quits without saving, so whether
+// the file opens is the only sign of what happened.
+bool fileCanBeRead(const std::string& path) {
+    TextFile file;
+    if (assignFile(file, path) != 0 || openRead(file) != 0) {
+        return false;
+    }
+    closeFile(file);
+    return true;
+}
+
+std::string readTitle() {
+    printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
+    return readCommand();
+}
+
+void freshBodyFile() {
+    eraseIfExists(bodyFilePath());
+}
+
+void editBody() {
+    runEditor(run.editorName, bodyFilePath());
+}
+
+std::string askWriteConfirmation() {
+    printPrompt("\x1b[36m書き込みますか？\x1b[m (\x1b[33m[Y]\x1b[m");
+    if (signUpConfigured()) {
+        printPrompt("/W");
+    }
+    printPrompt("/N) >");
+    return upperCase(readCommand());
+}
+
+WriteChoice writeChoiceOf(const std::string& answer) {
+    if (answer == "N") {
+        return WriteChoice::abort;
+    }
+    return answer == "W" ? WriteChoice::withoutSignUp : WriteChoice::withSignUp;
+}
+
+void appendSignUp(const std::string& bodyPath) {
+    if (!signUpConfigured()) {
+        return;
+    }
+    std::vector<std::string> lines;
+    if (run.signUpKind == signUpLiteral) {
+        lines.push_back(run.signUpText);
+    } else if (!readAllLines(run.signUpText, lines)) {
+        // A missing sign-up file adds no lines of its own, only the end mark.
+        lines.clear();
+    }
+    TextFile body;
+    reportInputError(assignFile(body, bodyPath));
+    if (openAppend(body) != 0) {
+        createFile(body);
+    }
+    writeLine(body, "");
+    for (const std::string& line : lines) {
+        writeLine(body, line);
+    }
+    // The body ends with "//" exactly once, also when the sign-up brings it.
+    if (lines.empty() || lines.back() != "//") {
+        writeLine(body, "//");
+    }
+    closeFile(body);
+}
+
+void appendRecord(const std::string& title, const std::string& board, const std::string& res,
+                  const std::string& kind, const std::string& file) {
+    // One open and one close: the text-file layer writes the six lines at
+    // the close, so a failed write leaves the earlier records and no part of
+    // this one.
+    TextFile request;
+    reportInputError(assignFile(request, requestFilePath()));
+    if (openAppend(request) != 0) {
+        createFile(request);
+    }
+    writeLine(request, "TITLE:" + title);
+    writeLine(request, "BOARD:" + board);
+    writeLine(request, "RES  :" + res);
+    writeLine(request, "TYPE :" + kind);
+    writeLine(request, "FILE :" + file);
+    writeLine(request, "");
+    closeFile(request);
+}
+
+void printWritten() {
+    printLine(kWritten);
+    printLine("");
+}
+
+void printAborted() {
+    printLine(kAborted);
+    printLine("");
+}
+
+bool compose(const std::string& title, const std::string& board, const std::string& res,
+             const std::string& kind) {
+    freshBodyFile();
+    editBody();
+    const std::string body = bodyFilePath();
+    if (!fileCanBeRead(body)) {
+        reportAborted();
+        return false;
+    }
+    printLine("");
+    const std::string answer = askWriteConfirmation();
+    printLine("");
+    const WriteChoice choice = writeChoiceOf(answer);
+    if (choice == WriteChoice::abort) {
+        eraseIfExists(body);
+        reportAborted();
+        return false;
+    }
+    if (choice == WriteChoice::withSignUp) {
+        appendSignUp(body);
+    }
+    appendRecord(title, board, res, kind, body);
+    ++run.bodyCounter;
+    printWritten();
+    return true;
+}

@@ -11,6 +11,9 @@ std::string requestFilePath();
 // Body file of the current body counter value.
 std::string bodyFilePath();
 bool signUpConfigured();
+// Whether the file exists and opens for reading (how a saved body is told
+// from an editor left without saving).
+bool fileCanBeRead(const std::string& path);
 // The title prompt with its field; the text as read.
 std::string readTitle();
 // Deletes a body file left under the current number.
@@ -18,10 +21,15 @@ void freshBodyFile();
 void editBody();
 // The write confirmation prompts and answer (no screen lines around them).
 std::string askWriteConfirmation();
+// "N" aborts, "W" writes without the sign-up, anything else with it.
+WriteChoice writeChoiceOf(const std::string& answer);
 void appendSignUp(const std::string& bodyPath);
 // Appends one six-line record as a whole.
 void appendRecord(const std::string& title, const std::string& board, const std::string& res,
                   const std::string& kind, const std::string& file);
+// "書き込みました。" and "書き込みを中止しました。", each with an empty line after.
+void printWritten();
+void printAborted();
 // The whole composition; true when a record was written.
 bool compose(const std::string& title, const std::string& board, const std::string& res,
              const std::string& kind);

@@ -1,3 +1,93 @@
-// Upload requests.
+// Upload requests (file board U): a file of the upload directory with a
+// comment and an optional detail text, recorded as an UP request.
 #include "host/upload.h"
-void uploadRequest(const std::string&) {}
+
+#include "console/file_list.h"
+#include "console/line_input.h"
+#include "console/pager.h"
+#include "console/run_config.h"
+#include "console/text_file.h"
+#include "host/request_file.h"
+
+namespace {
+
+constexpr const char* kUploadAborted = "  \x1b[31mアップロードを中止しました。\x1b[m";
+
+// A name with wildcards would pass the directory search but name no single
+// file in the record, so only plain names count as present.
+bool uploadFilePresent(const std::string& name, const std::string& path) {
+    if (name.find_first_of("*?") != std::string::npos) {
+        return false;
+    }
+    return countFiles(path) > 0;
+}
+
+// The optional detail text; true when a body file was kept for the record.
+bool writeDetailText() {
+    freshBodyFile();
+    editBody();
+    const std::string body = bodyFilePath();
+    if (!fileCanBeRead(body)) {
+        return false;
+    }
+    printLine("");
+    const WriteChoice choice = writeChoiceOf(askWriteConfirmation());
+    if (choice == WriteChoice::abort) {
+        eraseIfExists(body);
+        printLine("");
+        printLine("  \x1b[31m書き込みを中止しました。\x1b[m");
+        return false;
+    }
+    if (choice == WriteChoice::withSignUp) {
+        appendSignUp(body);
+    }
+    return true;
+}
+
+}  // namespace
+
+void uploadRequest(const std::string& boardText) {
+    printPrompt("\x1b[36mﾌｧｲﾙ名\x1b[m >____________");
+    printPrompt("\r\x1b[36mﾌｧｲﾙ名\x1b[m >");
+    const std::string name = readCommand();
+    printLine("");
+    if (name.empty()) {
+        return;
+    }
+    printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(48, '_'));
+    printPrompt("\r\x1b[36mｺﾒﾝﾄ\x1b[m >");
+    const std::string comment = readCommand();
+    const std::string uploadPath = run.uploadDirectory + name;
+    if (!uploadFilePresent(name, uploadPath)) {
+        printLine("");
+        printLine(kUploadAborted);
+        printLine("");
+        return;
+    }
+    printLine("");
+    printPrompt("\x1b[36m詳細説明文を書きますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >");
+    const bool detailWanted = upperCase(readCommand()) != "N";
+    printLine("");
+    const bool detailKept = detailWanted && writeDetailText();
+    if (detailWanted) {
+        printLine("");
+    }
+    printPrompt("\x1b[36m登録してよろしいですか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >");
+    const std::string answer = upperCase(readCommand());
+    printLine("");
+    const std::string body = bodyFilePath();
+    if (answer == "N") {
+        if (detailKept) {
+            eraseIfExists(body);
+        }
+        printLine("");
+        printLine(kUploadAborted);
+        printLine("");
+        return;
+    }
+    appendRecord(comment, boardText, detailKept ? body : "", "UP", uploadPath);
+    if (detailKept) {
+        ++run.bodyCounter;
+    }
+    printWritten();
+}

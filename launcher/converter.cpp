@@ -1,5 +1,92 @@
-// Converter capabilities.
+// The converter of the selected net: which launch command or name it is,
+// and the request kinds its capability file allows.
 #include "launcher/converter.h"
-std::string converterCommand() { return {}; }
-void readCapabilities(const std::string&) {}
-void showNoConverterWarning() {}
+
+#include "console/line_input.h"
+#include "console/pager.h"
+#include "console/run_config.h"
+#include "console/text_file.h"
+#include "launcher/candidate_files.h"
+#include "platform/platform.h"
+
+namespace {
+
+TextFile capabilityFile;
+
+// Removes the "!" marks of one set of launch commands; the last marked one
+// becomes the candidate.
+void takeMarkedCommands(std::array<std::string, 5>& commands, std::string& candidate, bool& marked) {
+    for (std::string& command : commands) {
+        if (command.starts_with("!")) {
+            command.erase(0, 1);
+            candidate = command;
+            marked = true;
+        }
+    }
+}
+
+// Opens the capability file: <name>.DAT, the bare name here, then the bare
+// name with ".DAT" along PATH.
+bool openCapabilityFile(const std::string& command) {
+    std::string name = withoutExtension(command.substr(0, command.find(' ')));
+    std::string bare = bareName(name);
+    if (openCandidate(capabilityFile, name + ".DAT") || openBareCandidate(capabilityFile, bare)) {
+        return true;
+    }
+    return openCandidate(capabilityFile, searchAlongPath(bare + ".DAT", environmentValue("PATH")));
+}
+
+// Sets every flag whose keyword the line names before its comment.
+void allowKindsOf(const std::string& line) {
+    std::string text = upperCase(line);
+    text = text.substr(0, text.find(';'));
+    auto names = [&text](const char* keyword) { return text.find(keyword) != std::string::npos; };
+    ConverterFlags& flags = run.converter;
+    flags.mail = flags.mail || names("MAIL");
+    flags.enter = flags.enter || names("ENTER");
+    flags.res = flags.res || names("RES");
+    flags.gather = flags.gather || names("GATHER");
+    flags.last = flags.last || names("LAST");
+    flags.up = flags.up || names("UP");
+    flags.down = flags.down || names("DOWN");
+    flags.prof = flags.prof || names("PROF");
+}
+
+}  // namespace
+
+std::string converterCommand() {
+    NetEntry& net = selectedNet();
+    std::string candidate;
+    bool marked = false;
+    takeMarkedCommands(net.preLaunch, candidate, marked);
+    takeMarkedCommands(net.postLaunch, candidate, marked);
+    return marked ? candidate : net.converterName;
+}
+
+void readCapabilities(const std::string& command) {
+    run.converter = ConverterFlags{false, false, false, false, false, false, false, false};
+    if (!openCapabilityFile(command)) {
+        printDirect("");
+        printDirect("  \x1b[31m\aコンバータのデータファイルがありません。\x1b[m");
+        terminate(0);
+    }
+    std::string line;
+    while (!endOfFile(capabilityFile)) {
+        IoResult result = readLine(capabilityFile, line);
+        if (result != 0) {
+            runTimeError(result);
+        }
+        allowKindsOf(line);
+    }
+    closeFile(capabilityFile);
+}
+
+void showNoConverterWarning() {
+    printDirect("  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。");
+    printDirect("  すべての機能を使用可能な状態にして処理を続行しますが、");
+    printDirect("  誤動作を防ぐためコンバータを指定することを推奨します。\x1b[m");
+    printDirect("");
+    printDirectText("--- Please Hit Return Key ---");
+    readConsoleLine();
+    printDirect("");
+}

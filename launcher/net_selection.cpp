@@ -1,4 +1,78 @@
-// Net lookup and macros.
+// Net lookup by call name, the net list of "-L" and the macros of the
+// launch commands.
 #include "launcher/net_selection.h"
-void selectNet(const std::string&) {}
-std::string expandMacros(const std::string& text) { return text; }
+
+#include "console/line_input.h"
+#include "console/pager.h"
+#include "console/run_config.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Prints every registered call name as written and ends the run.
+[[noreturn]] void listNets() {
+    printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
+    printDirect("");
+    for (const NetEntry& net : run.nets) {
+        if (!net.callName.empty()) {
+            printDirect("    " + net.callName);
+        }
+    }
+    printDirect("");
+    terminate(0);
+}
+
+// A directory as a macro value: without its final separator.
+std::string withoutLastByte(const std::string& directory) {
+    return directory.empty() ? directory : directory.substr(0, directory.size() - 1);
+}
+
+// Replaces every occurrence of the macro, never rescanning an inserted value.
+void replaceMacro(std::string& text, const char* macro, const std::string& value) {
+    size_t position = text.find(macro);
+    while (position != std::string::npos) {
+        text.erase(position, 2);
+        text.insert(position, value);
+        text = cutTo(text, kMaxLine);
+        position = text.find(macro, position + value.size());
+    }
+}
+
+}  // namespace
+
+void selectNet(const std::string& argument) {
+    std::string wanted = upperCase(argument);
+    if (wanted == "-L") {
+        listNets();
+    }
+    for (int n = 1; n <= kNetTableSize; ++n) {
+        const std::string& callName = run.nets[n - 1].callName;
+        // A free entry is no net, even for an empty argument.
+        if (!callName.empty() && upperCase(callName) == wanted) {
+            run.selectedNet = n;
+            return;
+        }
+    }
+    printDirect("  \x1b[31m\a指定のネットが登録されていません。\x1b[m");
+    terminate(0);
+}
+
+std::string expandMacros(const std::string& text) {
+    const NetEntry& net = selectedNet();
+    // The order matters: a later macro also sees the values of earlier ones.
+    const std::pair<const char*, std::string> macros[] = {
+        {"$T", withoutLastByte(run.textDirectory)},
+        {"$U", withoutLastByte(run.uploadDirectory)},
+        {"$D", withoutLastByte(run.downloadDirectory)},
+        {"$L", withoutLastByte(run.logDirectory)},
+        {"$t", withoutLastByte(run.tmpDirectory)},
+        {"$I", net.idPrefix},
+        {"$l", net.logName},
+        {"$C", net.callName},
+    };
+    std::string result = cutTo(text, kMaxLine);
+    for (const auto& [macro, value] : macros) {
+        replaceMacro(result, macro, value);
+    }
+    return result;
+}

@@ -120,3 +120,6 @@ uint8_t readKey();
 // One line of standard input without its line end (at most 255 bytes kept);
 // the end of input gives an empty line.
 std::string consoleReadLine();
+// Forgets buffered input and output state and examines standard input and
+// output afresh (for a program that has just redirected them).
+void resetConsoleState();

@@ -34,15 +34,17 @@ struct Scenario {
     std::string setupCommand;
     // Seconds before the run is killed and reported as hung.
     int timeoutSeconds = 30;
+    // Largest file the program may write, in bytes (RLIMIT_FSIZE); 0 = none.
+    long fileSizeLimitBytes = 0;
     // Keep the scratch directory after the result is destroyed.
     bool keep = false;
 };
 
 struct RunResult {
-    int exitStatus = -1;   // exit code, or 128 + signal
+    int exitStatus = -1;  // exit code, or 128 + signal
     bool timedOut = false;
-    std::string output;    // standard output and standard error, as bytes
-    std::string directory; // the scratch directory
+    std::string output;     // standard output and standard error, as bytes
+    std::string directory;  // the scratch directory
     bool keep = false;
 
     // Content of a file left behind (relative path); empty when missing.

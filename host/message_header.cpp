@@ -1,0 +1,67 @@
+// The headings and header lines of the host's messages and mails, and the
+// values the reader and the presence check take from them.
+#include "host/message_header.h"
+
+#include "console/line_input.h"
+
+namespace {
+
+constexpr const char* kColourBoardMark = "\x1b[m(\x1b[32m#";
+constexpr const char* kPlainBoardMark = "(#";
+
+// The bytes after the first occurrence of mark, at most count of them.
+std::string bytesAfter(const std::string& line, const std::string& mark, size_t count) {
+    size_t at = line.find(mark);
+    if (at == std::string::npos) {
+        return "";
+    }
+    return line.substr(at + mark.size(), count);
+}
+
+bool isColourLine(const std::string& line) {
+    return line.find(kColourBoardMark) != std::string::npos;
+}
+
+}  // namespace
+
+bool isBoardHeading(const std::string& line) {
+    return line.starts_with("Read subjects:") || line.starts_with("\x1b[36mRead subjects\x1b[m:") ||
+           line.starts_with("\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]") || line.starts_with("目的 [ボード]");
+}
+
+bool isMailHeading(const std::string& line) {
+    return line.starts_with("Mail stacks:") || line.starts_with("\x1b[35mMail stacks\x1b[m:") ||
+           line.starts_with("\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]") || line.starts_with("目的 [メール]");
+}
+
+bool hasBoardMark(const std::string& line) {
+    return isColourLine(line) || line.find(kPlainBoardMark) != std::string::npos;
+}
+
+std::string boardFieldOf(const std::string& line) {
+    return isColourLine(line) ? bytesAfter(line, kColourBoardMark, 3) : bytesAfter(line, kPlainBoardMark, 3);
+}
+
+std::string numberFieldOf(const std::string& line) {
+    return isColourLine(line) ? bytesAfter(line, "[33mNo.", 4) : bytesAfter(line, "No.", 4);
+}
+
+int boardNumberOf(const std::string& line) {
+    return static_cast<int16_t>(textToNumber(boardFieldOf(line)));
+}
+
+int messageNumberOf(const std::string& line) {
+    return static_cast<int16_t>(textToNumber(numberFieldOf(line)));
+}
+
+std::string authorIdOf(const std::string& line) {
+    size_t at = line.find(" : ");
+    std::string rest = at == std::string::npos ? line : line.substr(at + 3);
+    size_t space = rest.find(' ');
+    return space == std::string::npos ? "" : rest.substr(0, space);
+}
+
+std::string titleOf(const std::string& line) {
+    size_t at = line.find(" : ");
+    return at == std::string::npos ? "" : line.substr(at + 3);
+}

@@ -1,0 +1,204 @@
+// The capture pre-scan: one pass over the whole capture that counts the new
+// mail, notes the host's traits and extracts the gather, last-word and board
+// list files that later commands read instead of the capture.
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "console/line_input.h"
+#include "console/text_file.h"
+#include "host/connection.h"
+#include "host/pre_scan.h"
+
+namespace {
+
+// A temporary file being extracted. Every line it holds is kept in memory,
+// so the duplicate checks cost no file read however long the capture is.
+struct ExtractFile {
+    TextFile file;
+    std::unordered_set<std::string> lines;
+    bool exists = false;
+};
+
+const std::string kGatherRule(71, '-');
+const std::string kLastWordRule(78, '-');
+constexpr char kMiddleDot = static_cast<char>(0xA5);  // half-width "･"
+
+// Binds the file and learns what an earlier, interrupted run left in it.
+void prepare(ExtractFile& target, const char* name) {
+    std::string path = temporaryPath(name);
+    assignFile(target.file, path);
+    std::vector<std::string> old;
+    target.exists = readAllLines(path, old);
+    target.lines.insert(old.begin(), old.end());
+}
+
+// Writes one line, creating the file on its first line.
+void append(ExtractFile& target, const std::string& line) {
+    if (!isOpen(target.file)) {
+        if (target.exists) {
+            IoResult result = openAppend(target.file);
+            if (result != 0) {
+                reportInputError(result);
+                return;
+            }
+        } else {
+            createFile(target.file);
+            target.exists = true;
+        }
+    }
+    writeLine(target.file, line);
+    target.lines.insert(line);
+}
+
+// Writes the line unless the file already holds an equal one.
+void appendOnce(ExtractFile& target, const std::string& line) {
+    if (!target.lines.contains(line)) {
+        append(target, line);
+    }
+}
+
+bool contains(const std::string& line, const std::string& text) {
+    return line.find(text) != std::string::npos;
+}
+
+bool isNewMailLine(const std::string& line) {
+    return line.starts_with("\x1b[36m新しく届いたメールが ") || line.starts_with("新しく届いたメールが ") ||
+           line.starts_with(" \x1b[36m新しく届いたメールが ") || line.starts_with(" 新しく届いたメールが ");
+}
+
+bool isGatherTitle(const std::string& line) {
+    return line.starts_with("Gather world") || line.starts_with("\x1b[32mGather world\x1b[m") ||
+           line.starts_with("時差チャット") || line.starts_with("\x1b[32m時差チャット\x1b[m") ||
+           line.starts_with("時間差チャット") || line.starts_with("\x1b[32m時間差チャット\x1b[m");
+}
+
+bool beginsWithSpace(const std::string& line) {
+    return !line.empty() && line[0] == ' ';
+}
+
+// Adds the number of a new-mail line; a number not followed by a space adds 0.
+void countNewMail(const std::string& line) {
+    const std::string ga = "が";
+    size_t at = line.find(ga + " ");
+    if (at == std::string::npos) {
+        return;
+    }
+    std::string rest = line.substr(at + ga.size());
+    rest.erase(0, rest.find_first_not_of(' '));
+    size_t space = rest.find(' ');
+    if (space == std::string::npos) {
+        return;
+    }
+    int32_t count = textToNumber(rest.substr(0, space));
+    connection.newMailCount = static_cast<uint16_t>(connection.newMailCount + static_cast<uint16_t>(count));
+}
+
+// The entries of a gather screen, each once by its head; a continuation line
+// (first byte a space) belongs to the head above it.
+void extractGather(ExtractFile& gather) {
+    std::string& line = connection.currentLine;
+    readCaptureLineCounted();
+    if (!contains(line, kGatherRule)) {
+        return;
+    }
+    readCaptureLineCounted();
+    while (!captureAtEnd() && !contains(line, kGatherRule)) {
+        if (beginsWithSpace(line) || gather.lines.contains(line)) {
+            // A stray continuation line, or the head of an entry already kept.
+            readCaptureLineCounted();
+            continue;
+        }
+        append(gather, line);
+        readCaptureLineCounted();
+        while (!captureAtEnd() && beginsWithSpace(line)) {
+            append(gather, line);
+            readCaptureLineCounted();
+        }
+    }
+}
+
+// The lines of the last-word board shown at the logout question.
+void extractLastWords(ExtractFile& lastWords) {
+    std::string& line = connection.currentLine;
+    for (int n = 0; n < 3; ++n) {
+        readCaptureLineCounted();
+    }
+    if (!contains(line, kLastWordRule)) {
+        return;
+    }
+    for (;;) {
+        readCaptureLineCounted();
+        if (captureAtEnd() || contains(line, kLastWordRule)) {
+            return;
+        }
+        appendOnce(lastWords, line);
+    }
+}
+
+// The board lines of the host's unread search, cut before the search marker
+// and stripped of the blank and the "･" run that led up to it.
+void extractBoards(ExtractFile& boards) {
+    std::string& line = connection.currentLine;
+    for (;;) {
+        readCaptureLineCounted();
+        if (captureAtEnd() || contains(line, "検索が終了しました。")) {
+            return;
+        }
+        size_t marker = line.find("検索中 ...");
+        if (marker == std::string::npos) {
+            marker = line.find("新しい ﾒｯｾｰｼﾞはありません");
+        }
+        if (marker == std::string::npos) {
+            continue;
+        }
+        std::string board = line.substr(0, marker);
+        while (!board.empty() && board.back() != ' ') {
+            board.pop_back();
+        }
+        if (!board.empty()) {
+            board.pop_back();
+        }
+        while (!board.empty() && board.back() == kMiddleDot) {
+            board.pop_back();
+        }
+        appendOnce(boards, board);
+    }
+}
+
+}  // namespace
+
+void preScanCapture() {
+    ExtractFile gather;
+    ExtractFile lastWords;
+    ExtractFile boards;
+    prepare(gather, kGatherFileName);
+    prepare(lastWords, kLastWordFileName);
+    prepare(boards, kBoardFileName);
+
+    const std::string& line = connection.currentLine;
+    while (!captureAtEnd()) {
+        readCaptureLineCounted();
+        if (isNewMailLine(line)) {
+            countNewMail(line);
+        } else if (line.starts_with("あなたのＩＤを ")) {
+            connection.chatHost = true;
+        } else if (isGatherTitle(line)) {
+            extractGather(gather);
+        } else if (size_t at = line.find("ログアウトしますか？"); at != std::string::npos && at > 0) {
+            connection.logoutPrompt = true;
+            extractLastWords(lastWords);
+        } else if (isNewsHeading(line)) {
+            extractBoards(boards);
+        }
+    }
+    closeFile(gather.file);
+    closeFile(lastWords.file);
+    closeFile(boards.file);
+}
+
+void eraseTemporaryFiles() {
+    for (const char* name : {kGatherFileName, kLastWordFileName, kBoardFileName}) {
+        eraseIfExists(temporaryPath(name));
+    }
+}

@@ -1,0 +1,72 @@
+// Names and openings shared by the searches for the definition file and the
+// converter's capability file.
+#include "launcher/candidate_files.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+// True for "/" and "\", both directory separators here.
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// Position just after the last separator (0 when there is none).
+size_t lastComponentStart(const std::string& path) {
+    for (size_t i = path.size(); i > 0; --i) {
+        if (isSeparator(path[i - 1])) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// True when the open file starts like a program: an ELF image or a "#!"
+// script. Such a file is never a definition or capability list.
+bool startsLikeProgram(TextFile& file) {
+    std::string first;
+    if (readLine(file, first) != 0) {
+        return false;
+    }
+    return first.starts_with(
+               "\x7f"
+               "ELF") ||
+           first.starts_with("#!");
+}
+
+}  // namespace
+
+std::string withoutExtension(const std::string& path) {
+    size_t dot = path.find('.', lastComponentStart(path));
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string bareName(const std::string& path) {
+    std::string name = path;
+    size_t colon = name.find(':');
+    if (colon != std::string::npos) {
+        name.erase(0, colon + 1);
+    }
+    return name.substr(lastComponentStart(name));
+}
+
+bool openCandidate(TextFile& file, const std::string& path) {
+    if (path.empty() || fileSize(path) < 0) {
+        return false;
+    }
+    assignFile(file, path);
+    return openRead(file) == 0;
+}
+
+bool openBareCandidate(TextFile& file, const std::string& path) {
+    if (!openCandidate(file, path)) {
+        return false;
+    }
+    if (!startsLikeProgram(file)) {
+        // Start again from the first line for the caller.
+        closeFile(file);
+        return openCandidate(file, path);
+    }
+    closeFile(file);
+    return false;
+}

@@ -1,0 +1,21 @@
+// Names and openings shared by the searches for the definition file and the
+// converter's capability file.
+#pragma once
+
+#include <string>
+
+#include "console/text_file.h"
+
+// The path cut before the first "." of its last component, so that a "."
+// in a directory name stays.
+std::string withoutExtension(const std::string& path);
+// The path without everything up to its first ":" and up to its last "/" or
+// "\": the name alone.
+std::string bareName(const std::string& path);
+// Opens a regular file for reading; false when it is missing, not a regular
+// file or not openable.
+bool openCandidate(TextFile& file, const std::string& path);
+// Opens a candidate that has no extension, passing over a program file: on
+// this system programs carry no extension, so the bare name of a program or
+// converter would otherwise find the program itself.
+bool openBareCandidate(TextFile& file, const std::string& path);

@@ -1,0 +1,273 @@
+// Files on POSIX: DOS-style name lookup, raw handles, errno to DOS codes,
+// free space, deletion, and the date and time.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <string>
+
+#include "platform/console_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool sameIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory whose name equals name without regard to ASCII
+// case (the smallest in byte order when several do), or name itself.
+std::string matchInDirectory(const std::string& directory, const std::string& name) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) {
+        return name;
+    }
+    std::string found;
+    while (struct dirent* entry = readdir(dir)) {
+        if (sameIgnoringCase(name, entry->d_name) && (found.empty() || found > entry->d_name)) {
+            found = entry->d_name;
+        }
+    }
+    closedir(dir);
+    return found.empty() ? name : found;
+}
+
+// The path with "\" as "/", each missing component replaced by its
+// case-insensitive match; the last one only when matchLast is set.
+std::string resolvePath(const std::string& path, bool matchLast) {
+    std::string slashed = path;
+    for (char& c : slashed) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    if (slashed.empty() || exists(slashed)) {
+        return slashed;
+    }
+    std::string resolved;
+    size_t start = 0;
+    if (slashed[0] == '/') {
+        resolved = "/";
+        start = 1;
+    }
+    while (start <= slashed.size()) {
+        size_t end = slashed.find('/', start);
+        bool last = end == std::string::npos;
+        if (last) {
+            end = slashed.size();
+        }
+        std::string part = slashed.substr(start, end - start);
+        if (!part.empty() && part != "." && part != ".." && (matchLast || !last) && !exists(resolved + part)) {
+            part = matchInDirectory(resolved, part);
+        }
+        resolved += part;
+        if (!last) {
+            resolved += '/';
+        }
+        start = end + 1;
+        if (last) {
+            break;
+        }
+    }
+    return resolved;
+}
+
+// 3 instead of 2 when the directory that should hold the file is missing.
+uint16_t missingCode(const std::string& systemName) {
+    size_t slash = systemName.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) {
+        return 2;
+    }
+    struct stat info {};
+    return stat(systemName.substr(0, slash).c_str(), &info) == 0 ? 2 : 3;
+}
+
+}  // namespace
+
+std::string systemPath(const std::string& path) { return resolvePath(path, true); }
+
+uint16_t dosErrorCode(int errnoValue) {
+    switch (errnoValue) {
+        case 0:
+            return 0;
+        case ENOENT:
+            return 2;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return 3;
+        case EMFILE:
+        case ENFILE:
+            return 4;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case EEXIST:
+            return 5;
+        case EBADF:
+            return 6;
+        case ENOMEM:
+            return 8;
+        case ENOSPC:
+        case EIO:
+        case EFBIG:
+        case EDQUOT:
+            return 101;
+        default:
+            return 5;
+    }
+}
+
+int32_t freeDiskSpace(const std::string& path) {
+    std::string target = systemPath(path);
+    struct statvfs info {};
+    if (target.empty() || statvfs(target.c_str(), &info) != 0) {
+        size_t slash = target.find_last_of('/');
+        target = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+        if (statvfs(target.c_str(), &info) != 0) {
+            return -1;
+        }
+    }
+    unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
+void deleteFile(const std::string& path, std::source_location where) {
+    std::string target = systemPath(path);
+    if (unlink(target.c_str()) != 0) {
+        uint16_t code = errno == ENOENT ? missingCode(target) : dosErrorCode(errno);
+        runTimeError(code, where);
+    }
+}
+
+uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
+    checkPendingSignal();
+    handle = -1;
+    std::string target = resolvePath(path, mode != OpenMode::create);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OpenMode::read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::append:
+            flags |= O_WRONLY | O_APPEND;
+            break;
+        case OpenMode::create:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+    }
+    if (path.empty()) {
+        return 2;
+    }
+    int fd = open(target.c_str(), flags, 0666);
+    if (fd < 0) {
+        return errno == ENOENT ? missingCode(target) : dosErrorCode(errno);
+    }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        return 5;
+    }
+    handle = fd;
+    return 0;
+}
+
+uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count) {
+    checkPendingSignal();
+    count = 0;
+    for (;;) {
+        ssize_t got = read(handle, buffer, size);
+        if (got >= 0) {
+            count = static_cast<size_t>(got);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno == EBADF ? 6 : 100;
+        }
+        checkPendingSignal();
+    }
+}
+
+uint16_t writeFileHandle(int handle, const char* data, size_t size) {
+    checkPendingSignal();
+    while (size > 0) {
+        ssize_t put = write(handle, data, size);
+        if (put < 0) {
+            if (errno == EINTR) {
+                checkPendingSignal();
+                continue;
+            }
+            return errno == EBADF ? 6 : 101;
+        }
+        if (put == 0) {
+            return 101;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+int64_t fileHandleSize(int handle) {
+    struct stat info {};
+    return fstat(handle, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+uint16_t truncateFileHandle(int handle, int64_t size) {
+    return ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : dosErrorCode(errno);
+}
+
+uint16_t closeFileHandle(int handle) {
+    if (close(handle) != 0 && errno != EINTR) {
+        return errno == EBADF ? 6 : 101;
+    }
+    return 0;
+}
+
+int64_t fileSize(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || stat(systemPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return static_cast<int64_t>(info.st_size);
+}
+
+DateOfToday currentDate() {
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+}
+
+TimeOfDay currentTime() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local {};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}

@@ -1,0 +1,145 @@
+// Outside programs through the command processor, the environment and the
+// search along a directory list.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+uint16_t exitStatus = 0;
+
+// The DOS start error for the errno of a failed start.
+uint16_t startError(int errnoValue) {
+    switch (errnoValue) {
+        case ENOENT:
+            return 2;
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+            return 3;
+        case ENOMEM:
+        case E2BIG:
+        case EAGAIN:
+            return 8;
+        case ENOEXEC:
+        case ELIBBAD:
+            return 11;
+        default:
+            return 5;
+    }
+}
+
+// Waits for the child, retrying when a signal interrupts the wait.
+int waitForChild(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+uint16_t runCommandLine(const std::string& command) {
+    startPlatform();
+    consoleFlush();
+    restoreTerminalMode();
+    exitStatus = 0;
+    std::string processor = environmentValue("COMSPEC");
+    if (processor.empty()) {
+        processor = "/bin/sh";
+    }
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it unread.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        return 8;
+    }
+    struct sigaction ignore {}, oldInterrupt {}, oldQuit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInterrupt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    pid_t child = fork();
+    if (child == 0) {
+        // The outside program gets the default dispositions back.
+        for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ}) {
+            signal(signalNumber, SIG_DFL);
+        }
+        const char* argv[] = {processor.c_str(), "-c", command.c_str(), nullptr};
+        execvp(processor.c_str(), const_cast<char* const*>(argv));
+        int failure = errno;
+        ssize_t ignored = write(report[1], &failure, sizeof failure);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    uint16_t result = 0;
+    if (child < 0) {
+        result = startError(errno);
+    } else {
+        int failure = 0;
+        ssize_t got;
+        do {
+            got = read(report[0], &failure, sizeof failure);
+        } while (got < 0 && errno == EINTR);
+        int status = waitForChild(child);
+        if (got == static_cast<ssize_t>(sizeof failure)) {
+            result = startError(failure);
+        } else if (status >= 0 && WIFEXITED(status)) {
+            exitStatus = static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
+        } else if (status >= 0 && WIFSIGNALED(status)) {
+            exitStatus = static_cast<uint16_t>(0x100 | (WTERMSIG(status) & 0xFF));
+        }
+    }
+    close(report[0]);
+    sigaction(SIGINT, &oldInterrupt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    checkPendingSignal();
+    return result;
+}
+
+uint16_t lastExitStatus() { return exitStatus; }
+
+std::string environmentValue(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string searchAlongPath(const std::string& fileName, const std::string& directoryList) {
+    auto isFile = [](const std::string& candidate) {
+        struct stat info {};
+        return stat(systemPath(candidate).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    };
+    if (!fileName.empty() && isFile(fileName)) {
+        return fileName;
+    }
+    size_t start = 0;
+    while (start <= directoryList.size()) {
+        size_t end = directoryList.find(':', start);
+        if (end == std::string::npos) {
+            end = directoryList.size();
+        }
+        std::string directory = directoryList.substr(start, end - start);
+        if (!directory.empty()) {
+            char last = directory.back();
+            std::string candidate = directory + (last == '/' || last == '\\' ? "" : "/") + fileName;
+            if (isFile(candidate)) {
+                return candidate;
+            }
+        }
+        start = end + 1;
+    }
+    return "";
+}

@@ -1,0 +1,134 @@
+// Program start and end on POSIX: the command line, the program path, the
+// exit handler, run-time errors and the signals that end the run.
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::vector<std::string> arguments;
+ExitHandler exitHandler = nullptr;
+volatile sig_atomic_t pendingSignal = 0;
+bool started = false;
+bool terminating = false;
+
+// Records the signal; the blocking call it interrupts ends the program.
+extern "C" void noteSignal(int signalNumber) { pendingSignal = signalNumber; }
+
+// Flushes the console when the program returns from main.
+void flushAtExit() {
+    consoleFlush();
+    restoreTerminalMode();
+}
+
+}  // namespace
+
+// Installs the signal dispositions the whole run relies on.
+void startPlatform() {
+    if (started) {
+        return;
+    }
+    started = true;
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a waiting read returns EINTR
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A full pipe or a file size limit must come back as a write error.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    std::atexit(flushAtExit);
+}
+
+void checkPendingSignal() {
+    if (pendingSignal != 0 && !terminating) {
+        pendingSignal = 0;
+        terminate(255);
+    }
+}
+
+void setCommandLine(int argc, char** argv) {
+    startPlatform();
+    arguments.assign(argv, argv + argc);
+}
+
+int argumentCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
+
+std::string argumentText(int n) {
+    if (n == 0) {
+        return programPath();
+    }
+    if (n < 0 || n > argumentCount()) {
+        return "";
+    }
+    return arguments[static_cast<size_t>(n)];
+}
+
+std::string programPath() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length > 0) {
+        return std::string(buffer.data(), static_cast<size_t>(length));
+    }
+    // Without /proc the first argument, made absolute, names the program.
+    std::string first = arguments.empty() ? std::string("qlm") : arguments[0];
+    if (!first.empty() && first[0] != '/') {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            first = std::string(buffer.data()) + "/" + first;
+        }
+    }
+    return first;
+}
+
+void setExitHandler(ExitHandler handler) { exitHandler = handler; }
+
+namespace {
+uint32_t exitAddress = 0;
+}
+
+void terminate(int exitCode) {
+    if (terminating) {
+        // A failure inside the exit handler: end at once with the first code.
+        restoreTerminalMode();
+        consoleFlush();
+        std::_Exit(exitCode);
+    }
+    terminating = true;
+    consoleFlush();
+    if (exitHandler != nullptr) {
+        exitHandler(exitCode, exitAddress);
+    }
+    consoleFlush();
+    restoreTerminalMode();
+    std::exit(exitCode);
+}
+
+uint32_t errorAddressOf(const std::source_location& where) {
+    std::string_view file = where.file_name();
+    size_t slash = file.find_last_of("/\\");
+    if (slash != std::string_view::npos) {
+        file.remove_prefix(slash + 1);
+    }
+    // A small FNV-1a hash of the base name tells the files apart.
+    uint32_t hash = 2166136261u;
+    for (char c : file) {
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    }
+    uint32_t fileNumber = (hash >> 16) ^ (hash & 0xFFFFu);
+    return (fileNumber << 16) | (where.line() & 0xFFFFu);
+}
+
+void runTimeError(int code, std::source_location where) {
+    exitAddress = errorAddressOf(where);
+    terminate(code);
+}

@@ -1,0 +1,10 @@
+// The program's ends as seen from outside.
+#include "tests/support/scenario.h"
+
+TEST(ProgramEnd, WithoutArgumentsEndsInOrderWithoutErrorLog) {
+    Scenario scenario;
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
+}

@@ -1,0 +1,51 @@
+// The start of every run: the banner, and the usage text for a command line
+// that does not hold exactly one argument.
+#include "tests/e2e/launcher_fixture.h"
+
+namespace {
+
+std::string usageOutput() {
+    return bannerOutput() +
+           "  \x1b[31m\aパラメータが違います。\x1b[m\n"
+           "\n"
+           "  \x1b[33m実行法:\x1b[m\n"
+           "    QLM <ﾈｯﾄ呼び出し名>\n"
+           "\n"
+           "  \x1b[33m登録ネット一覧:\x1b[m\n"
+           "    QLM -L\n"
+           "\n"
+           "  \x1b[33m詳しくはDOCをご覧ください。\x1b[m\n";
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class UsageText : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageText, IsShownForAnyOtherNumberOfArguments) {
+    // A definition file whose net would announce itself shows that the file
+    // is not read.
+    Scenario scenario = oneNetScenario({"前起動ｿﾌﾄ1→echo read"});
+    scenario.args = GetParam().args;
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.output, usageOutput()));
+    EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageText,
+                         ::testing::Values(UsageCase{"NoArgument", {}}, UsageCase{"TwoArguments", {"abc", "-L"}},
+                                           UsageCase{"ThreeArguments", {"a", "b", "c"}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(Banner, OpensARunWithOneArgument) {
+    Scenario scenario = oneNetScenario({});
+    scenario.args = {"-L"};
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(result.output.starts_with(bannerOutput())) << toUtf8(result.output);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Finding the definition file, the net list of "-L", the selection of a net
+// by its call name, and definition files that are not text at all.
+#include "tests/e2e/launcher_fixture.h"
+
+namespace {
+
+const std::string kNotFound = "\n  \x1b[31m\aQLM.DEFが見つかりません。\x1b[m\n";
+const std::string kListHeading = "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n\n";
+const std::string kUnregistered = "  \x1b[31m\a指定のネットが登録されていません。\x1b[m\n";
+
+// A definition file registering one net under the given call name.
+std::string definitionNaming(const std::string& callName) {
+    return crlfLines({"#NET(" + callName + ")", "#END"});
+}
+
+// What "-L" prints for the call names.
+std::string listOutput(const std::vector<std::string>& names) {
+    std::string text = bannerOutput() + kListHeading;
+    for (const std::string& name : names) {
+        text += "    " + name + "\n";
+    }
+    return text + "\n";
+}
+
+struct FindCase {
+    const char* name;
+    std::string programPath;
+    std::string workingDirectory;
+    std::vector<std::string> files;  // each names its own file as its net
+    std::string found;               // the file whose net is listed, empty for none
+};
+
+class DefinitionSearch : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
+    const FindCase& c = GetParam();
+    Scenario scenario;
+    scenario.programPath = c.programPath;
+    scenario.workingDirectory = c.workingDirectory;
+    scenario.env["PATH"] = "defs:/usr/bin:/bin";
+    for (const std::string& file : c.files) {
+        scenario.files[file] = definitionNaming(file);
+    }
+    scenario.args = {"-L"};
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    if (c.found.empty()) {
+        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNotFound));
+    } else {
+        EXPECT_TRUE(sameBytes(result.output, listOutput({c.found})));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefinitionSearch,
+    ::testing::Values(
+        FindCase{"BesideTheProgramUnderItsName",
+                 "tools/news",
+                 ".",
+                 {"tools/news.DEF", "QLM.DEF", "news", "defs/QLM.DEF"},
+                 "tools/news.DEF"},
+        FindCase{"QlmDefBesideAProgramNamedQlm", "bin/qlm", ".", {"bin/QLM.DEF", "QLM.DEF"}, "bin/QLM.DEF"},
+        FindCase{"ExtensionOfTheProgramIsReplaced",
+                 "my.tools/news.bin",
+                 ".",
+                 {"my.tools/news.DEF", "QLM.DEF"},
+                 "my.tools/news.DEF"},
+        FindCase{"QlmDefInTheCurrentDirectory",
+                 "tools/news",
+                 ".",
+                 {"tools/QLM.DEF", "QLM.DEF", "news", "defs/QLM.DEF"},
+                 "QLM.DEF"},
+        FindCase{"BareProgramNameWithoutExtension", "tools/news", ".", {"news", "defs/QLM.DEF"}, "news"},
+        FindCase{"AlongPath", "tools/news", ".", {"news.DEF", "defs/QLM.DEF"}, "defs/QLM.DEF"},
+        FindCase{"NoneAnywhere", "tools/news", ".", {"news.DEF", "tools/qlm.cfg"}, ""},
+        // Run from its own directory the program's bare name is the program
+        // itself, which is no definition file.
+        FindCase{"ProgramItselfIsPassedOver", "bin/qlm", "bin", {}, ""}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
+    for (const char* argument : {"-L", "-l", "abc"}) {
+        Scenario scenario;
+        scenario.args = {argument};
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 0) << argument;
+        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNotFound)) << argument;
+    }
+}
+
+TEST(DefinitionSearch, DirectoryNamedLikeTheFileIsPassedOver) {
+    Scenario scenario;
+    scenario.files["QLM.DEF/inside"] = "x";
+    scenario.files["defs/QLM.DEF"] = definitionNaming("frompath");
+    scenario.env["PATH"] = "defs:/usr/bin:/bin";
+    scenario.args = {"-L"};
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, listOutput({"frompath"})));
+}
+
+TEST(NetList, ShowsTheCallNamesAsWritten) {
+    Scenario scenario;
+    scenario.files["QLM.DEF"] =
+        crlfLines({"#NET(abc)", "#END", "#NET(Mixed-Case)", "#END", "#NET(ﾈｯﾄ)", "#END", "#NET(abc)", "#END"});
+    for (const char* argument : {"-L", "-l"}) {
+        scenario.args = {argument};
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(sameBytes(result.output, listOutput({"abc", "Mixed-Case", "ﾈｯﾄ", "abc"}))) << argument;
+    }
+}
+
+TEST(NetList, WithoutNetsShowsTheHeadingAlone) {
+    Scenario scenario;
+    scenario.files["QLM.DEF"] = crlfLines({"#INSTALL", "ﾓｱｽｲｯﾁ→20", "#END"});
+    scenario.args = {"-L"};
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.output, listOutput({})));
+}
+
+TEST(NetList, HoldsFiftyNetsAndIgnoresTheFiftyFirst) {
+    std::vector<std::string> lines;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 52; ++n) {
+        std::string name = "net" + std::to_string(n);
+        lines.push_back("#NET(" + name + ")");
+        lines.push_back("#END");
+        if (n <= 50) {
+            names.push_back(name);
+        }
+    }
+    Scenario scenario;
+    scenario.files["QLM.DEF"] = crlfLines(lines);
+    scenario.args = {"-L"};
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, listOutput(names)));
+
+    // The fiftieth is selected, the fifty-first is not registered.
+    scenario.args = {"NET50"};
+    scenario.keys = "\n";
+    result = runScenario(scenario);
+    EXPECT_TRUE(lacks(result.output, kUnregistered));
+    scenario.args = {"net51"};
+    result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kUnregistered));
+}
+
+TEST(NetList, EmptyHeaderNameRegistersNoNet) {
+    Scenario scenario;
+    scenario.files["QLM.DEF"] = crlfLines({"#NET()", "#END", "#NET(x", "#END", "#NET(ok)", "#END"});
+    scenario.args = {"-L"};
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, listOutput({"ok"})));
+}
+
+struct SelectCase {
+    const char* name;
+    std::string argument;
+    std::string selected;  // the command the selected net announces, empty for none
+};
+
+class NetSelection : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(NetSelection, ComparesCallNamesWithAsciiLettersFolded) {
+    Scenario scenario;
+    scenario.files["QLM.DEF"] = crlfLines({
+        "#NET(abc)", "ｺﾝﾊﾞｰﾀ名→./cnv", "LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo first $C", "#END",  //
+        "#NET(ABC)", "ｺﾝﾊﾞｰﾀ名→./cnv", "LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo second $C", "#END",  //
+        "#NET(ﾈｯﾄ)", "ｺﾝﾊﾞｰﾀ名→./cnv", "LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo kana $C", "#END",    //
+    });
+    scenario.files["cnv.DAT"] = kAllKinds;
+    scenario.args = {GetParam().argument};
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    if (GetParam().selected.empty()) {
+        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kUnregistered));
+    } else {
+        EXPECT_TRUE(containsInOrder(result.output, {launchLine(GetParam().selected)}));
+        EXPECT_EQ(occurrences(result.output, "を起動します。"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetSelection,
+                         ::testing::Values(SelectCase{"SmallLetters", "abc", "echo first abc"},
+                                           SelectCase{"CapitalLettersTakeTheFirstOfTwo", "ABC", "echo first abc"},
+                                           SelectCase{"MixedLetters", "Abc", "echo first abc"},
+                                           SelectCase{"KatakanaAsWritten", "ﾈｯﾄ", "echo kana ﾈｯﾄ"},
+                                           SelectCase{"Unregistered", "abcd", ""},
+                                           SelectCase{"PrefixIsNotEnough", "ab", ""},
+                                           SelectCase{"EmptyArgumentIsNoNet", "", ""}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct BadInputCase {
+    const char* name;
+    std::string content;
+};
+
+// Bytes that are no text: every value, few line ends, a 0x1A here and there.
+std::string randomBytes(size_t count, uint32_t seed) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+class BadDefinitionFile : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadDefinitionFile, IsReadWithoutCrashOrHang) {
+    Scenario scenario;
+    scenario.files["QLM.DEF"] = GetParam().content;
+    scenario.files["cnv.DAT"] = randomBytes(5000, 99);
+    scenario.args = {"abc"};
+    scenario.keys = "\n\n\n";
+    scenario.timeoutSeconds = 20;
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadDefinitionFile,
+    ::testing::Values(
+        BadInputCase{"RandomBytes", randomBytes(20000, 7)},
+        BadInputCase{"RandomBytesAfterAHeader", "#NET(abc)\r\nｺﾝﾊﾞｰﾀ名→./cnv\r\n" + randomBytes(20000, 11)},
+        BadInputCase{"NoLineEndAtAll", "#NET(abc)" + std::string(3000, 'x')},
+        BadInputCase{"LineOfTenThousandBytes",
+                     crlfLines({"#NET(abc)", "ｺﾝﾊﾞｰﾀ名→./cnv" + std::string(10000, 'x'), "LOG名→none", "#END"})}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace

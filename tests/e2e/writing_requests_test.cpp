@@ -1,0 +1,256 @@
+// Requests written while reading a capture: mail, posts, responses by
+// number, replies from the reader and the profile, checked in the request
+// file and the body files byte for byte.
+#include <string>
+
+#include "tests/support/scenario.h"
+
+namespace {
+
+const std::string kCapture = crlfLines({
+    "ようこそ",
+    "User ID  = AB012345",
+    "ﾒｲﾝ (N,B,M,O) >",
+    "Mail stacks:",
+    "Mail 1/1",
+    "",
+    "From : AB000001 [山田]",
+    "Date : 1998/01/20",
+    "Subject : 手紙",
+    "こんにちは",
+    "ﾒｰﾙ (N,T,R,K,F,L,E,H,nn,?,0) >",
+    "Read subjects:",
+    "",
+    "(#007) No.0003",
+    "Name : AB000003 鈴木",
+    "",
+    "Title : 外の話",
+    "未読検索の外",
+    "BOARD (N,T,R,K,F,L,E,H,nn,?,0) >",
+    "NEWS",
+    "#005 GENERAL   ････ 検索中 ...",
+    "Read subjects:",
+    "",
+    "(#005) No.0012",
+    "Name : AB000002 佐藤",
+    "",
+    "Title : 話題",
+    "本文です",
+    "BOARD (N,T,R,K,F,L,E,H,nn,?,0) >",
+    "#007 OTHER     ････ 新しい ﾒｯｾｰｼﾞはありません",
+    "検索が終了しました。",
+    "FILE NEWS :",
+    "#003 TOOLS     ････ 検索中 ...",
+    "検索が終了しました。",
+    "ﾒｲﾝ (N,B,M,O) >",
+    "さようなら",
+});
+
+// The quoted message files the replies start from.
+const std::string kQuotedBoardMessage =
+    crlfLines({">>>Read subjects:", ">>>", ">>>(#005) No.0012", ">>>Name : AB000002 佐藤", ">>>",
+               ">>>Title : 話題", ">>>本文です"});
+const std::string kQuotedMail =
+    crlfLines({">>>Mail stacks:", ">>>Mail 1/1", ">>>", ">>>From : AB000001 [山田]", ">>>Date : 1998/01/20",
+               ">>>Subject : 手紙", ">>>こんにちは"});
+
+const char* const kEditorWrites = "printf 'Hello\\r\\n' > \"$1\"\n";
+const char* const kEditorAppends = "printf 'my answer\\r\\n' >> \"$1\"\n";
+
+const std::string kBody = "Hello\r\n";
+const std::string kAnswer = "my answer\r\n";
+const std::string kSignUp = crlfLines({"", "--- sign ---", "//"});
+const std::string kWritten = "  \x1b[33m書き込みました。\x1b[m";
+const std::string kReaderPromptStart = "\x1b[36m[RET]\x1b[m:\x1b[32m次読 ";
+
+// Keys that leave the main menu and end the run.
+const std::string kLogout = "O\nY\n";
+
+std::string definitionFile(const std::string& textDirectory, const std::string& signUp) {
+    return crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→sh editor.sh", "ﾓｱｽｲｯﾁ→0", "#END", "#DIRECTORY",
+                      "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→" + textDirectory, "LOGﾃﾞｨﾚｸﾄﾘ→logs/", "TMPﾃﾞｨﾚｸﾄﾘ→tmp/",
+                      "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→up/", "#END", "#NET(TEST)", "LOG名→*.LOG", "ID頭文字→AB", "ｺﾝﾊﾞｰﾀ名→CNV",
+                      signUp, "#END"});
+}
+
+// One run of net TEST over the capture, with every request kind allowed.
+Scenario writingScenario(const std::string& keys, const std::string& editor = kEditorWrites) {
+    Scenario scenario;
+    scenario.args = {"TEST"};
+    scenario.files["QLM.DEF"] = definitionFile("txt/", "ｻｲﾝｱｯﾌﾟ→\"--- sign ---\"");
+    scenario.files["CNV.DAT"] = crlfLines({"MAIL ENTER RES GATHER LAST UP DOWN PROF"});
+    scenario.files["logs/TEST1.LOG"] = kCapture;
+    scenario.files["up/PROG.LZH"] = "data";
+    scenario.files["txt/.keep"] = "";
+    scenario.files["tmp/.keep"] = "";
+    scenario.executables["editor.sh"] = editor;
+    scenario.keys = keys;
+    return scenario;
+}
+
+std::string record(const std::string& title, const std::string& board, const std::string& res,
+                   const std::string& kind, const std::string& file) {
+    return crlfLines(
+        {"TITLE:" + title, "BOARD:" + board, "RES  :" + res, "TYPE :" + kind, "FILE :" + file, ""});
+}
+
+// Runs the scenario and expects an orderly end.
+RunResult runToEnd(const Scenario& scenario) {
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut) << toUtf8(result.output);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    return result;
+}
+
+TEST(WritingMail, MailMenuWritesMailToAnUpperCasedDestination) {
+    RunResult result = runToEnd(writingScenario("M\nE\nab000001\n件名\n\n0\n" + kLogout));
+    EXPECT_TRUE(containsInOrder(result.output, {"\x1b[35m新しく届いたメールはありません。\x1b[m\n\n",
+                                                "\x1b[36mﾒｰﾙ\x1b[m (\x1b[33mE,N,?,0\x1b[m) >", kWritten}));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("件名", "", "AB000001", "MAIL", "txt/AB_0.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), kBody + kSignUp));
+}
+
+TEST(WritingMail, DestinationOfAnotherLengthIsRefused) {
+    RunResult result = runToEnd(writingScenario("M\nE\nAB0001\n0\n" + kLogout));
+    EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[31mＩＤの指定が違います。\x1b[m\n\n"}));
+    EXPECT_FALSE(result.exists("txt/AB.SIM"));
+}
+
+TEST(WritingMail, WithoutMailAllowedTheMenuOffersNoE) {
+    Scenario scenario = writingScenario("M\nE\n?\n0\n" + kLogout);
+    scenario.files["CNV.DAT"] = crlfLines({"ENTER RES"});
+    RunResult result = runToEnd(scenario);
+    EXPECT_TRUE(containsInOrder(result.output, {"\x1b[36mﾒｰﾙ\x1b[m (\x1b[33mN,?,0\x1b[m) >"}));
+    EXPECT_TRUE(lacks(result.output, "E,N,?,0"));
+    EXPECT_TRUE(lacks(result.output, "メールを書く"));
+    EXPECT_TRUE(lacks(result.output, "送り先ＩＤ"));
+    EXPECT_FALSE(result.exists("txt/AB.SIM"));
+}
+
+TEST(WritingMail, ReadingShowsTheCapturedMailEachTime) {
+    RunResult result = runToEnd(writingScenario("M\nN\n\nN\n\n0\n" + kLogout));
+    EXPECT_TRUE(containsInOrder(result.output, {"Subject : 手紙", "こんにちは", kReaderPromptStart,
+                                                "Subject : 手紙", "こんにちは", kReaderPromptStart}));
+    EXPECT_FALSE(result.exists("tmp/1.$$$"));
+}
+
+TEST(WritingMail, NoMailAfterTheStartPositionMeansNoNewMail) {
+    Scenario scenario = writingScenario("M\nN\n0\n" + kLogout);
+    // The mail stands before the login's user ID, so before the start position.
+    scenario.files["logs/TEST1.LOG"] =
+        crlfLines({"Mail stacks:", "Mail 1/1", "", "From : AB000001 [山田]", "", "Subject : 手紙", "古い手紙",
+                   "ﾒｰﾙ (N,T,R,K,F,L,E,H,nn,?,0) >", "User ID  = AB012345", "ﾒｲﾝ (N,B,M,O) >", "bye"});
+    RunResult result = runToEnd(scenario);
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {"0\x1b[m) >N\n\n\x1b[35m新しく届いたメールはありません。\x1b[m\n\n"}));
+}
+
+TEST(WritingReplies, ReplyToAMailWithEmptyTitleStartsFromTheQuotedMail) {
+    RunResult result = runToEnd(writingScenario("M\nN\nR\n\n\n\n0\n" + kLogout, kEditorAppends));
+    EXPECT_TRUE(containsInOrder(
+        result.output, {"\x1b[32mレスポンスを返します\x1b[m (\x1b[33m[RET]:タイトルを変更しない)\x1b[m\n"
+                        "\x1b[36mﾀｲﾄﾙ\x1b[m >手紙\n",
+                        kWritten, kReaderPromptStart}));
+    EXPECT_TRUE(
+        sameBytes(result.file("txt/AB.SIM"), record("Res:手紙", "", "AB000001", "MAIL", "txt/AB_0.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), kQuotedMail + kAnswer + kSignUp));
+}
+
+TEST(WritingReplies, ResponseFromTheReaderRecordsBoardAndNumberInDecimal) {
+    RunResult result = runToEnd(writingScenario("B\n5\nN\nR\n\nw\n\n0\n" + kLogout, kEditorAppends));
+    EXPECT_TRUE(containsInOrder(result.output, {"Title : 話題", kReaderPromptStart, kWritten,
+                                                kReaderPromptStart, "\x1b[36mﾎﾞｰﾄﾞ\x1b[m[\x1b[33m#005"}));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("", "5", "12", "RES", "txt/AB_0.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), kQuotedBoardMessage + kAnswer));
+}
+
+TEST(WritingReplies, PostToAnotherBoardAndMailToTheAuthorTakeTheAutomaticTitle) {
+    RunResult result =
+        runToEnd(writingScenario("B\n5\nN\nW\n?\n#7\n\n\nM\n\nn\nM\n\n\n\n0\n" + kLogout, kEditorAppends));
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"#005 GENERAL   \n#007 OTHER     \n\n", "\x1b[36mﾀｲﾄﾙ\x1b[m >RoraRIR #005[0012]:話題\n", kWritten,
+         "\x1b[32mこの文章の作者へメールを送ります\x1b[m\n\n", "書き込みを中止しました。", kWritten}));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"),
+                          record("RoraRIR #005[0012]:話題", "7", "", "ENTER", "txt/AB_0.TXT") +
+                              record("RoraRIR #005[0012]:話題", "", "AB000002", "MAIL", "txt/AB_1.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), kQuotedBoardMessage + kAnswer + kSignUp));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_1.TXT"), kQuotedBoardMessage + kAnswer + kSignUp));
+    EXPECT_FALSE(result.exists("txt/AB_2.TXT"));
+}
+
+TEST(WritingReplies, BoardThatIsNotFoundGoesBackToTheReaderPrompt) {
+    RunResult result = runToEnd(writingScenario("B\n5\nN\nW\n99\n\n0\n" + kLogout));
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {"99\n\n\x1b[31mボードの指定が違います。\x1b[m\n\n", kReaderPromptStart}));
+    EXPECT_FALSE(result.exists("txt/AB.SIM"));
+}
+
+TEST(WritingPosts, ResponseByNumberAcceptsLeadingZerosAndRecordsTheNumberAsTyped) {
+    RunResult result = runToEnd(writingScenario("B\n5\nR\n0012\n返事\n\nN\n\n0\n" + kLogout));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("返事", "5", "0012", "RES", "txt/AB_0.TXT")));
+    // The capture is back at the start position: N still finds the message.
+    EXPECT_TRUE(containsInOrder(result.output, {kWritten, "Title : 話題", kReaderPromptStart}));
+}
+
+TEST(WritingPosts, NumberOutsideTheUnreadSearchOrOfAnotherBoardIsRefused) {
+    // Message 3 of board 7 lies outside the unread search; 3 is no message of board 5.
+    RunResult result = runToEnd(writingScenario("B\n7\nR\n3\n0\nB\n5\nR\n3\nN\n\n0\n" + kLogout));
+    EXPECT_TRUE(
+        containsInOrder(result.output, {"  \x1b[31m番号の指定が違います。\x1b[m\n\n",
+                                        "  \x1b[31m番号の指定が違います。\x1b[m\n\n", "Title : 話題"}));
+    EXPECT_FALSE(result.exists("txt/AB.SIM"));
+}
+
+TEST(WritingPosts, NewPostAndProfileUseConsecutiveBodyNumbers) {
+    RunResult result = runToEnd(writingScenario("B\n5\nE\n新規\nw\n0\nP\n\n" + kLogout));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("新規", "5", "", "ENTER", "txt/AB_0.TXT") +
+                                                         record("", "", "", "PROF", "txt/AB_1.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), kBody));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_1.TXT"), kBody + kSignUp));
+}
+
+TEST(WritingPosts, KeptRequestFileContinuesItsNumbering) {
+    Scenario scenario = writingScenario("\n\nP\n\n" + kLogout);
+    const std::string kept =
+        record("", "", "", "PROF", "txt/AB_3.TXT") + record("c", "5", "txt/AB_7.TXT", "UP", "up/PROG.LZH");
+    scenario.files["txt/AB.SIM"] = kept;
+    RunResult result = runToEnd(scenario);
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), kept + record("", "", "", "PROF", "txt/AB_8.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_8.TXT"), kBody + kSignUp));
+}
+
+TEST(WritingFailures, RequestFileThatCannotBeCreatedEndsTheRunWithTheErrorLog) {
+    // The editor saves the body, then something takes the request file's name.
+    Scenario scenario = writingScenario("P\n\n", "printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n");
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 5) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {"    エラーコード   : 5"}));
+    EXPECT_TRUE(containsInOrder(result.file("bin/ERROR.LOG"),
+                                {"    エラーコード   : 5", "ファイルのアクセスが許可されていません。"}));
+    EXPECT_TRUE(lacks(result.output, kWritten));
+}
+
+TEST(WritingFailures, FileSizeLimitInTheMiddleOfARecordKeepsTheEarlierRecordsWhole) {
+    const std::string kept = record("", "", "", "PROF", "txt/AB_0.TXT");
+    Scenario scenario = writingScenario("\n\nP\n\n");
+    scenario.files["txt/AB.SIM"] = kept;
+    scenario.fileSizeLimitBytes = static_cast<long>(kept.size()) + 30;
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 101) << toUtf8(result.output);
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), kept));
+}
+
+TEST(WritingUploads, OnlyAKeptDetailTextTakesABodyNumber) {
+    RunResult result =
+        runToEnd(writingScenario("F\n3\nU\nPROG.LZH\nツール\n\n\n\nU\nPROG.LZH\n\nn\n\n0\nP\n\n" + kLogout));
+    EXPECT_TRUE(
+        sameBytes(result.file("txt/AB.SIM"), record("ツール", "3", "txt/AB_0.TXT", "UP", "up/PROG.LZH") +
+                                                 record("", "3", "", "UP", "up/PROG.LZH") +
+                                                 record("", "", "", "PROF", "txt/AB_1.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), kBody + kSignUp));
+}
+
+}  // namespace

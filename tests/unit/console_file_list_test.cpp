@@ -1,0 +1,123 @@
+// File lists of wildcard paths, the directory part of a path and the copy.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/file_list.h"
+
+namespace {
+
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory() {
+        char name[] = "/tmp/qlm-filelist-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~ScratchDirectory() {
+        std::string command = "rm -rf '" + path + "'";
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << "cannot remove " << path;
+        }
+    }
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(path + "/" + name, std::ios::binary) << content;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path + "/" + name, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+};
+
+std::vector<std::string> pathsOf(const std::vector<FileEntry>& entries) {
+    std::vector<std::string> paths;
+    for (const FileEntry& entry : entries) {
+        paths.push_back((entry.isEnd ? "end:" : "") + entry.path);
+    }
+    return paths;
+}
+
+}  // namespace
+
+TEST(DirectoryPart, EndsAtTheLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* part;
+    } cases[] = {
+        {"C:\\LOG\\AB*.LOG", "C:\\LOG\\"}, {"log/ab*.log", "log/"}, {"a\\b/c", "a\\b/"},
+        {"AB*.LOG", ""},                   {"C:AB.LOG", "C:"},      {"", ""},
+        {"dir/", "dir/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(directoryPart(c.path), c.part) << c.path;
+    }
+}
+
+TEST(ListFiles, GivesSortedMatchesWithThePatternDirectoryAndTheEndEntry) {
+    ScratchDirectory dir;
+    mkdir((dir.path + "/log").c_str(), 0777);
+    for (const char* name : {"AB2.LOG", "ab1.log", "AB3.TXT", ".AB4.LOG", "XAB5.LOG"}) {
+        dir.write(std::string("log/") + name, "data");
+    }
+    mkdir((dir.path + "/log/AB6.LOG").c_str(), 0777);
+    std::string pattern = dir.path + "\\LOG\\AB*.LOG";
+    std::string prefix = dir.path + "\\LOG\\";
+    std::vector<FileEntry> entries = listFiles(pattern);
+    EXPECT_EQ(pathsOf(entries),
+              (std::vector<std::string>{prefix + "AB2.LOG", prefix + "ab1.log", "end:" + prefix}));
+    EXPECT_EQ(entries[0].size, 4);
+    EXPECT_EQ(entries[0].attributes, 0x20);
+    EXPECT_EQ(countFiles(pattern), 2);
+}
+
+TEST(ListFiles, NoMatchGivesTheEndEntryAlone) {
+    ScratchDirectory dir;
+    dir.write("a.txt", "");
+    for (const std::string& pattern : {dir.path + "/*.LOG", dir.path + "/missing/*.LOG"}) {
+        EXPECT_EQ(pathsOf(listFiles(pattern)), (std::vector<std::string>{"end:" + directoryPart(pattern)}));
+        EXPECT_EQ(countFiles(pattern), 0);
+    }
+}
+
+TEST(CopyFile, CopiesIntoADirectoryUnderTheSourceName) {
+    ScratchDirectory dir;
+    mkdir((dir.path + "/out").c_str(), 0777);
+    std::string content;
+    for (int i = 0; i < 100000; ++i) {
+        content += static_cast<char>(i * 7);
+    }
+    dir.write("msg.$$$", content);
+    EXPECT_TRUE(copyFile(dir.path + "/msg.$$$", dir.path + "\\out\\"));
+    EXPECT_EQ(dir.read("out/msg.$$$"), content);
+    EXPECT_TRUE(copyFile(dir.path + "\\MSG.$$$", dir.path + "/out/body.txt"));
+    EXPECT_EQ(dir.read("out/body.txt"), content);
+}
+
+TEST(CopyFile, RefusesWithoutSourceOrTarget) {
+    ScratchDirectory dir;
+    dir.write("src.txt", "x");
+    EXPECT_FALSE(copyFile(dir.path + "/none.txt", dir.path + "/t.txt"));
+    EXPECT_FALSE(copyFile(dir.path + "/src.txt", dir.path + "/nodir/t.txt"));
+    EXPECT_EQ(access((dir.path + "/t.txt").c_str(), F_OK), -1);
+}
+
+TEST(CopyFile, RefusesWhenSpaceIsLacking) {
+    ScratchDirectory dir;
+    // A sparse source of 3 GiB is larger than any free space the 32-bit
+    // measure can report.
+    std::string source = dir.path + "/huge.bin";
+    FILE* file = fopen(source.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(3) << 30), 0);
+    fclose(file);
+    mkdir((dir.path + "/out").c_str(), 0777);
+    EXPECT_FALSE(copyFile(source, dir.path + "/out/"));
+    EXPECT_EQ(access((dir.path + "/out/huge.bin").c_str(), F_OK), -1);
+}

@@ -1,0 +1,350 @@
+// Paged output, prompts, keyboard lines and the typeahead queue, the key
+// rules of a piped console and the ways a waiting read ends the program;
+// standard input and output are replaced by files for each case.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "console/line_input.h"
+#include "console/pager.h"
+#include "console/run_config.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Standard input reads the given keys; standard output is collected.
+class ConsoleRedirect {
+public:
+    explicit ConsoleRedirect(const std::string& keys) {
+        consoleFlush();
+        input_ = std::tmpfile();
+        output_ = std::tmpfile();
+        std::fwrite(keys.data(), 1, keys.size(), input_);
+        std::fflush(input_);
+        std::rewind(input_);
+        savedInput_ = dup(STDIN_FILENO);
+        savedOutput_ = dup(STDOUT_FILENO);
+        dup2(fileno(input_), STDIN_FILENO);
+        dup2(fileno(output_), STDOUT_FILENO);
+        resetConsoleState();
+    }
+    ~ConsoleRedirect() {
+        consoleFlush();
+        dup2(savedInput_, STDIN_FILENO);
+        dup2(savedOutput_, STDOUT_FILENO);
+        close(savedInput_);
+        close(savedOutput_);
+        std::fclose(input_);
+        std::fclose(output_);
+        resetConsoleState();
+    }
+    ConsoleRedirect(const ConsoleRedirect&) = delete;
+    ConsoleRedirect& operator=(const ConsoleRedirect&) = delete;
+
+    // Everything written so far.
+    std::string output() {
+        consoleFlush();
+        std::string text;
+        off_t size = lseek(fileno(output_), 0, SEEK_END);
+        text.resize(static_cast<size_t>(size));
+        if (pread(fileno(output_), text.data(), text.size(), 0) != size) {
+            text.clear();
+        }
+        return text;
+    }
+
+private:
+    FILE* input_;
+    FILE* output_;
+    int savedInput_;
+    int savedOutput_;
+};
+
+const std::string kPagePrompt = "\x1b[30;47m--改行:[RET]--\x1b[m (\x1b[33m0:中止\x1b[m) >";
+const std::string kPromptBlank = "\r                         \r";
+
+void freshRun(int pageLength) {
+    run = RunConfig{};
+    run.pageLength = static_cast<int16_t>(pageLength);
+    run.outputEnabled = true;
+}
+
+// Prints count paged lines "line 1", "line 2", ...
+void printLines(int count) {
+    for (int i = 1; i <= count; ++i) {
+        printLine("line " + std::to_string(i));
+    }
+}
+
+}  // namespace
+
+TEST(PagedOutput, PromptsAfterAPageAndGoesOnAfterReturn) {
+    freshRun(3);
+    std::string output;
+    {
+        ConsoleRedirect console("\n");
+        printLines(5);
+        output = console.output();
+    }
+    EXPECT_EQ(output, "line 1\nline 2\nline 3\n" + kPagePrompt + kPromptBlank + "line 4\nline 5\n");
+    EXPECT_EQ(run.pageLineCounter, 2);
+}
+
+TEST(PagedOutput, ZeroSilencesTheRestUntilTheNextCommand) {
+    freshRun(3);
+    std::string output, after;
+    {
+        ConsoleRedirect console("0X\n");
+        printLines(5);
+        output = console.output();
+        EXPECT_EQ(readCommand(), "X");
+        printLine("shown again");
+        after = console.output().substr(output.size());
+    }
+    EXPECT_EQ(output, "line 1\nline 2\nline 3\n" + kPagePrompt + kPromptBlank);
+    EXPECT_EQ(after, "X\nshown again\n");
+}
+
+TEST(PagedOutput, OtherKeysAtThePromptDoNothingAndAreNotEchoed) {
+    freshRun(3);
+    std::string output;
+    {
+        ConsoleRedirect console("q a\x1b\x08\r\n");
+        printLines(4);
+        output = console.output();
+    }
+    EXPECT_EQ(output, "line 1\nline 2\nline 3\n" + kPagePrompt + kPromptBlank + "line 4\n");
+}
+
+TEST(PagedOutput, CursorKeyAtThePromptIsIgnored) {
+    freshRun(1);
+    std::string output;
+    {
+        // Zero and a scan code arrive as two keys; neither answers the prompt.
+        ConsoleRedirect console(std::string("\0H\n", 3));
+        printLines(1);
+        output = console.output();
+    }
+    EXPECT_EQ(output, "line 1\n" + kPagePrompt + kPromptBlank);
+}
+
+TEST(PagedOutput, PageLengthZeroOrNegativeNeverPrompts) {
+    for (int length : {0, -1}) {
+        freshRun(length);
+        std::string output;
+        {
+            ConsoleRedirect console("");
+            printLines(60);
+            output = console.output();
+        }
+        EXPECT_EQ(output.find("--改行"), std::string::npos) << length;
+        EXPECT_NE(output.find("line 60\n"), std::string::npos) << length;
+    }
+}
+
+TEST(PagedOutput, DirectOutputIgnoresThePager) {
+    freshRun(1);
+    run.outputEnabled = false;
+    std::string output;
+    {
+        ConsoleRedirect console("");
+        printLine("hidden");
+        printDirect("direct");
+        printDirectText("prompt>");
+        output = console.output();
+    }
+    EXPECT_EQ(output, "direct\nprompt>");
+    EXPECT_EQ(run.pageLineCounter, 0);
+}
+
+TEST(Prompt, IsSilentWhileCommandsAreQueued) {
+    freshRun(23);
+    std::string output;
+    std::string commands[4];
+    {
+        ConsoleRedirect console("B|5|R\nZ\n");
+        printPrompt("p1>");
+        commands[0] = readCommand();
+        printPrompt("p2>");
+        commands[1] = readCommand();
+        printPrompt("p3>");
+        commands[2] = readCommand();
+        printPrompt("p4>");
+        commands[3] = readCommand();
+        output = console.output();
+    }
+    EXPECT_EQ(commands[0], "B");
+    EXPECT_EQ(commands[1], "5");
+    EXPECT_EQ(commands[2], "R");
+    EXPECT_EQ(commands[3], "Z");
+    // One keyboard read for the three commands: its echo, no queued prompts.
+    EXPECT_EQ(output, "p1>B|5|R\np4>Z\n");
+}
+
+TEST(ReadCommand, SplitsAtBarsOutsideDoubleByteCharacters) {
+    struct Case {
+        std::string typed;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"|B\n", {"|B"}},
+        {"A||B\n", {"A", "", "B"}},
+        {"A|\n", {"A"}},
+        {"A|||B\n", {"A", "", "", "B"}},
+        {"\x83|x|y\n", {"\x83|x", "y"}},
+        {"\n", {""}},
+    };
+    for (const Case& c : cases) {
+        freshRun(23);
+        std::vector<std::string> got;
+        {
+            ConsoleRedirect console(c.typed);
+            got.push_back(readCommand());
+            while (!run.typeaheadQueue.empty()) {
+                got.push_back(readCommand());
+            }
+        }
+        EXPECT_EQ(got, c.commands) << c.typed;
+    }
+}
+
+TEST(ReadCommand, ResetsThePagerState) {
+    freshRun(23);
+    run.outputEnabled = false;
+    run.pageLineCounter = 7;
+    {
+        ConsoleRedirect console("x\n");
+        readCommand();
+    }
+    EXPECT_TRUE(run.outputEnabled);
+    EXPECT_EQ(run.pageLineCounter, 0);
+}
+
+TEST(KeyboardLine, EditsAndEchoesShiftJisAware) {
+    struct Case {
+        std::string keys;
+        std::string line;
+        std::string echo;
+    } cases[] = {
+        {"abc\r", "abc", "abc\n"},
+        {"ab\x08" "c\r", "ac", "ab\b \bc\n"},
+        {"\x08\x08x\r", "x", "x\n"},                                   // nothing to erase
+        {"漢\x08\r", "", "漢\b \b\b \b\n"},                            // both bytes, two erasures
+        {"a漢b\x08\x08\r", "a", "a漢b\b \b\b \b\b \b\n"},
+        {"a\x1b\tb\x01\r", "ab", "ab\n"},                              // control bytes ignored
+        {std::string("a\0Hb\r", 5), "aHb", "aHb\n"},                   // cursor up: its scan code
+        {"ｱｲ\x08\r", "ｱ", "ｱｲ\b \b\n"},                                // half-width: one byte
+        {"x\n", "x", "x\n"},                                           // LF from a pipe is Return
+        {"y\r\nz\r", "y", "y\n"},                                      // CR LF is one Return
+    };
+    for (const Case& c : cases) {
+        freshRun(23);
+        std::string line, echo;
+        {
+            ConsoleRedirect console(c.keys);
+            line = readKeyboardLine();
+            echo = console.output();
+        }
+        EXPECT_EQ(line, c.line) << c.keys;
+        EXPECT_EQ(echo, c.echo) << c.keys;
+    }
+}
+
+TEST(KeyboardLine, KeepsAtMost255BytesAndNoHalfCharacter) {
+    freshRun(23);
+    std::string line, line2;
+    {
+        ConsoleRedirect console(std::string(300, 'a') + "\r" + std::string(254, 'b') + "漢c\r");
+        line = readKeyboardLine();
+        line2 = readKeyboardLine();
+    }
+    EXPECT_EQ(line, std::string(255, 'a'));
+    // A double-byte character that would be cut is left out whole.
+    EXPECT_EQ(line2, std::string(254, 'b') + "c");
+}
+
+TEST(ConsoleLine, ReadsUpToAnyLineEndAndGivesEmptyAtTheEnd) {
+    std::string lines[5];
+    {
+        ConsoleRedirect console("one\r\ntwo\rthree\nfour");
+        for (std::string& line : lines) {
+            line = readConsoleLine();
+        }
+    }
+    EXPECT_EQ(lines[0], "one");
+    EXPECT_EQ(lines[1], "two");
+    EXPECT_EQ(lines[2], "three");
+    EXPECT_EQ(lines[3], "four");
+    EXPECT_EQ(lines[4], "");
+}
+
+TEST(ConsoleLine, SharesTheInputWithSingleKeys) {
+    std::string line;
+    uint8_t keys[3];
+    {
+        ConsoleRedirect console("k\r\nline\r\nm");
+        keys[0] = readKey();
+        keys[1] = readKey();
+        line = readConsoleLine();
+        keys[2] = readKey();
+    }
+    EXPECT_EQ(keys[0], 'k');
+    EXPECT_EQ(keys[1], '\r');
+    EXPECT_EQ(line, "line");  // the LF of the key's CR LF is not a line
+    EXPECT_EQ(keys[2], 'm');
+}
+
+TEST(ConsoleLine, CutsLongLinesTo255Bytes) {
+    std::string line;
+    {
+        ConsoleRedirect console(std::string(400, 'x') + "\n");
+        line = readConsoleLine();
+    }
+    EXPECT_EQ(line, std::string(255, 'x'));
+}
+
+namespace {
+
+// Reports the end code on standard error, where the death test looks.
+void reportExit(int exitCode, uint32_t) { std::fprintf(stderr, "exit handler %d\n", exitCode); }
+
+// Waits for keys until the input runs out or a Ctrl-C byte arrives.
+void readKeysUntilTheEnd(const std::string& keys) {
+    ConsoleRedirect console(keys);
+    setExitHandler(reportExit);
+    for (;;) {
+        readKey();
+    }
+}
+
+}  // namespace
+
+TEST(ReadKeyDeathTest, EndOfInputEndsWith255ThroughTheExitHandler) {
+    EXPECT_EXIT(readKeysUntilTheEnd("abc"), ::testing::ExitedWithCode(255), "exit handler 255");
+}
+
+TEST(ReadKeyDeathTest, CtrlCByteEndsWith255ThroughTheExitHandler) {
+    EXPECT_EXIT(readKeysUntilTheEnd("ab\x03" "cd"), ::testing::ExitedWithCode(255), "exit handler 255");
+}
+
+TEST(ReadKeyDeathTest, InterruptSignalEndsWith255ThroughTheExitHandler) {
+    auto interrupted = [] {
+        ConsoleRedirect console("");
+        setExitHandler(reportExit);
+        setCommandLine(0, nullptr);
+        raise(SIGINT);
+        printDirect("after the signal");
+        std::fprintf(stderr, "not ended\n");
+    };
+    EXPECT_EXIT(interrupted(), ::testing::ExitedWithCode(255), "exit handler 255");
+}
+
+TEST(ReadKeyDeathTest, TerminateRunsTheHandlerWithTheCode) {
+    auto ended = [] {
+        setExitHandler(reportExit);
+        runTimeError(101);
+    };
+    EXPECT_EXIT(ended(), ::testing::ExitedWithCode(101), "exit handler 101");
+}

@@ -1,0 +1,343 @@
+// Text files: the line rules of reading and writing, the input-file error
+// and the capture-line reader that passes over the host's page prompts.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/pager.h"
+#include "console/run_config.h"
+#include "console/text_file.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory() {
+        char name[] = "/tmp/qlm-textfile-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~ScratchDirectory() {
+        std::string command = "rm -rf '" + path + "'";
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << "cannot remove " << path;
+        }
+    }
+    std::string write(const std::string& name, const std::string& content) const {
+        std::ofstream(path + "/" + name, std::ios::binary) << content;
+        return path + "/" + name;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path + "/" + name, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+};
+
+// Every line readLine gives until endOfFile.
+std::vector<std::string> readLines(const std::string& path) {
+    TextFile file;
+    assignFile(file, path);
+    EXPECT_EQ(openRead(file), 0);
+    std::vector<std::string> lines;
+    std::string line;
+    while (!endOfFile(file)) {
+        EXPECT_EQ(readLine(file, line), 0);
+        lines.push_back(line);
+    }
+    closeFile(file);
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(TextFileRead, EndsLinesAtCrCrLfAndLoneLf) {
+    struct Case {
+        std::string content;
+        Lines lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\rc", {"a", "b", "c"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"", {}},
+        {"\r\n", {""}},
+        {"last", {"last"}},
+        {"a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},  // 0x1A ends the text
+        {"\x1a" "hidden\r\n", {}},
+        {"a\r\n\x1a", {"a"}},
+    };
+    ScratchDirectory dir;
+    for (const Case& c : cases) {
+        std::string path = dir.write("case.txt", c.content);
+        EXPECT_EQ(readLines(path), c.lines) << "[" << c.content << "]";
+    }
+}
+
+TEST(TextFileRead, CutsLongLinesAndSkipsTheirRest) {
+    ScratchDirectory dir;
+    std::string longLine(300, 'x');
+    longLine[254] = 'y';
+    longLine[255] = 'z';
+    std::string path = dir.write("long.txt", longLine + "\r\nnext\r\n" + std::string(70000, 'q') + "\nend");
+    Lines lines = readLines(path);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::string(254, 'x') + "y");
+    EXPECT_EQ(lines[1], "next");
+    EXPECT_EQ(lines[2], std::string(255, 'q'));
+    EXPECT_EQ(lines[3], "end");
+}
+
+TEST(TextFileRead, CrLfAcrossTheReadBlockIsOneLineEnd) {
+    ScratchDirectory dir;
+    // The CR is the last byte of the first 64 KiB block, its LF the first
+    // byte of the next one.
+    std::string first(65535, 'a');
+    std::string path = dir.write("split.txt", first + "\r\nsecond\r\n");
+    Lines lines = readLines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "second");
+}
+
+TEST(TextFileRead, ManyLinesComeBackInOrder) {
+    ScratchDirectory dir;
+    std::string content;
+    for (int i = 0; i < 50000; ++i) {
+        content += "line " + std::to_string(i) + "\r\n";
+    }
+    Lines lines = readLines(dir.write("big.txt", content));
+    ASSERT_EQ(lines.size(), 50000u);
+    EXPECT_EQ(lines[0], "line 0");
+    EXPECT_EQ(lines[49999], "line 49999");
+}
+
+TEST(TextFileRead, GivesEmptyLinesAtTheEndAndFailsToOpenMissingFiles) {
+    ScratchDirectory dir;
+    TextFile file;
+    assignFile(file, dir.write("one.txt", "only\r\n"));
+    ASSERT_EQ(openRead(file), 0);
+    std::string line;
+    EXPECT_EQ(readLine(file, line), 0);
+    EXPECT_EQ(line, "only");
+    EXPECT_TRUE(endOfFile(file));
+    line = "stale";
+    EXPECT_EQ(readLine(file, line), 0);
+    EXPECT_EQ(line, "");
+    closeFile(file);
+    EXPECT_FALSE(isOpen(file));
+
+    assignFile(file, dir.path + "/missing.txt");
+    EXPECT_EQ(openRead(file), 2);
+    EXPECT_EQ(openAppend(file), 2);
+    assignFile(file, dir.path + "/nodir/missing.txt");
+    EXPECT_EQ(openRead(file), 3);
+    EXPECT_FALSE(isOpen(file));
+}
+
+TEST(TextFileWrite, WritesCrLfLinesAndAppends) {
+    ScratchDirectory dir;
+    TextFile file;
+    assignFile(file, dir.path + "/out.txt");
+    createFile(file);
+    writeLine(file, "TITLE:abc");
+    writeLine(file, "");
+    closeFile(file);
+    EXPECT_EQ(dir.read("out.txt"), "TITLE:abc\r\n\r\n");
+    ASSERT_EQ(openAppend(file), 0);
+    writeLine(file, "more");
+    closeFile(file);
+    EXPECT_EQ(dir.read("out.txt"), "TITLE:abc\r\n\r\nmore\r\n");
+    createFile(file);
+    closeFile(file);
+    EXPECT_EQ(dir.read("out.txt"), "");
+}
+
+TEST(TextFileWrite, LargeOutputReachesTheDiskWhole) {
+    ScratchDirectory dir;
+    TextFile file;
+    assignFile(file, dir.path + "/big.txt");
+    createFile(file);
+    for (int i = 0; i < 20000; ++i) {
+        writeLine(file, "row " + std::to_string(i));
+    }
+    closeFile(file);
+    std::string content = dir.read("big.txt");
+    EXPECT_EQ(content.substr(0, 12), "row 0\r\nrow 1");
+    EXPECT_EQ(content.substr(content.size() - 11), "row 19999\r\n");
+}
+
+TEST(TextFileDeathTest, FailuresThatEndTheRun) {
+    ScratchDirectory dir;
+    auto createInMissingDirectory = [&] {
+        TextFile file;
+        assignFile(file, dir.path + "/nodir/new.txt");
+        createFile(file);
+    };
+    EXPECT_EXIT(createInMissingDirectory(), ::testing::ExitedWithCode(3), "");
+    auto endTestOnWriteFile = [&] {
+        TextFile file;
+        assignFile(file, dir.path + "/w.txt");
+        createFile(file);
+        endOfFile(file);
+    };
+    EXPECT_EXIT(endTestOnWriteFile(), ::testing::ExitedWithCode(104), "");
+    auto endTestOnClosedFile = [] {
+        TextFile file;
+        endOfFile(file);
+    };
+    EXPECT_EXIT(endTestOnClosedFile(), ::testing::ExitedWithCode(104), "");
+}
+
+TEST(TextFileDeathTest, FailedWriteCutsTheFileBackAndEnds101) {
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    auto writeToFullDisk = [] {
+        TextFile file;
+        assignFile(file, "/dev/full");
+        ASSERT_EQ(openAppend(file), 0);
+        writeLine(file, "record");
+        closeFile(file);
+    };
+    EXPECT_EXIT(writeToFullDisk(), ::testing::ExitedWithCode(101), "");
+}
+
+TEST(TextFileDeathTest, FileSizeLimitGives101AndLeavesTheOldContent) {
+    ScratchDirectory dir;
+    std::string path = dir.write("limited.txt", "old\r\n");
+    auto writePastTheLimit = [&] {
+        setCommandLine(0, nullptr);
+        // The limit lets only part of the record through.
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = 20;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TextFile file;
+        assignFile(file, path);
+        if (openAppend(file) != 0) {
+            std::exit(1);
+        }
+        writeLine(file, std::string(100, 'n'));
+        closeFile(file);
+    };
+    EXPECT_EXIT(writePastTheLimit(), ::testing::ExitedWithCode(101), "");
+    EXPECT_EQ(dir.read("limited.txt"), "old\r\n");
+}
+
+namespace {
+
+// What the action printed to standard output.
+std::string outputOf(const std::function<void()>& action) {
+    char name[] = "/tmp/qlm-out-XXXXXX";
+    int out = mkstemp(name);
+    unlink(name);
+    int saved = dup(STDOUT_FILENO);
+    consoleFlush();
+    dup2(out, STDOUT_FILENO);
+    resetConsoleState();
+    action();
+    consoleFlush();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    resetConsoleState();
+    std::string output(65536, '\0');
+    ssize_t got = pread(out, output.data(), output.size(), 0);
+    close(out);
+    output.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return output;
+}
+
+}  // namespace
+
+TEST(InputError, NamesTheCaptureLogAndFollowsThePager) {
+    run = RunConfig{};
+    run.captureLogPath = "LOG\\AB1.LOG";
+    run.pageLength = 0;
+    std::string output = outputOf([] {
+        run.outputEnabled = true;
+        reportInputError(0);
+        reportInputError(2);
+        run.outputEnabled = false;
+        reportInputError(5);
+    });
+    EXPECT_EQ(output, "\n\n  \x1b[31m\a入力ファイルエラー。［ LOG\\AB1.LOG ］\x1b[m\n");
+}
+
+TEST(CaptureLine, PassesOverHostPagePromptsAndTheLineAfterThem) {
+    struct Case {
+        Lines capture;
+        Lines expected;
+    } cases[] = {
+        {{"---More--- (0:中止)", "A", "B", "C"}, {"B", "C"}},
+        {{"x --- More --- 0:中止 y", "A", "B"}, {"B"}},
+        {{"--改行:[RET]-- (0:中止) >", "A", "B"}, {"B"}},
+        {{"\x1b[30;47m--改行:[RET]--\x1b[m (\x1b[33m0:中止\x1b[m) >", "A", "B"}, {"B"}},
+        {{"---More---", "A"}, {"---More---", "A"}},  // without 0:中止 it is text
+        {{"0:中止", "A"}, {"0:中止", "A"}},
+        // A prompt right after a prompt is dropped unseen as "the line after".
+        {{"--- More --- 0:中止", "---More--- 0:中止", "A", "B"}, {"A", "B"}},
+        {{"text", "---More--- 0:中止", "A"}, {"text", ""}},
+    };
+    ScratchDirectory dir;
+    for (const Case& c : cases) {
+        std::string content;
+        for (const std::string& line : c.capture) {
+            content += line + "\r\n";
+        }
+        captureLog = TextFile{};
+        assignFile(captureLog, dir.write("capture.log", content));
+        ASSERT_EQ(openRead(captureLog), 0);
+        Lines got;
+        std::string line;
+        while (!endOfFile(captureLog)) {
+            readCaptureLine(line);
+            got.push_back(line);
+        }
+        closeFile(captureLog);
+        EXPECT_EQ(got, c.expected) << c.capture[0];
+    }
+}
+
+TEST(CaptureLine, AFailedOpenIsReportedOnceNamingTheCaptureLog) {
+    run = RunConfig{};
+    run.captureLogPath = "LOG\\GONE.LOG";
+    run.pageLength = 0;
+    run.outputEnabled = true;
+    std::string output = outputOf([] {
+        captureLog = TextFile{};
+        assignFile(captureLog, "/nonexistent-qlm/GONE.LOG");
+        reportInputError(openRead(captureLog));
+    });
+    EXPECT_EQ(output, "\n\n  \x1b[31m\a入力ファイルエラー。［ LOG\\GONE.LOG ］\x1b[m\n");
+}
+
+TEST(ReadAllLines, ReadsSmallFilesAndReportsMissingOnes) {
+    ScratchDirectory dir;
+    std::vector<std::string> lines;
+    EXPECT_TRUE(readAllLines(dir.write("s.txt", "a\r\nb\r\n"), lines));
+    EXPECT_EQ(lines, (Lines{"a", "b"}));
+    EXPECT_FALSE(readAllLines(dir.path + "/none.txt", lines));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(EraseIfExists, DeletesPresentFilesAndPassesOverMissingOnes) {
+    ScratchDirectory dir;
+    std::string path = dir.write("gone.$$$", "x");
+    eraseIfExists(path);
+    EXPECT_EQ(fileSize(path), -1);
+    eraseIfExists(path);
+    eraseIfExists(dir.path + "/nodir/x");
+}

@@ -1,0 +1,165 @@
+// The capture pre-scan: the new-mail count, the host traits, the three
+// temporary files and their duplicate checks, and the dots of the reads.
+#include <string>
+
+#include "host/connection.h"
+#include "tests/unit/host_reading_fixture.h"
+
+namespace {
+
+using capture::Capture;
+using capture::Mode;
+using reading_test::fileOf;
+using reading_test::ReadingRun;
+
+struct PreScan : ReadingRun {
+    // Runs the connection start up to the first main prompt.
+    std::string start() {
+        return screenOf([] { startConnection(); });
+    }
+};
+
+TEST_F(PreScan, GatherEntriesAreKeptOnceByTheirHead) {
+    Capture log;
+    log.add(capture::login(Mode::plain, "AB001")).add(capture::mainStop(Mode::plain));
+    log.add(capture::gatherScreen(Mode::plain, {{"AB002 hello", " and more"}, {"AB003 hi"}, {""}}));
+    // The second screen repeats a head with another continuation line and
+    // brings a new entry; a stray continuation line before it is dropped.
+    log.add(capture::gatherScreen(Mode::colour,
+                                  {{" stray"}, {"AB002 hello", " other text"}, {"AB004 new", " x"}}, true));
+    log.add("the end");
+    writeCapture(log);
+    start();
+    EXPECT_TRUE(sameBytes(file("tmp/GATHER.$$$"),
+                          fileOf({"AB002 hello", " and more", "AB003 hi", "", "AB004 new", " x"})));
+}
+
+TEST_F(PreScan, GatherScreenWithoutItsRuleIsNotAnEntryList) {
+    Capture log;
+    log.add(capture::mainStop(Mode::plain)).add({"Gather world", "no rule here", "AB002 hello", "the end"});
+    writeCapture(log);
+    start();
+    EXPECT_FALSE(exists("tmp/GATHER.$$$"));
+}
+
+TEST_F(PreScan, LastWordLinesAreKeptOnce) {
+    Capture log;
+    log.add(capture::mainStop(Mode::plain));
+    log.add(capture::logoutScreen({"AB002 bye", "AB003 see you"}));
+    log.add(capture::logoutScreen({"AB003 see you", "AB004 later"}));
+    writeCapture(log);
+    start();
+    EXPECT_TRUE(sameBytes(file("tmp/LAST.$$$"), fileOf({"AB002 bye", "AB003 see you", "AB004 later"})));
+    EXPECT_TRUE(connection.logoutPrompt);
+}
+
+TEST_F(PreScan, LogoutQuestionAtByteOneIsNotTheHosts) {
+    Capture log;
+    log.add(capture::mainStop(Mode::plain))
+        .add({"ログアウトしますか？", "", "", std::string(78, '-'), "AB002 x", std::string(78, '-'),
+              "the end"});
+    writeCapture(log);
+    start();
+    EXPECT_FALSE(connection.logoutPrompt);
+    EXPECT_FALSE(exists("tmp/LAST.$$$"));
+}
+
+TEST_F(PreScan, BoardLinesAreTrimmedOfTheMarkerTheBlankAndTheDots) {
+    Capture log;
+    log.add(capture::mainStop(Mode::plain)).add(capture::newsHeading(Mode::plain));
+    log.add(capture::searchedBoard(Mode::plain, {1, "INFO", true}));
+    log.add("#002 CHAT   ･････ 新しい ﾒｯｾｰｼﾞはありません");
+    log.add("検索中 ...");
+    log.add("an ordinary line");
+    log.add(capture::searchEnd());
+    // A second search in the other mode repeats board 1 and adds board 7.
+    log.add(capture::newsHeading(Mode::colour, true));
+    log.add(capture::searchedBoard(Mode::plain, {1, "INFO", true}));
+    log.add(capture::searchedBoard(Mode::colour, {7, "雑談", false}));
+    log.add(capture::searchEnd()).add("the end");
+    writeCapture(log);
+    start();
+    EXPECT_TRUE(sameBytes(file("tmp/BOARD.$$$"), fileOf({"#001 INFO      ", "#002 CHAT   ", "",
+                                                         "\x1b[36m#007 \x1b[32m雑談      "})));
+}
+
+TEST_F(PreScan, FilesLeftByAnEarlierRunAreExtendedWithoutRepeats) {
+    put("tmp/BOARD.$$$", fileOf({"#001 INFO      ", "#009 OLD       "}));
+    put("tmp/LAST.$$$", fileOf({"AB002 bye"}));
+    Capture log;
+    log.add(capture::mainStop(Mode::plain)).add(capture::newsHeading(Mode::plain));
+    log.add(capture::searchedBoard(Mode::plain, {1, "INFO", true}));
+    log.add(capture::searchedBoard(Mode::plain, {2, "CHAT", true}));
+    log.add(capture::searchEnd());
+    log.add(capture::logoutScreen({"AB002 bye", "AB005 new"}));
+    writeCapture(log);
+    start();
+    EXPECT_TRUE(
+        sameBytes(file("tmp/BOARD.$$$"), fileOf({"#001 INFO      ", "#009 OLD       ", "#002 CHAT      "})));
+    EXPECT_TRUE(sameBytes(file("tmp/LAST.$$$"), fileOf({"AB002 bye", "AB005 new"})));
+}
+
+struct MailCountCase {
+    const char* name;
+    std::vector<std::string> lines;
+    int expected;
+};
+
+class NewMailCount : public PreScan, public ::testing::WithParamInterface<MailCountCase> {};
+
+TEST_P(NewMailCount, SumsTheHostsNewMailLines) {
+    Capture log;
+    log.add(capture::login(Mode::plain, "AB001")).add(GetParam().lines).add(capture::mainStop(Mode::plain));
+    log.add("the end");
+    writeCapture(log);
+    start();
+    EXPECT_EQ(connection.newMailCount, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewMailCount,
+                         ::testing::Values(
+                             // Without the chat host's ID line the sum is halved, the fraction dropped.
+                             MailCountCase{"HalvedWithoutChatHost",
+                                           {capture::newMailLine(Mode::plain, 3),
+                                            capture::newMailLine(Mode::colour, 2)},
+                                           2},
+                             MailCountCase{"WholeWithChatHost",
+                                           {capture::chatHostLine(), capture::newMailLine(Mode::plain, 3),
+                                            capture::newMailLine(Mode::colour, 2)},
+                                           5},
+                             MailCountCase{"AtByteOneInBothModes",
+                                           {"新しく届いたメールが 4 通あります。",
+                                            "\x1b[36m新しく届いたメールが 4 通あります。\x1b[m"},
+                                           4},
+                             MailCountCase{"NumberWithoutBlankAfterItAddsNothing",
+                                           {capture::chatHostLine(), " 新しく届いたメールが 3通あります。"},
+                                           0},
+                             MailCountCase{"NoMailLines", {"新しく届いたメールはありません。"}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreScan, PrintsADotForEveryFiftiethRead) {
+    Capture log;
+    log.add(capture::mainStop(Mode::plain));
+    for (int n = 1; n < 120; ++n) {
+        log.add("line " + std::to_string(n));
+    }
+    writeCapture(log);
+    std::string screen = start();
+    EXPECT_TRUE(screen.starts_with("\x1b[33m只今、接続中 ..\n\n\x1b[mCONNECT 115200/V.42bis\n"))
+        << toUtf8(screen);
+}
+
+TEST_F(PreScan, HostPagePromptsHideTheLineAfterThem) {
+    Capture log;
+    log.add(capture::mainStop(Mode::plain)).add(capture::newsHeading(Mode::plain));
+    log.add(capture::pagePrompt());
+    log.add(capture::searchedBoard(Mode::plain, {3, "SEEN", true}));
+    log.add({"--改行:[RET]--  0:中止", "#004 HIDDEN    ･･ 検索中 ..."});
+    log.add(capture::searchedBoard(Mode::plain, {5, "AFTER", true}));
+    log.add(capture::searchEnd());
+    writeCapture(log);
+    start();
+    EXPECT_TRUE(sameBytes(file("tmp/BOARD.$$$"), fileOf({"#003 SEEN      ", "#005 AFTER     "})));
+}
+
+}  // namespace

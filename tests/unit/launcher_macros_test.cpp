@@ -1,0 +1,76 @@
+// The macros of the launch commands: the table's order, directory values
+// without their separator, single insertion and the 255-byte cut.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/run_config.h"
+#include "launcher/net_selection.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+class ExpandMacros : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = run;
+        run.textDirectory = "C:\\TXT\\";
+        run.uploadDirectory = "/up/";
+        run.downloadDirectory = "D:\\DL\\";
+        run.logDirectory = "/log/";
+        run.tmpDirectory = "/tmp/q/";
+        run.nets[0] = NetEntry{};
+        run.nets[0].callName = "abc";
+        run.nets[0].idPrefix = "AB";
+        run.nets[0].logName = "AB*.LOG";
+        run.selectedNet = 1;
+    }
+    void TearDown() override { run = saved; }
+    RunConfig saved;
+};
+
+TEST_F(ExpandMacros, ReplacesEveryMacroOfTheTable) {
+    EXPECT_EQ(expandMacros("COPY $T\\$I.SIM $D"), "COPY C:\\TXT\\AB.SIM D:\\DL");
+    EXPECT_EQ(expandMacros("$T|$U|$D|$L|$t|$I|$l|$C"), "C:\\TXT|/up|D:\\DL|/log|/tmp/q|AB|AB*.LOG|abc");
+    EXPECT_EQ(expandMacros("cnv $I $I $I"), "cnv AB AB AB");
+}
+
+TEST_F(ExpandMacros, LeavesOtherDollarSignsAlone) {
+    EXPECT_EQ(expandMacros("echo $x $$ $ $i $c end$"), "echo $x $$ $ $i $c end$");
+    EXPECT_EQ(expandMacros(""), "");
+}
+
+TEST_F(ExpandMacros, MacroNamesAreCaseSensitive) {
+    EXPECT_EQ(expandMacros("$L:$l $T:$t"), "/log:AB*.LOG C:\\TXT:/tmp/q");
+}
+
+TEST_F(ExpandMacros, EmptyDirectoryGivesEmptyText) {
+    run.tmpDirectory.clear();
+    EXPECT_EQ(expandMacros("cnv -t$t -x"), "cnv -t -x");
+}
+
+TEST_F(ExpandMacros, LaterPassExpandsMacrosInsideEarlierValues) {
+    // The text directory holds "$I": the $T pass inserts it, the $I pass
+    // fills it in.
+    run.textDirectory = "/home/$I/";
+    EXPECT_EQ(expandMacros("cat $T/x"), "cat /home/AB/x");
+}
+
+TEST_F(ExpandMacros, EarlierPassDoesNotSeeLaterValues) {
+    // "$T" inside the ID prefix comes in after the $T pass.
+    run.nets[0].idPrefix = "$T";
+    EXPECT_EQ(expandMacros("$I"), "$T");
+}
+
+TEST_F(ExpandMacros, ValueIsNotScannedAgainForItsOwnMacro) {
+    run.nets[0].callName = "N$C";
+    EXPECT_EQ(expandMacros("run $C$C"), "run N$CN$C");
+}
+
+TEST_F(ExpandMacros, ResultIsCutTo255Bytes) {
+    run.nets[0].logName = std::string(80, 'L');
+    std::string result = expandMacros("$l$l$l$l");
+    EXPECT_EQ(result, std::string(255, 'L'));
+}
+
+}  // namespace

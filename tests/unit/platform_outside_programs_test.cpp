@@ -1,0 +1,171 @@
+// Outside programs: the command processor, start errors, exit status, and
+// the editor started on a body file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+#include "console/editor.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory() {
+        char name[] = "/tmp/qlm-programs-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~ScratchDirectory() {
+        std::string command = "rm -rf '" + path + "'";
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << "cannot remove " << path;
+        }
+    }
+    std::string write(const std::string& name, const std::string& content, mode_t mode = 0644) const {
+        std::string file = path + "/" + name;
+        std::ofstream(file, std::ios::binary) << content;
+        chmod(file.c_str(), mode);
+        return file;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path + "/" + name, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+};
+
+// Sets COMSPEC for the test and puts the old value back afterwards.
+struct CommandProcessor {
+    std::string old;
+    bool had;
+    explicit CommandProcessor(const char* value) {
+        const char* current = std::getenv("COMSPEC");
+        had = current != nullptr;
+        old = had ? current : "";
+        if (value == nullptr) {
+            unsetenv("COMSPEC");
+        } else {
+            setenv("COMSPEC", value, 1);
+        }
+    }
+    ~CommandProcessor() {
+        if (had) {
+            setenv("COMSPEC", old.c_str(), 1);
+        } else {
+            unsetenv("COMSPEC");
+        }
+    }
+};
+
+std::string outputOf(const std::function<void()>& action) {
+    char name[] = "/tmp/qlm-out-XXXXXX";
+    int out = mkstemp(name);
+    unlink(name);
+    int saved = dup(STDOUT_FILENO);
+    consoleFlush();
+    dup2(out, STDOUT_FILENO);
+    resetConsoleState();
+    action();
+    consoleFlush();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    resetConsoleState();
+    std::string output(65536, '\0');
+    ssize_t got = pread(out, output.data(), output.size(), 0);
+    close(out);
+    output.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return output;
+}
+
+}  // namespace
+
+TEST(RunCommandLine, RunsTheTextThroughTheShellAndKeepsTheExitCode) {
+    ScratchDirectory dir;
+    CommandProcessor processor(nullptr);
+    EXPECT_EQ(runCommandLine("echo 'a  b' > " + dir.path + "/out.txt"), 0);
+    EXPECT_EQ(dir.read("out.txt"), "a  b\n");
+    EXPECT_EQ(lastExitStatus(), 0);
+    EXPECT_EQ(runCommandLine("exit 3"), 0);
+    EXPECT_EQ(lastExitStatus(), 3);
+    EXPECT_EQ(runCommandLine("kill -TERM $$"), 0);
+    EXPECT_EQ(lastExitStatus() >> 8, 1);
+}
+
+TEST(RunCommandLine, UsesComspecWithDashC) {
+    ScratchDirectory dir;
+    std::string processorPath =
+        dir.write("cmd.sh", "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" > \"$(dirname \"$0\")/args.txt\"\n", 0755);
+    CommandProcessor processor(processorPath.c_str());
+    EXPECT_EQ(runCommandLine("E.EXE C:\\TXT\\AB_0.TXT"), 0);
+    EXPECT_EQ(dir.read("args.txt"), "-c|E.EXE C:\\TXT\\AB_0.TXT\n");
+}
+
+TEST(RunCommandLine, StartErrorsGiveDosCodes) {
+    ScratchDirectory dir;
+    {
+        CommandProcessor processor((dir.path + "/missing-shell").c_str());
+        EXPECT_EQ(runCommandLine("true"), 2);
+    }
+    {
+        CommandProcessor processor((dir.path + "/nodir/shell").c_str());
+        EXPECT_EQ(runCommandLine("true"), 2);
+    }
+    {
+        std::string file = dir.write("plain", "x");
+        CommandProcessor processor((file + "/shell").c_str());
+        EXPECT_EQ(runCommandLine("true"), 3);
+    }
+    if (geteuid() != 0) {
+        std::string notExecutable = dir.write("noexec.sh", "#!/bin/sh\n", 0644);
+        CommandProcessor processor(notExecutable.c_str());
+        EXPECT_EQ(runCommandLine("true"), 5);
+    }
+    {
+        CommandProcessor processor("");  // empty: the default shell
+        EXPECT_EQ(runCommandLine("true"), 0);
+    }
+}
+
+TEST(RunEditor, HandsThePathAsOneWordWithSlashes) {
+    ScratchDirectory dir;
+    dir.write("ed", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$QLM_TEST_DIR/editor-args.txt\"\n", 0755);
+    setenv("QLM_TEST_DIR", dir.path.c_str(), 1);
+    CommandProcessor processor(nullptr);
+    std::string output = outputOf([&] { runEditor(dir.path + "/ed", "C:\\TXT\\my 'body'.TXT"); });
+    unsetenv("QLM_TEST_DIR");
+    EXPECT_EQ(dir.read("editor-args.txt"), "1\nC:/TXT/my 'body'.TXT\n");
+    EXPECT_EQ(output, "");
+}
+
+TEST(RunEditor, ReportsAnAbnormalEnd) {
+    CommandProcessor processor(nullptr);
+    std::string output = outputOf([] { runEditor("false", "body.txt"); });
+    EXPECT_EQ(output, "  \x1b[31mエディタ異常終了。\x1b[m\n");
+}
+
+TEST(RunEditor, ReportsStartErrorsWithTheirMessages) {
+    ScratchDirectory dir;
+    {
+        CommandProcessor processor((dir.path + "/missing").c_str());
+        std::string output = outputOf([] { runEditor("E.EXE", "body.txt"); });
+        EXPECT_EQ(output,
+                  "  \x1b[31mエディタ起動エラー。\n\nファイルが見つかりません。\n\x1b[m\n"
+                  "  \x1b[30;41m本ソフトを終了させてください。\x1b[m\n");
+    }
+    {
+        std::string file = dir.write("plain", "x");
+        CommandProcessor processor((file + "/sh").c_str());
+        std::string output = outputOf([] { runEditor("E.EXE", "body.txt"); });
+        EXPECT_EQ(output,
+                  "  \x1b[31mエディタ起動エラー。\n\nパスが見つかりません。\n\x1b[m\n"
+                  "  \x1b[30;41m本ソフトを終了させてください。\x1b[m\n");
+    }
+}

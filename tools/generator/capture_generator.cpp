@@ -1,0 +1,347 @@
+// Writes a realistic capture log of a given size: the login screens, an
+// unread-message search over many boards, a mailbox, a new-file search, a
+// time-lag chat screen and the logout with its last-word board, in the host's
+// plain or colour display mode, Shift-JIS with CR LF line ends.
+//
+// Usage: qlm_capture_generator SIZE OUTPUT [--colour] [--seed N]
+// SIZE is a byte count with an optional K or M suffix. The program prints the
+// numbers of messages, mails, file boards and files it wrote, so that a
+// caller can type one key per message.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+struct Generator {
+    std::string out;
+    bool colour = false;
+    uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    long messages = 0, mails = 0, fileBoards = 0, files = 0;
+};
+
+Generator gen;
+
+// The next pseudo-random number (xorshift), so that a seed gives one capture.
+uint64_t nextRandom() {
+    gen.seed ^= gen.seed << 13;
+    gen.seed ^= gen.seed >> 7;
+    gen.seed ^= gen.seed << 17;
+    return gen.seed;
+}
+
+// A number from low to high inclusive.
+long between(long low, long high) {
+    return low + static_cast<long>(nextRandom() % (high - low + 1));
+}
+
+void line(const std::string& text) {
+    gen.out += text;
+    gen.out += "\r\n";
+}
+
+// The plain or the colour form of a host text, as the display mode says.
+const std::string& pick(const std::string& plain, const std::string& coloured) {
+    return gen.colour ? coloured : plain;
+}
+
+std::string padded(long value, int width) {
+    std::string text = std::to_string(value);
+    size_t length = text.size();
+    return length < static_cast<size_t>(width) ? std::string(width - length, '0') + text : text;
+}
+
+// Left-justified in a field of the given byte width (never cut).
+std::string field(std::string text, size_t width) {
+    while (text.size() < width) {
+        text += ' ';
+    }
+    return text;
+}
+
+const std::array<std::string, 16> kPhrases = {
+    "こんにちは、",
+    "先日の件ですが、",
+    "よろしくお願いします。",
+    "ありがとうございました。",
+    "ﾃｽﾄです。",
+    "モデムの設定は",
+    "9600bps で",
+    "つながりました。",
+    "オフラインで読む",
+    "のが便利です。",
+    "(^^)",
+    "ところで",
+    "OS/2 と DOS で",
+    "動作確認しました",
+    "ﾌﾘｰｿﾌﾄ",
+    "今度のオフ会は？",
+};
+
+// A body line of about the given byte length made of phrases.
+std::string bodyText(size_t length) {
+    std::string text;
+    while (text.size() < length) {
+        const std::string& phrase = kPhrases[nextRandom() % kPhrases.size()];
+        if (text.size() + phrase.size() > 76) {
+            break;
+        }
+        text += phrase;
+    }
+    return text;
+}
+
+const std::array<std::string, 8> kBoardNames = {"GENERAL", "CHAT", "HOBBY", "PROGRAM",
+                                                "MODEM",   "NEWS", "GAME",  "SUPPORT"};
+
+std::string boardName(long board) {
+    return kBoardNames[static_cast<size_t>(board) % kBoardNames.size()] + std::to_string(board);
+}
+
+std::string userId(long n) {
+    return "AB" + padded(n, 5);
+}
+
+const std::string kRule72(72, '-');
+
+// Body lines, now and then broken by the host's own page prompt and the
+// line it printed after it was answered.
+void body(long lines) {
+    for (long i = 0; i < lines; ++i) {
+        if (i > 0 && i % 20 == 0 && between(0, 3) == 0) {
+            line(pick("---More--- [RET]:続く 0:中止 >", "\x1b[36m---More---\x1b[m [RET]:続く 0:中止 >"));
+            line("");
+        }
+        line(between(0, 9) == 0 ? std::string() : bodyText(static_cast<size_t>(between(20, 76))));
+    }
+}
+
+void login() {
+    line("ATDT03-1234-5678");
+    line("CONNECT 9600/ARQ/V42BIS");
+    line("");
+    line(pick("テストネットへようこそ！", "\x1b[33mテストネットへようこそ！\x1b[m"));
+    line("");
+    line("ログイン名 : " + userId(1234));
+    line("パスワード : ********");
+    line("User ID  = " + userId(1234));
+    line("前回のアクセス : 1998/01/28 21:13:05");
+    line("");
+    for (int i = 0; i < 12; ++i) {
+        line(pick("  お知らせ : ", "  \x1b[32mお知らせ\x1b[m : ") + bodyText(50));
+    }
+    line("");
+    // The host prints the new-mail line twice (once in the notice, once
+    // before the menu); the pre-scan halves the sum.
+    const std::string mail =
+        pick("新しく届いたメールが 3 通あります。", "\x1b[36m新しく届いたメールが 3 通あります。\x1b[m");
+    line(mail);
+    line("");
+    line(mail);
+    line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > N",
+              "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > N"));
+}
+
+// One board message: heading, header lines, body and the host's prompt.
+void boardMessage(long board, long number, long ofCount) {
+    ++gen.messages;
+    std::string count = std::to_string(number) + "/" + std::to_string(ofCount);
+    line(pick("Read subjects: ", "\x1b[36mRead subjects\x1b[m: ") + count);
+    line(kRule72);
+    if (gen.colour) {
+        line("\x1b[32m" + boardName(board) + "\x1b[m(\x1b[32m#" + padded(board, 3) + "\x1b[m) \x1b[33mNo." +
+             padded(number, 4) + "\x1b[m  1998/01/29 12:34");
+    } else {
+        line(boardName(board) + " (#" + padded(board, 3) + ") No." + padded(number, 4) +
+             "  1998/01/29 12:34");
+    }
+    line("発信者 : " + userId(between(1, 99999)) + " 山田");
+    line(kRule72);
+    line("題名 : " + bodyText(static_cast<size_t>(between(10, 40))));
+    body(between(10, 60));
+    line(
+        pick("[RET]:next 0:quit >", "\x1b[36m[RET]\x1b[m:\x1b[32mnext \x1b[36m0\x1b[m:\x1b[32mquit\x1b[m >"));
+}
+
+// The board line of an unread search: number, name, a row of dots, marker.
+std::string searchLine(long board, const std::string& marker) {
+    std::string name = field(boardName(board), 12);
+    if (gen.colour) {
+        return "\x1b[33m#" + padded(board, 3) + " \x1b[36m" + name + "\x1b[m･･････････ " + marker;
+    }
+    return "#" + padded(board, 3) + " " + name + "･･････････ " + marker;
+}
+
+// The unread-message search over all boards, filling the message budget.
+void newsSearch(long boards, size_t budget) {
+    line(pick("NEWS : ボードの未読を検索します。", "\x1b[36mNEWS\x1b[m : ボードの未読を検索します。"));
+    size_t start = gen.out.size();
+    for (long board = 1; board <= boards; ++board) {
+        if (board % 5 == 0) {
+            line(searchLine(board, "新しい ﾒｯｾｰｼﾞはありません"));
+            continue;
+        }
+        line(searchLine(board, "検索中 ..."));
+        line("");
+        size_t boardEnd = start + budget * static_cast<size_t>(board) / static_cast<size_t>(boards);
+        long count = std::max(1L, static_cast<long>((boardEnd - std::min(boardEnd, gen.out.size())) / 2000));
+        line("  未読メッセージ " + std::to_string(count) + " 件");
+        for (long n = 1; n <= count || gen.out.size() < boardEnd; ++n) {
+            boardMessage(board, n, count);
+        }
+        line(pick("メッセージは以上です。", "\x1b[33mメッセージは以上です。\x1b[m"));
+    }
+    line(pick("検索が終了しました。", "\x1b[33m検索が終了しました。\x1b[m"));
+}
+
+void mail(long number) {
+    ++gen.mails;
+    line(pick("Mail stacks: ", "\x1b[35mMail stacks\x1b[m: ") + std::to_string(number));
+    line(kRule72);
+    line("受信日時 : 1998/01/29 08:15");
+    line("差出人 : " + userId(between(1, 99999)) + " [佐藤]");
+    line(kRule72);
+    line("題名 : " + bodyText(static_cast<size_t>(between(10, 40))));
+    body(between(3, 30));
+    line(pick("MAIL (N,T,R,K,F,L,E,H,nn,?,0) >", "\x1b[36mMAIL\x1b[m (N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >"));
+}
+
+void mailbox(size_t budget) {
+    line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > M",
+              "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > M"));
+    size_t end = gen.out.size() + budget;
+    for (long n = 1; n == 1 || gen.out.size() < end; ++n) {
+        mail(n);
+    }
+}
+
+// One file entry in one of the host's two list layouts.
+std::string fileEntry(long n) {
+    static const std::array<std::string, 6> names = {"QLMTOOL .LZH", "MODEM   .TXT", "GAME    .LZH",
+                                                     "FONT    .ZIP", "DRIVER  .EXE", "README  .DOC"};
+    const std::string& name = names[static_cast<size_t>(n) % names.size()];
+    std::string blocks = field(std::to_string(between(1, 9999)), 6);
+    if (n % 2 == 0) {
+        // Byte 6 is the kind letter: name from byte 8, blocks from 21, comment from 32.
+        return field(std::to_string(n), 4) + " " + (n % 4 == 0 ? "A" : "B") + " " + name + " " + blocks +
+               "     " + bodyText(30);
+    }
+    // Name from byte 21, blocks from 39, comment from 58.
+    return field(field(std::to_string(n), 4) + " 1998/01/29", 20) + name + "      " + blocks +
+           field(" " + userId(n + 7), 13) + bodyText(30);
+}
+
+void fileSearch(long boards, size_t budget) {
+    line(pick("FILE NEWS : 新規ファイルを検索します。",
+              "\x1b[36mFILE NEWS\x1b[m : 新規ファイルを検索します。"));
+    size_t start = gen.out.size();
+    for (long board = 1; board <= boards; ++board) {
+        if (board % 4 == 0) {
+            line(searchLine(board, "新しい ﾌｧｲﾙ はありません"));
+            continue;
+        }
+        ++gen.fileBoards;
+        line(searchLine(board, "検索中 ..."));
+        line("");
+        line("No.  区分 ファイル名   ブロック     コメント");
+        line(kRule72);
+        size_t boardEnd = start + budget * static_cast<size_t>(board) / static_cast<size_t>(boards);
+        long count = 0;
+        while (count == 0 || gen.out.size() < boardEnd) {
+            ++count;
+            ++gen.files;
+            line(fileEntry(count));
+        }
+        line(kRule72);
+        line(pick("合計 ", "\x1b[36m合計 \x1b[32m") + std::to_string(count) +
+             " 個の新しいファイルがあります。");
+    }
+    line(pick("検索が終了しました。", "\x1b[33m検索が終了しました。\x1b[m"));
+}
+
+void gatherScreen() {
+    line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > G",
+              "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > G"));
+    line(pick("時差チャット", "\x1b[32m時差チャット\x1b[m"));
+    const std::string rule(71, '-');
+    line(rule);
+    for (long n = 1; n <= 40; ++n) {
+        line(userId(n * 37 % 1000) + " :" + bodyText(static_cast<size_t>(between(10, 60))));
+        for (long k = between(0, 2); k > 0; --k) {
+            line("         " + bodyText(static_cast<size_t>(between(10, 60))));
+        }
+    }
+    line(rule);
+}
+
+void logout() {
+    line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > O",
+              "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > O"));
+    line("  ログアウトしますか？ (Y/N) > Y");
+    line("");
+    line("              ☆☆☆ 最 後 の 一 言 ☆☆☆");
+    const std::string rule(78, '-');
+    line(rule);
+    for (long n = 1; n <= 20; ++n) {
+        line(userId(n * 53 % 1000) + " : " + bodyText(static_cast<size_t>(between(10, 50))));
+    }
+    line(rule);
+    line("ご利用ありがとうございました。");
+    line("NO CARRIER");
+}
+
+// Bytes from a text such as 100M, 64K or 12345.
+size_t parseSize(const std::string& text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != nullptr && (*end == 'M' || *end == 'm')) {
+        value *= 1024.0 * 1024.0;
+    } else if (end != nullptr && (*end == 'K' || *end == 'k')) {
+        value *= 1024.0;
+    }
+    return value > 0 ? static_cast<size_t>(value) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: qlm_capture_generator SIZE OUTPUT [--colour] [--seed N]\n";
+        return 2;
+    }
+    size_t size = parseSize(argv[1]);
+    for (int i = 3; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--colour") {
+            gen.colour = true;
+        } else if (option == "--seed" && i + 1 < argc) {
+            gen.seed ^= std::strtoull(argv[++i], nullptr, 10) * 0x2545f4914f6cdd1dULL;
+        }
+    }
+    gen.out.reserve(size + 65536);
+    // Most of a visit is the messages it read; mail and file lists follow.
+    long boards = std::clamp(static_cast<long>(size / (400 * 1024)), 4L, 250L);
+    long fileBoardCount = std::clamp(static_cast<long>(size / (2048 * 1024)), 3L, 100L);
+    login();
+    size_t fixed = 12 * 1024;
+    size_t rest = size > fixed ? size - fixed : 0;
+    newsSearch(boards, rest * 80 / 100);
+    mailbox(rest * 8 / 100);
+    fileSearch(fileBoardCount, size > gen.out.size() + 4096 ? size - gen.out.size() - 4096 : 0);
+    gatherScreen();
+    logout();
+    std::ofstream file(argv[2], std::ios::binary);
+    file.write(gen.out.data(), static_cast<std::streamsize>(gen.out.size()));
+    if (!file) {
+        std::cerr << "cannot write " << argv[2] << "\n";
+        return 1;
+    }
+    std::cout << "bytes " << gen.out.size() << " messages " << gen.messages << " mails " << gen.mails
+              << " fileBoards " << gen.fileBoards << " files " << gen.files << "\n";
+    return 0;
+}
