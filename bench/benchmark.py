@@ -65,14 +65,20 @@ def build(build_dir):
 
 
 def timed(argv, cwd, stdin_path=None, stdout_path=os.devnull):
-    """Runs a program; returns (seconds, peak resident memory in KiB, status)."""
-    with open(stdin_path or os.devnull, "rb") as stdin, open(stdout_path, "wb") as stdout:
-        start = time.perf_counter()
-        child = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=stdout, stderr=subprocess.STDOUT)
-        _, status, usage = os.wait4(child.pid, 0)
-        seconds = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    return seconds, usage.ru_maxrss, child.returncode
+    """Runs a program; returns (seconds, peak resident memory in KiB, status).
+
+    The program runs under /usr/bin/time, whose own small process is the one
+    that forks: a child forked from this interpreter would report the
+    interpreter's memory as its peak. Every figure, the references included,
+    pays the same small cost of that extra program."""
+    with tempfile.NamedTemporaryFile("r", suffix=".rss") as rss:
+        with open(stdin_path or os.devnull, "rb") as stdin, open(stdout_path, "wb") as stdout:
+            start = time.perf_counter()
+            status = subprocess.call(["/usr/bin/time", "-q", "-f", "%M", "-o", rss.name] + argv, cwd=cwd,
+                                     stdin=stdin, stdout=stdout, stderr=subprocess.STDOUT)
+            seconds = time.perf_counter() - start
+        peak = int(rss.read().split()[-1])
+    return seconds, peak, status
 
 
 def best_of(repeat, run):

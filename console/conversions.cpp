@@ -3,7 +3,9 @@
 
 #include "platform/platform.h"
 
-std::string numberToText(long value) { return std::to_string(value); }
+std::string numberToText(long value) {
+    return std::to_string(value);
+}
 
 std::string zeroPadded(long value, int width) {
     std::string text = std::to_string(value);

@@ -29,51 +29,96 @@ const char* categoryOf(int code) {
 
 const char* causeOf(int code) {
     switch (code) {
-        case 2: return "ファイルが見つかりません。";
-        case 3: return "パスが見つかりません。";
-        case 4: return "ファイルオープン数が大きすぎます。";
-        case 5: return "ファイルのアクセスが許可されていません。";
-        case 6: return "無効なファイルハンドルです。";
-        case 12: return "ファイルアクセスレコードか正しくありません。";
-        case 15: return "ドライブ番号が無効です。";
-        case 16: return "カレントディレクトリは削除できません。";
-        case 17: return "ドライブ名をまたがっての名前の変更はできません。";
-        case 100: return "ディスク読み込みエラーです。";
-        case 101: return "ディスク書き込みエラーです。";
-        case 102: return "外部ファイルに結び付けられていません。";
-        case 103: return "ファイルがオープンされていません。";
-        case 104: return "ファイルが入力用にオープンされていません。";
-        case 105: return "ファイルが出力用にオープンされていません。";
-        case 106: return "数値書式が正しくありません。";
-        case 150: return "ディスクがライトプロテクトされています。";
-        case 151: return "未定義のドライブユニットを指定しています。";
-        case 152: return "ドライブの準備ができていません。";
-        case 153: return "コマンド名が正しくありません。";
-        case 154: return "データのＣＲＣエラーです。";
-        case 155: return "ドライブリクエストストラクチャの長さが正しくありません。";
-        case 156: return "ディスクシークエラーです。";
-        case 157: return "メディアのタイプが正しくありません。";
-        case 158: return "セクターが見つかりません。";
-        case 159: return "プリンタの用紙切れです。";
-        case 160: return "デバイスで書き込みに失敗しました。";
-        case 161: return "デバイスで読み込みに失敗しました。";
-        case 162: return "ハードウェアのエラーです。";
-        case 200: return "ゼロによる乗算を行いました。";
-        case 201: return "範囲チェックエラーです。";
-        case 202: return "スタックオーバーフローエラーです。";
-        case 203: return "ヒープオーバーフローエラーです。";
-        case 204: return "無効なポインタ演算です。";
-        case 205: return "浮動小数点のオーバーフローです。";
-        case 206: return "浮動小数点のアンダーフローです。";
-        case 207: return "無効な浮動小数点演算です。";
-        case 208: return "オーバーレイマネージャーがインストールされていません。";
-        case 209: return "オーバーレイファイルの読み込みエラーです。";
-        case 210: return "オブジェクトが初期化されていません。";
-        case 211: return "抽象メソッドの呼び出しを行おうとしました。";
-        case 212: return "ストリーム登録エラーです。";
-        case 213: return "Collection のインデックスが範囲外です。";
-        case 214: return "Collection オーバーフローエラーです。";
-        default: return "原因の詳細は不明です。";
+        case 2:
+            return "ファイルが見つかりません。";
+        case 3:
+            return "パスが見つかりません。";
+        case 4:
+            return "ファイルオープン数が大きすぎます。";
+        case 5:
+            return "ファイルのアクセスが許可されていません。";
+        case 6:
+            return "無効なファイルハンドルです。";
+        case 12:
+            return "ファイルアクセスレコードか正しくありません。";
+        case 15:
+            return "ドライブ番号が無効です。";
+        case 16:
+            return "カレントディレクトリは削除できません。";
+        case 17:
+            return "ドライブ名をまたがっての名前の変更はできません。";
+        case 100:
+            return "ディスク読み込みエラーです。";
+        case 101:
+            return "ディスク書き込みエラーです。";
+        case 102:
+            return "外部ファイルに結び付けられていません。";
+        case 103:
+            return "ファイルがオープンされていません。";
+        case 104:
+            return "ファイルが入力用にオープンされていません。";
+        case 105:
+            return "ファイルが出力用にオープンされていません。";
+        case 106:
+            return "数値書式が正しくありません。";
+        case 150:
+            return "ディスクがライトプロテクトされています。";
+        case 151:
+            return "未定義のドライブユニットを指定しています。";
+        case 152:
+            return "ドライブの準備ができていません。";
+        case 153:
+            return "コマンド名が正しくありません。";
+        case 154:
+            return "データのＣＲＣエラーです。";
+        case 155:
+            return "ドライブリクエストストラクチャの長さが正しくありません。";
+        case 156:
+            return "ディスクシークエラーです。";
+        case 157:
+            return "メディアのタイプが正しくありません。";
+        case 158:
+            return "セクターが見つかりません。";
+        case 159:
+            return "プリンタの用紙切れです。";
+        case 160:
+            return "デバイスで書き込みに失敗しました。";
+        case 161:
+            return "デバイスで読み込みに失敗しました。";
+        case 162:
+            return "ハードウェアのエラーです。";
+        case 200:
+            return "ゼロによる乗算を行いました。";
+        case 201:
+            return "範囲チェックエラーです。";
+        case 202:
+            return "スタックオーバーフローエラーです。";
+        case 203:
+            return "ヒープオーバーフローエラーです。";
+        case 204:
+            return "無効なポインタ演算です。";
+        case 205:
+            return "浮動小数点のオーバーフローです。";
+        case 206:
+            return "浮動小数点のアンダーフローです。";
+        case 207:
+            return "無効な浮動小数点演算です。";
+        case 208:
+            return "オーバーレイマネージャーがインストールされていません。";
+        case 209:
+            return "オーバーレイファイルの読み込みエラーです。";
+        case 210:
+            return "オブジェクトが初期化されていません。";
+        case 211:
+            return "抽象メソッドの呼び出しを行おうとしました。";
+        case 212:
+            return "ストリーム登録エラーです。";
+        case 213:
+            return "Collection のインデックスが範囲外です。";
+        case 214:
+            return "Collection オーバーフローエラーです。";
+        default:
+            return "原因の詳細は不明です。";
     }
 }
 

@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kCopyBlock = 32768;
 constexpr uint8_t kArchive = 0x20;
 
-bool isSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+bool isSeparator(char c) {
+    return c == '/' || c == '\\' || c == ':';
+}
 
 FileEntry entryOf(const std::string& directory, const SearchRecord& record) {
     FileEntry entry;
@@ -37,7 +39,8 @@ std::vector<FileEntry> listFiles(const std::string& pattern) {
     std::string directory = directoryPart(pattern);
     std::vector<FileEntry> entries;
     SearchRecord record;
-    for (uint16_t found = findFirstFile(pattern, kArchive, record); found == 0; found = findNextFile(record)) {
+    for (uint16_t found = findFirstFile(pattern, kArchive, record); found == 0;
+         found = findNextFile(record)) {
         entries.push_back(entryOf(directory, record));
     }
     closeSearch(record);
@@ -51,7 +54,8 @@ std::vector<FileEntry> listFiles(const std::string& pattern) {
 int countFiles(const std::string& pattern) {
     int count = 0;
     SearchRecord record;
-    for (uint16_t found = findFirstFile(pattern, kArchive, record); found == 0; found = findNextFile(record)) {
+    for (uint16_t found = findFirstFile(pattern, kArchive, record); found == 0;
+         found = findNextFile(record)) {
         ++count;
     }
     closeSearch(record);

@@ -2,6 +2,7 @@
 // every command parser uses.
 #include "console/line_input.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/run_config.h"
@@ -10,10 +11,14 @@
 namespace {
 
 // Lead bytes as the keyboard line sees them.
-bool isKeyboardLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isKeyboardLead(uint8_t c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Lead bytes as findSingleByte steps over them.
-bool isSearchLead(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE); }
+bool isSearchLead(uint8_t c) {
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
@@ -108,11 +113,8 @@ size_t findSingleByte(char c, const std::string& text) {
 
 std::string upperCase(const std::string& text) {
     std::string result = text;
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     return result;
 }
 
@@ -178,4 +180,6 @@ int32_t textToNumber(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-std::string readConsoleLine() { return consoleReadLine(); }
+std::string readConsoleLine() {
+    return consoleReadLine();
+}

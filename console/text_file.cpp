@@ -4,6 +4,7 @@
 #include "console/text_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -32,6 +33,34 @@ bool fillBuffer(TextFile& file, IoResult& result) {
         file.atPhysicalEnd = true;
     }
     return count > 0;
+}
+
+// True for the bytes that end a run of ordinary text: CR, LF and 0x1A.
+bool endsText(char byte) {
+    return byte == '\r' || byte == '\n' || byte == '\x1a';
+}
+
+// Position of the first CR, LF or 0x1A in data[start, end), or end. The
+// capture is read line by line and this scan is most of the time a pre-scan
+// of a large capture takes, so it uses the library's vectorised memchr, each
+// search bounded by the one before it; a window of 1024 bytes keeps a file
+// without one of the bytes from being searched to its end on every line.
+size_t findLineEnd(const char* data, size_t start, size_t end) {
+    while (start < end) {
+        size_t limit = std::min(end, start + 1024);
+        const char* from = data + start;
+        size_t length = limit - start;
+        for (char mark : {'\r', '\n', '\x1a'}) {
+            if (const void* found = std::memchr(from, mark, length)) {
+                length = static_cast<size_t>(static_cast<const char*>(found) - from);
+            }
+        }
+        if (start + length < limit || limit == end) {
+            return start + length;
+        }
+        start = limit;
+    }
+    return end;
 }
 
 // Writes the collected output; on failure the file is cut back to its size
@@ -73,8 +102,9 @@ void closeIfOpen(TextFile& file, const std::source_location& where) {
 // True when the line is a page prompt the host printed during the visit.
 bool isPagePrompt(const std::string& line) {
     bool stop = line.find("0:中止") != std::string::npos;
-    return stop && (line.find("---More---") != std::string::npos || line.find("--- More ---") != std::string::npos ||
-                    line.find("--改行:[RET]--") != std::string::npos);
+    return stop &&
+           (line.find("---More---") != std::string::npos || line.find("--- More ---") != std::string::npos ||
+            line.find("--改行:[RET]--") != std::string::npos);
 }
 
 }  // namespace
@@ -156,10 +186,7 @@ IoResult readLine(TextFile& file, std::string& line) {
         const char* data = file.buffer.data();
         size_t end = file.buffer.size();
         size_t start = file.position;
-        size_t stop = start;
-        while (stop < end && data[stop] != '\r' && data[stop] != '\n' && data[stop] != '\x1a') {
-            ++stop;
-        }
+        size_t stop = findLineEnd(data, start, end);
         if (line.size() < kMaxLine) {
             line.append(data + start, std::min(stop - start, kMaxLine - line.size()));
         }
@@ -211,7 +238,9 @@ bool endOfFile(TextFile& file, std::source_location where) {
     return file.buffer[file.position] == '\x1a';
 }
 
-bool isOpen(const TextFile& file) { return file.handle >= 0; }
+bool isOpen(const TextFile& file) {
+    return file.handle >= 0;
+}
 
 void reportInputError(IoResult result) {
     if (result == 0) {

@@ -26,6 +26,7 @@ void printNewMailLine() {
     printLine("");
 }
 
+// The help lists E only when mail can be sent.
 void printMailHelp() {
     if (run.converter.mail) {
         printLine("  \x1b[33mE \x1b[m: メールを書く");
@@ -38,6 +39,7 @@ void printMailHelp() {
 
 }  // namespace
 
+// Reads mail (N) and writes mail (E) until "0"; each choice starts a fresh scan.
 void mailMenu() {
     printNewMailLine();
     for (;;) {
@@ -64,6 +66,7 @@ void mailMenu() {
     mainCommand.clear();
 }
 
+// Shows the mail captured after the start position through the reader.
 void readMail() {
     scanMessages(kMailOnly, false);
     // Later commands must see the capture from the start position again.
@@ -76,6 +79,7 @@ void readMail() {
     }
 }
 
+// The destination must look like an ID of this net, or be the operator.
 bool destinationAccepted(const std::string& destination) {
     const int16_t ownLength = connection.userIdLength;
     if (ownLength == 0) {
@@ -89,6 +93,7 @@ bool destinationAccepted(const std::string& destination) {
            destination.compare(0, run.idPrefix.size(), run.idPrefix) == 0;
 }
 
+// Asks for the destination, checks it and composes a MAIL request.
 void writeMail() {
     printPrompt("\x1b[36m送り先ＩＤは？\x1b[m (\x1b[33m[RET]:中止\x1b[m) >");
     const std::string answer = readCommand();

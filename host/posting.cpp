@@ -7,11 +7,13 @@
 #include "host/boards.h"
 #include "host/request_file.h"
 
+// An ENTER request for the board of the board menu.
 void newPost(const std::string& boardText) {
     const std::string title = readTitle();
     compose(title, boardText, "", "ENTER");
 }
 
+// A RES request for a message that the unread search of the capture holds.
 void responseByNumber(const std::string& boardText) {
     printPrompt("\x1b[36mレスポンスするメッセージの番号は？\x1b[m (\x1b[33m[RET]:中止\x1b[m) >");
     const std::string number = readCommand();
@@ -32,6 +34,7 @@ void responseByNumber(const std::string& boardText) {
     compose(title, boardText, number, "RES");
 }
 
+// A PROF request: no title, board or message number.
 void writeProfile() {
     compose("", "", "", "PROF");
 }

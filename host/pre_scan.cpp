@@ -2,6 +2,7 @@
 // mail, notes the host's traits and extracts the gather, last-word and board
 // list files that later commands read instead of the capture.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -58,7 +59,8 @@ void appendOnce(ExtractFile& target, const std::string& line) {
     }
 }
 
-bool contains(const std::string& line, const std::string& text) {
+// A view, so that testing a literal on every capture line allocates nothing.
+bool contains(const std::string& line, std::string_view text) {
     return line.find(text) != std::string::npos;
 }
 

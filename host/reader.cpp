@@ -154,6 +154,16 @@ void stepOn() {
     message.readerCommand = newest ? "" : " ";
 }
 
+// A reply the converter does not carry out leaves the reader for the scan.
+// The reader then stands at the newest message, reading forward, so that
+// the next message of the capture is the next one shown, also when the
+// user had gone back to an older one.
+void leaveForTheScan() {
+    message.readerCommand.clear();
+    scan.backward = false;
+    scan.currentMessage = static_cast<int16_t>(scan.messageCount);
+}
+
 void stopScan() {
     scan.stop = true;
     message.readerCommand.clear();
@@ -192,19 +202,19 @@ void carryOut() {
         if (responseAllowed()) {
             replyToMessage();
         } else {
-            message.readerCommand.clear();
+            leaveForTheScan();
         }
     } else if (command == "W") {
         if (otherBoardAllowed()) {
             postToOtherBoard();
         } else {
-            message.readerCommand.clear();
+            leaveForTheScan();
         }
     } else if (command == "M") {
         if (authorMailAllowed()) {
             mailToAuthor();
         } else {
-            message.readerCommand.clear();
+            leaveForTheScan();
         }
     } else {
         stepOn();

@@ -103,6 +103,7 @@ bool askTargetBoard(std::string& target) {
 
 }  // namespace
 
+// R: a response to the board message, or a reply to the mail, being read.
 void replyToMessage() {
     scan.step = false;
     printLine("\x1b[32mレスポンスを返します\x1b[m (\x1b[33m[RET]:タイトルを変更しない)\x1b[m");
@@ -119,6 +120,7 @@ void replyToMessage() {
     backToReader();
 }
 
+// W: a post on another board that names the message being read.
 void postToOtherBoard() {
     scan.step = false;
     std::string target;
@@ -135,6 +137,7 @@ void postToOtherBoard() {
     backToReader();
 }
 
+// M: mail to the author of the board message being read.
 void mailToAuthor() {
     scan.step = false;
     printLine("\x1b[32mこの文章の作者へメールを送ります\x1b[m");

@@ -26,18 +26,22 @@ void reportAborted() {
 
 }  // namespace
 
+// The text directory directly followed by the ID prefix, nothing between.
 std::string workBaseName() {
     return run.textDirectory + run.idPrefix;
 }
 
+// The request file beside the body files.
 std::string requestFilePath() {
     return workBaseName() + ".SIM";
 }
 
+// The body file of the record about to be written: the counter names it.
 std::string bodyFilePath() {
     return workBaseName() + "_" + numberToText(run.bodyCounter) + ".TXT";
 }
 
+// Whether the net has a sign-up line at all (literal text or file).
 bool signUpConfigured() {
     return run.signUpKind != signUpNone;
 }
@@ -53,19 +57,23 @@ bool fileCanBeRead(const std::string& path) {
     return true;
 }
 
+// Draws the underscore field and puts the cursor back at its start.
 std::string readTitle() {
     printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
     return readCommand();
 }
 
+// A body left under this number (by an aborted run) must not reach the editor.
 void freshBodyFile() {
     eraseIfExists(bodyFilePath());
 }
 
+// Runs the configured editor on the current body file.
 void editBody() {
     runEditor(run.editorName, bodyFilePath());
 }
 
+// "/W" is offered only when there is a sign-up to leave out.
 std::string askWriteConfirmation() {
     printPrompt("\x1b[36m書き込みますか？\x1b[m (\x1b[33m[Y]\x1b[m");
     if (signUpConfigured()) {
@@ -75,6 +83,7 @@ std::string askWriteConfirmation() {
     return upperCase(readCommand());
 }
 
+// Only "N" aborts; the empty answer takes the default, with the sign-up.
 WriteChoice writeChoiceOf(const std::string& answer) {
     if (answer == "N") {
         return WriteChoice::abort;
@@ -82,6 +91,7 @@ WriteChoice writeChoiceOf(const std::string& answer) {
     return answer == "W" ? WriteChoice::withoutSignUp : WriteChoice::withSignUp;
 }
 
+// An empty line, the sign-up lines and the "//" end mark after the body.
 void appendSignUp(const std::string& bodyPath) {
     if (!signUpConfigured()) {
         return;
@@ -109,6 +119,7 @@ void appendSignUp(const std::string& bodyPath) {
     closeFile(body);
 }
 
+// Appends the six-line record, creating the request file for the first one.
 void appendRecord(const std::string& title, const std::string& board, const std::string& res,
                   const std::string& kind, const std::string& file) {
     // One open and one close: the text-file layer writes the six lines at
@@ -128,16 +139,19 @@ void appendRecord(const std::string& title, const std::string& board, const std:
     closeFile(request);
 }
 
+// The success line that ends every request.
 void printWritten() {
     printLine(kWritten);
     printLine("");
 }
 
+// The abort line for a request given up at its confirmation.
 void printAborted() {
     printLine(kAborted);
     printLine("");
 }
 
+// Editor, confirmation, sign-up, record; the counter advances only after the record.
 bool compose(const std::string& title, const std::string& board, const std::string& res,
              const std::string& kind) {
     freshBodyFile();

@@ -46,6 +46,7 @@ bool writeDetailText() {
 
 }  // namespace
 
+// Name, comment, optional detail text and the registration question.
 void uploadRequest(const std::string& boardText) {
     printPrompt("\x1b[36mﾌｧｲﾙ名\x1b[m >____________");
     printPrompt("\r\x1b[36mﾌｧｲﾙ名\x1b[m >");

@@ -38,8 +38,7 @@ bool openCapabilityFile(const std::string& command) {
 
 // Sets every flag whose keyword the line names before its comment.
 void allowKindsOf(const std::string& line) {
-    std::string text = upperCase(line);
-    text = text.substr(0, text.find(';'));
+    std::string text = upperCase(line.substr(0, line.find(';')));
     auto names = [&text](const char* keyword) { return text.find(keyword) != std::string::npos; };
     ConverterFlags& flags = run.converter;
     flags.mail = flags.mail || names("MAIL");

@@ -46,7 +46,9 @@ struct Console {
 
 Console console;
 
-bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isLeadByte(uint8_t c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 void startConsole() {
     if (console.started) {
@@ -56,7 +58,8 @@ void startConsole() {
     startPlatform();
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    bool utf8Locale = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    bool utf8Locale =
+        codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     console.utf8Terminal = utf8Locale && isatty(STDOUT_FILENO) == 1;
     console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
     if (console.inputIsTerminal && tcgetattr(STDIN_FILENO, &console.savedMode) == 0) {
@@ -293,7 +296,9 @@ bool queueTypedCharacter(int first) {
 // One key from the terminal, in non-canonical mode without echo.
 int terminalKey() {
     struct termios raw = console.savedMode;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Without ISIG Ctrl-C arrives as the byte 3 and Ctrl-\ or Ctrl-Z as
+    // plain control bytes, so no signal leaves the terminal in this mode.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -398,7 +403,8 @@ std::string consoleReadLine() {
         byte = nextByte();
     }
     console.skipLineFeed = byte == '\r';
-    if (console.utf8Terminal && console.inputIsTerminal && console.fromUtf8 != reinterpret_cast<iconv_t>(-1)) {
+    if (console.utf8Terminal && console.inputIsTerminal &&
+        console.fromUtf8 != reinterpret_cast<iconv_t>(-1)) {
         line = convert(console.fromUtf8, line);
     }
     if (line.size() > 255) {

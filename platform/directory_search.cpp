@@ -24,7 +24,9 @@ struct SearchState {
     size_t next = 0;
 };
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Glob match with "*" and "?", letters compared without regard to case.
 bool globMatches(std::string_view pattern, std::string_view name) {
@@ -34,7 +36,8 @@ bool globMatches(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
             ++p;
             ++n;
         } else if (starPattern != std::string_view::npos) {
@@ -56,7 +59,8 @@ uint32_t dosTimeStamp(time_t when) {
     if (localtime_r(&when, &local) == nullptr || local.tm_year < 80) {
         return (1u << 5 | 1u) << 16;
     }
-    uint32_t date = static_cast<uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    uint32_t date =
+        static_cast<uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     uint32_t clock = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     return (date << 16) | clock;
 }
@@ -128,7 +132,9 @@ uint16_t findFirstFile(const std::string& pattern, uint8_t /*attributeMask*/, Se
     return deliverNext(record);
 }
 
-uint16_t findNextFile(SearchRecord& record) { return deliverNext(record); }
+uint16_t findNextFile(SearchRecord& record) {
+    return deliverNext(record);
+}
 
 void closeSearch(SearchRecord& record) {
     delete static_cast<SearchState*>(record.state);

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -59,11 +60,7 @@ std::string matchInDirectory(const std::string& directory, const std::string& na
 // case-insensitive match; the last one only when matchLast is set.
 std::string resolvePath(const std::string& path, bool matchLast) {
     std::string slashed = path;
-    for (char& c : slashed) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
     if (slashed.empty() || exists(slashed)) {
         return slashed;
     }
@@ -80,7 +77,8 @@ std::string resolvePath(const std::string& path, bool matchLast) {
             end = slashed.size();
         }
         std::string part = slashed.substr(start, end - start);
-        if (!part.empty() && part != "." && part != ".." && (matchLast || !last) && !exists(resolved + part)) {
+        if (!part.empty() && part != "." && part != ".." && (matchLast || !last) &&
+            !exists(resolved + part)) {
             part = matchInDirectory(resolved, part);
         }
         resolved += part;
@@ -107,7 +105,9 @@ uint16_t missingCode(const std::string& systemName) {
 
 }  // namespace
 
-std::string systemPath(const std::string& path) { return resolvePath(path, true); }
+std::string systemPath(const std::string& path) {
+    return resolvePath(path, true);
+}
 
 uint16_t dosErrorCode(int errnoValue) {
     switch (errnoValue) {

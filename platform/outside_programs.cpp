@@ -66,7 +66,8 @@ uint16_t runCommandLine(const std::string& command) {
     if (pipe2(report, O_CLOEXEC) != 0) {
         return 8;
     }
-    struct sigaction ignore {}, oldInterrupt {}, oldQuit {};
+    struct sigaction ignore {
+    }, oldInterrupt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInterrupt);
@@ -110,7 +111,9 @@ uint16_t runCommandLine(const std::string& command) {
     return result;
 }
 
-uint16_t lastExitStatus() { return exitStatus; }
+uint16_t lastExitStatus() {
+    return exitStatus;
+}
 
 std::string environmentValue(const std::string& name) {
     const char* value = std::getenv(name.c_str());

@@ -77,8 +77,7 @@ bool wildcardMatches(std::string_view pattern, std::string_view name);
 // the 32-bit range are given as INT32_MAX.
 int32_t freeDiskSpace(const std::string& path);
 // Deletes a file; a failure ends the program with a run-time error.
-void deleteFile(const std::string& path,
-                std::source_location where = std::source_location::current());
+void deleteFile(const std::string& path, std::source_location where = std::source_location::current());
 // The path as handed to the system: every "\" becomes "/", and when the file
 // does not exist under its exact name, an entry of its directory whose name
 // equals it without regard to ASCII case is taken.
@@ -103,8 +102,12 @@ int64_t fileSize(const std::string& path);
 
 // ---- Date and time -------------------------------------------------------
 
-struct DateOfToday { int year, month, day, dayOfWeek; };
-struct TimeOfDay { int hour, minute, second, hundredths; };
+struct DateOfToday {
+    int year, month, day, dayOfWeek;
+};
+struct TimeOfDay {
+    int hour, minute, second, hundredths;
+};
 DateOfToday currentDate();
 TimeOfDay currentTime();
 

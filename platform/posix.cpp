@@ -6,6 +6,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,12 +25,34 @@ bool started = false;
 bool terminating = false;
 
 // Records the signal; the blocking call it interrupts ends the program.
-extern "C" void noteSignal(int signalNumber) { pendingSignal = signalNumber; }
+extern "C" void noteSignal(int signalNumber) {
+    pendingSignal = signalNumber;
+}
 
 // Flushes the console when the program returns from main.
 void flushAtExit() {
     consoleFlush();
     restoreTerminalMode();
+}
+
+// An exception nobody caught ends the run as a run-time error, so it is
+// reported and logged instead of aborting: 203 for exhausted memory, 201
+// for an index or length out of range, 217 for anything else.
+[[noreturn]] void endOnUncaughtException() {
+    int code = 217;
+    try {
+        if (std::exception_ptr current = std::current_exception()) {
+            std::rethrow_exception(current);
+        }
+    } catch (const std::bad_alloc&) {
+        code = 203;
+    } catch (const std::out_of_range&) {
+        code = 201;
+    } catch (const std::length_error&) {
+        code = 201;
+    } catch (...) {
+    }
+    terminate(code);
 }
 
 }  // namespace
@@ -48,6 +74,7 @@ void startPlatform() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
     std::atexit(flushAtExit);
+    std::set_terminate(endOnUncaughtException);
 }
 
 void checkPendingSignal() {
@@ -62,7 +89,9 @@ void setCommandLine(int argc, char** argv) {
     arguments.assign(argv, argv + argc);
 }
 
-int argumentCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
+int argumentCount() {
+    return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1;
+}
 
 std::string argumentText(int n) {
     if (n == 0) {
@@ -90,20 +119,24 @@ std::string programPath() {
     return first;
 }
 
-void setExitHandler(ExitHandler handler) { exitHandler = handler; }
+void setExitHandler(ExitHandler handler) {
+    exitHandler = handler;
+}
 
 namespace {
 uint32_t exitAddress = 0;
 }
 
 void terminate(int exitCode) {
+    static int firstCode = 0;
     if (terminating) {
         // A failure inside the exit handler: end at once with the first code.
         restoreTerminalMode();
         consoleFlush();
-        std::_Exit(exitCode);
+        std::_Exit(firstCode);
     }
     terminating = true;
+    firstCode = exitCode;
     consoleFlush();
     if (exitHandler != nullptr) {
         exitHandler(exitCode, exitAddress);
@@ -120,10 +153,9 @@ uint32_t errorAddressOf(const std::source_location& where) {
         file.remove_prefix(slash + 1);
     }
     // A small FNV-1a hash of the base name tells the files apart.
-    uint32_t hash = 2166136261u;
-    for (char c : file) {
-        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-    }
+    uint32_t hash = std::accumulate(file.begin(), file.end(), 2166136261u, [](uint32_t sum, char c) {
+        return (sum ^ static_cast<uint8_t>(c)) * 16777619u;
+    });
     uint32_t fileNumber = (hash >> 16) ^ (hash & 0xFFFFu);
     return (fileNumber << 16) | (where.line() & 0xFFFFu);
 }

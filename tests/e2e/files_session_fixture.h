@@ -12,9 +12,13 @@
 
 namespace session_test {
 
-// The login part: the user ID, then the main-menu line where the replay stops.
+using ::occurrences;
+
+// The login part: the user ID and the line the host printed under it (the
+// replay takes that line with the ID), then the main-menu line where the
+// replay stops.
 inline std::vector<std::string> loginPart() {
-    return {"User ID  = AB00001", "MAIN"};
+    return {"User ID  = AB00001", "Welcome", "MAIN"};
 }
 
 // A capture log: the login part, the lines given, and a closing main menu.

@@ -7,7 +7,8 @@
 
 namespace {
 
-const std::string kPlainBanner = "《Quilmora+ for UNIX》 Ver 1.90  " + std::string(kMakersNotice) + "  1998/01/29";
+const std::string kPlainBanner =
+    "《Quilmora+ for UNIX》 Ver 1.90  " + std::string(kMakersNotice) + "  1998/01/29";
 const std::string kMinus71(71, '-');
 
 // A capture whose login ends at the main menu, so the next key is awaited
@@ -28,17 +29,15 @@ Scenario mainMenuScenario(const std::vector<std::string>& captureLines = {},
 
 // The screen report of an error code with its category and cause.
 std::vector<std::string> screenReport(int code, const std::string& category, const std::string& cause) {
-    return {"\n\n" + category + "\n",
-            "    エラーコード   : " + std::to_string(code) + "\n",
-            "    原因予想       : " + cause + "\n",
-            "    エラーアドレス : ",
+    return {"\n\n" + category + "\n", "    エラーコード   : " + std::to_string(code) + "\n",
+            "    原因予想       : " + cause + "\n", "    エラーアドレス : ",
             "\n\n  バグと思われる場合は、お手数ですが、作者までこのエラーの報告をお願いします。\n\n" +
                 std::string(kMakersContact) + "\n"};
 }
 
 // Checks one ERROR.LOG entry of seven lines starting at the given line.
-::testing::AssertionResult isLogEntry(const std::string& log, size_t firstLine, int code, const std::string& category,
-                                      const std::string& cause) {
+::testing::AssertionResult isLogEntry(const std::string& log, size_t firstLine, int code,
+                                      const std::string& category, const std::string& cause) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
@@ -53,20 +52,21 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
     }
     std::string expectedDateHead = "    発生日時       : ";
     std::string expectedAddressHead = "    エラーアドレス : ";
-    bool ok = lines[firstLine] == kPlainBanner && lines[firstLine + 1].starts_with(expectedDateHead) &&
-              std::regex_match(lines[firstLine + 1].substr(expectedDateHead.size()),
-                               std::regex("[0-9]{4}/[0-9]{1,2}/[0-9]{1,2} [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}")) &&
-              lines[firstLine + 2] == category &&
-              lines[firstLine + 3] == "    エラーコード   : " + std::to_string(code) &&
-              lines[firstLine + 4] == "    原因予想       : " + cause &&
-              lines[firstLine + 5].starts_with(expectedAddressHead) &&
-              std::regex_match(lines[firstLine + 5].substr(expectedAddressHead.size()),
-                               std::regex("[0-9A-F]{4}:[0-9A-F]{4}")) &&
-              lines[firstLine + 6].empty();
+    bool ok =
+        lines[firstLine] == kPlainBanner && lines[firstLine + 1].starts_with(expectedDateHead) &&
+        std::regex_match(lines[firstLine + 1].substr(expectedDateHead.size()),
+                         std::regex("[0-9]{4}/[0-9]{1,2}/[0-9]{1,2} [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}")) &&
+        lines[firstLine + 2] == category &&
+        lines[firstLine + 3] == "    エラーコード   : " + std::to_string(code) &&
+        lines[firstLine + 4] == "    原因予想       : " + cause &&
+        lines[firstLine + 5].starts_with(expectedAddressHead) &&
+        std::regex_match(lines[firstLine + 5].substr(expectedAddressHead.size()),
+                         std::regex("[0-9A-F]{4}:[0-9A-F]{4}")) &&
+        lines[firstLine + 6].empty();
     if (!ok) {
-        return ::testing::AssertionFailure() << "not the entry for code " << code << " at line " << firstLine
-                                             << ":\n"
-                                             << toUtf8(log);
+        return ::testing::AssertionFailure()
+               << "not the entry for code " << code << " at line " << firstLine << ":\n"
+               << toUtf8(log);
     }
     return ::testing::AssertionSuccess();
 }
@@ -81,15 +81,17 @@ TEST(FatalError, FailedCreateIsReportedLoggedAndEndsWithItsCode) {
     RunResult result = runScenario(scenario);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_TRUE(containsInOrder(result.output, screenReport(3, "    ☆ＤＯＳエラー", "パスが見つかりません。")));
+    EXPECT_TRUE(
+        containsInOrder(result.output, screenReport(3, "    ☆ＤＯＳエラー", "パスが見つかりません。")));
     ASSERT_TRUE(result.exists("bin/ERROR.LOG"));
-    EXPECT_TRUE(isLogEntry(result.file("bin/ERROR.LOG"), 0, 3, "    ☆ＤＯＳエラー", "パスが見つかりません。"));
+    EXPECT_TRUE(
+        isLogEntry(result.file("bin/ERROR.LOG"), 0, 3, "    ☆ＤＯＳエラー", "パスが見つかりません。"));
     EXPECT_FALSE(result.exists("ERROR.LOG"));
 }
 
 TEST(FatalError, AnExistingLogGetsTheEntryAtItsEnd) {
-    Scenario scenario = mainMenuScenario({"Gather world", kMinus71, "entry head", kMinus71},
-                                         {"TMPﾃﾞｨﾚｸﾄﾘ→nodir\\"});
+    Scenario scenario =
+        mainMenuScenario({"Gather world", kMinus71, "entry head", kMinus71}, {"TMPﾃﾞｨﾚｸﾄﾘ→nodir\\"});
     std::string old = crlfLines({"earlier entry", ""});
     scenario.files["bin/ERROR.LOG"] = old;
     RunResult result = runScenario(scenario);
@@ -100,7 +102,8 @@ TEST(FatalError, AnExistingLogGetsTheEntryAtItsEnd) {
 }
 
 TEST(FatalError, AnOrderlyEndLeavesTheLogUntouched) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-L"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"-L"}}) {
         Scenario scenario = mainMenuScenario();
         scenario.args = args;
         scenario.files["bin/ERROR.LOG"] = "kept\r\n";
@@ -119,16 +122,18 @@ TEST(FatalError, CtrlCAndEndOfInputWhileAKeyIsAwaitedEndWith255) {
     struct Case {
         const char* name;
         std::string keys;
-    } cases[] = {{"end of input", ""}, {"Ctrl-C byte", "\x03"}, {"Ctrl-C after typing", "BL\x03"}};
+    } const cases[] = {{"end of input", ""}, {"Ctrl-C byte", "\x03"}, {"Ctrl-C after typing", "BL\x03"}};
     for (const Case& c : cases) {
         Scenario scenario = mainMenuScenario();
         scenario.keys = c.keys;
         RunResult result = runScenario(scenario);
         EXPECT_FALSE(result.timedOut) << c.name;
         EXPECT_EQ(result.exitStatus, 255) << c.name;
-        EXPECT_TRUE(containsInOrder(result.output, screenReport(255, "    ☆致命的エラー", "原因の詳細は不明です。")))
+        EXPECT_TRUE(
+            containsInOrder(result.output, screenReport(255, "    ☆致命的エラー", "原因の詳細は不明です。")))
             << c.name;
-        EXPECT_TRUE(isLogEntry(result.file("bin/ERROR.LOG"), 0, 255, "    ☆致命的エラー", "原因の詳細は不明です。"))
+        EXPECT_TRUE(
+            isLogEntry(result.file("bin/ERROR.LOG"), 0, 255, "    ☆致命的エラー", "原因の詳細は不明です。"))
             << c.name;
     }
 }

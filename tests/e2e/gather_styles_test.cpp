@@ -168,12 +168,11 @@ TEST(GatherStyle, NothingIsOfferedForWritingWhenGatherIsNotAllowed) {
 }
 
 TEST(GatherStyle, GatherScreenThatNeverClosesItsRuleIsShownAsFarAsItGoes) {
-    const std::string capture =
-        crlfLines({"User ID  = AB00001", "MAIN", "時差チャット", kRule71, "AB00002 :途中まで", " 続き"});
+    const std::string capture = crlfLines(
+        {"User ID  = AB00001", "Welcome", "MAIN", "時差チャット", kRule71, "AB00002 :途中まで", " 続き"});
     RunResult result = runScenario(sessionScenario({capture}, "G\n\nO\nY\n\n"));
     expectOrderlyEnd(result);
-    EXPECT_TRUE(
-        containsInOrder(result.output, {kBoardHeading + "AB00002 :途中まで\n" + kBoardDashes}));
+    EXPECT_TRUE(containsInOrder(result.output, {kBoardHeading + "AB00002 :途中まで\n" + kBoardDashes}));
 }
 
 }  // namespace

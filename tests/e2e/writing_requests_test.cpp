@@ -41,6 +41,12 @@ const std::string kCapture = crlfLines({
     "検索が終了しました。",
     "FILE NEWS :",
     "#003 TOOLS     ････ 検索中 ...",
+    "ruler",
+    "head a",
+    "head b",
+    "  1  A PROG.LZH         120     a tool",
+    "trailer",
+    "合計 1 個の新しいファイルがあります。",
     "検索が終了しました。",
     "ﾒｲﾝ (N,B,M,O) >",
     "さようなら",
@@ -243,7 +249,7 @@ TEST(WritingFailures, FileSizeLimitInTheMiddleOfARecordKeepsTheEarlierRecordsWho
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), kept));
 }
 
-TEST(WritingUploads, OnlyAKeptDetailTextTakesABodyNumber) {
+TEST(WritingFileBoards, OnlyAKeptDetailTextTakesABodyNumber) {
     RunResult result =
         runToEnd(writingScenario("F\n3\nU\nPROG.LZH\nツール\n\n\n\nU\nPROG.LZH\n\nn\n\n0\nP\n\n" + kLogout));
     EXPECT_TRUE(
@@ -251,6 +257,12 @@ TEST(WritingUploads, OnlyAKeptDetailTextTakesABodyNumber) {
                                                  record("", "3", "", "UP", "up/PROG.LZH") +
                                                  record("", "", "", "PROF", "txt/AB_1.TXT")));
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), kBody + kSignUp));
+}
+
+TEST(WritingFileBoards, DownloadRequestLeavesTheNumberForTheNextRecord) {
+    RunResult result = runToEnd(writingScenario("F\n3\nN\nD\nD\n0\nP\n\n" + kLogout));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("", "3", "", "DOWN", "PROG.LZH    ") +
+                                                         record("", "", "", "PROF", "txt/AB_0.TXT")));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ Capture& Capture::add(const Lines& more) {
     return *this;
 }
 
-Capture& Capture::add(const std::string& line) {
-    lines.push_back(line);
+Capture& Capture::line(const std::string& text) {
+    lines.push_back(text);
     return *this;
 }
 

@@ -19,7 +19,7 @@ struct Capture {
     Lines lines;
 
     Capture& add(const Lines& more);
-    Capture& add(const std::string& line);
+    Capture& line(const std::string& text);
     // The capture log's bytes, each line ending in CR LF.
     std::string text() const;
 };

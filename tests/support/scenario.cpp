@@ -229,19 +229,14 @@ RunResult runScenario(const Scenario& scenario) {
     }
 
     std::vector<std::string> environment = environmentOf(scenario, root);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> envp(environment.size() + 1, nullptr);
+    std::transform(environment.begin(), environment.end(), envp.begin(),
+                   [](std::string& entry) { return entry.data(); });
     std::string program = root + "/" + scenario.programPath;
     std::vector<std::string> args{program};
     args.insert(args.end(), scenario.args.begin(), scenario.args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv(args.size() + 1, nullptr);
+    std::transform(args.begin(), args.end(), argv.begin(), [](std::string& arg) { return arg.data(); });
     std::string workingDirectory = root + "/" + scenario.workingDirectory;
 
     int keysPipe[2], outputPipe[2];

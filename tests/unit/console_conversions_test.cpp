@@ -8,7 +8,8 @@ TEST(ZeroPadded, PadsToTheWidthAndKeepsLongerTexts) {
         long value;
         int width;
         const char* expected;
-    } cases[] = {{7, 3, "007"}, {1234, 3, "1234"}, {0, 1, "0"}, {-5, 3, "0-5"}, {42, 0, "42"}, {5, 2, "05"}};
+    } const cases[] = {{7, 3, "007"},  {1234, 3, "1234"}, {0, 1, "0"},
+                       {-5, 3, "0-5"}, {42, 0, "42"},     {5, 2, "05"}};
     for (const Case& c : cases) {
         EXPECT_EQ(zeroPadded(c.value, c.width), c.expected) << c.value << " width " << c.width;
     }

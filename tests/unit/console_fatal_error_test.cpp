@@ -10,7 +10,7 @@ TEST(ErrorReport, NamesCategoryCodeCauseAndAddress) {
         const char* category;
         const char* cause;
         const char* address_text;
-    } cases[] = {
+    } const cases[] = {
         {2, 0x00120345, "    ☆ＤＯＳエラー", "ファイルが見つかりません。", "0012:0345"},
         {3, 0, "    ☆ＤＯＳエラー", "パスが見つかりません。", "0000:0000"},
         {99, 0xFFFFFFFF, "    ☆ＤＯＳエラー", "原因の詳細は不明です。", "FFFF:FFFF"},

@@ -2,9 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,10 +38,9 @@ struct ScratchDirectory {
 };
 
 std::vector<std::string> pathsOf(const std::vector<FileEntry>& entries) {
-    std::vector<std::string> paths;
-    for (const FileEntry& entry : entries) {
-        paths.push_back((entry.isEnd ? "end:" : "") + entry.path);
-    }
+    std::vector<std::string> paths(entries.size());
+    std::transform(entries.begin(), entries.end(), paths.begin(),
+                   [](const FileEntry& entry) { return (entry.isEnd ? "end:" : "") + entry.path; });
     return paths;
 }
 
@@ -50,9 +50,13 @@ TEST(DirectoryPart, EndsAtTheLastSeparator) {
     struct Case {
         const char* path;
         const char* part;
-    } cases[] = {
-        {"C:\\LOG\\AB*.LOG", "C:\\LOG\\"}, {"log/ab*.log", "log/"}, {"a\\b/c", "a\\b/"},
-        {"AB*.LOG", ""},                   {"C:AB.LOG", "C:"},      {"", ""},
+    } const cases[] = {
+        {"C:\\LOG\\AB*.LOG", "C:\\LOG\\"},
+        {"log/ab*.log", "log/"},
+        {"a\\b/c", "a\\b/"},
+        {"AB*.LOG", ""},
+        {"C:AB.LOG", "C:"},
+        {"", ""},
         {"dir/", "dir/"},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,7 @@ TEST(TextToNumber, ReadsTheNumberOrGivesZero) {
     struct Case {
         std::string text;
         int32_t expected;
-    } cases[] = {
+    } const cases[] = {
         {" 1 2", 12},
         {"\t7\t", 7},
         {"１２", 0},  // full-width digits are no number
@@ -32,8 +32,12 @@ TEST(TextToNumber, ReadsTheNumberOrGivesZero) {
         {"-2147483648", INT32_MIN},
         {"2147483648", 0},
         {"99999999999999999999", 0},
-        {"1\x81\x40" "0", 10},  // full-width blank inside
-        {"\x81\x40" "25\x81\x40", 25},
+        {"1\x81\x40"
+         "0",
+         10},  // full-width blank inside
+        {"\x81\x40"
+         "25\x81\x40",
+         25},
         {"0", 0},
         {"007", 7},
         {"1.5", 0},
@@ -57,18 +61,12 @@ TEST(FindSingleByte, StepsOverDoubleByteCharactersAndTheFirstCharacter) {
     struct Case {
         std::string text;
         size_t expected;
-    } cases[] = {
-        {"B|5|R", 2},
-        {"|B", 0},       // the first character is never compared
-        {"A||B", 2},
-        {"AB", 0},
-        {"", 0},
-        {"A|", 2},
-        {"\x83|A|", 4},  // 0x83 0x7C is one character: its "|" is no separator
-        {"x\x83|A|", 5},
-        {"\x80|", 0},    // 0x80 counts as a lead byte here
-        {"\xFE|x|", 4},
-        {"ｱ|", 2},       // half-width katakana is one byte
+    } const cases[] = {
+        {"B|5|R", 2},    {"|B", 0},  // the first character is never compared
+        {"A||B", 2},     {"AB", 0},      {"", 0},
+        {"A|", 2},       {"\x83|A|", 4},  // 0x83 0x7C is one character: its "|" is no separator
+        {"x\x83|A|", 5}, {"\x80|", 0},    // 0x80 counts as a lead byte here
+        {"\xFE|x|", 4},  {"ｱ|", 2},       // half-width katakana is one byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(findSingleByte('|', c.text), c.expected) << "[" << c.text << "]";

@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "console/line_input.h"
@@ -17,7 +19,7 @@ namespace {
 
 // Standard input reads the given keys; standard output is collected.
 class ConsoleRedirect {
-public:
+  public:
     explicit ConsoleRedirect(const std::string& keys) {
         consoleFlush();
         input_ = std::tmpfile();
@@ -56,7 +58,7 @@ public:
         return text;
     }
 
-private:
+  private:
     FILE* input_;
     FILE* output_;
     int savedInput_;
@@ -188,7 +190,7 @@ TEST(ReadCommand, SplitsAtBarsOutsideDoubleByteCharacters) {
     struct Case {
         std::string typed;
         std::vector<std::string> commands;
-    } cases[] = {
+    } const cases[] = {
         {"|B\n", {"|B"}},
         {"A||B\n", {"A", "", "B"}},
         {"A|\n", {"A"}},
@@ -227,17 +229,19 @@ TEST(KeyboardLine, EditsAndEchoesShiftJisAware) {
         std::string keys;
         std::string line;
         std::string echo;
-    } cases[] = {
+    } const cases[] = {
         {"abc\r", "abc", "abc\n"},
-        {"ab\x08" "c\r", "ac", "ab\b \bc\n"},
-        {"\x08\x08x\r", "x", "x\n"},                                   // nothing to erase
-        {"漢\x08\r", "", "漢\b \b\b \b\n"},                            // both bytes, two erasures
+        {"ab\x08"
+         "c\r",
+         "ac", "ab\b \bc\n"},
+        {"\x08\x08x\r", "x", "x\n"},         // nothing to erase
+        {"漢\x08\r", "", "漢\b \b\b \b\n"},  // both bytes, two erasures
         {"a漢b\x08\x08\r", "a", "a漢b\b \b\b \b\b \b\n"},
-        {"a\x1b\tb\x01\r", "ab", "ab\n"},                              // control bytes ignored
-        {std::string("a\0Hb\r", 5), "aHb", "aHb\n"},                   // cursor up: its scan code
-        {"ｱｲ\x08\r", "ｱ", "ｱｲ\b \b\n"},                                // half-width: one byte
-        {"x\n", "x", "x\n"},                                           // LF from a pipe is Return
-        {"y\r\nz\r", "y", "y\n"},                                      // CR LF is one Return
+        {"a\x1b\tb\x01\r", "ab", "ab\n"},             // control bytes ignored
+        {std::string("a\0Hb\r", 5), "aHb", "aHb\n"},  // cursor up: its scan code
+        {"ｱｲ\x08\r", "ｱ", "ｱｲ\b \b\n"},               // half-width: one byte
+        {"x\n", "x", "x\n"},                          // LF from a pipe is Return
+        {"y\r\nz\r", "y", "y\n"},                     // CR LF is one Return
     };
     for (const Case& c : cases) {
         freshRun(23);
@@ -308,7 +312,9 @@ TEST(ConsoleLine, CutsLongLinesTo255Bytes) {
 namespace {
 
 // Reports the end code on standard error, where the death test looks.
-void reportExit(int exitCode, uint32_t) { std::fprintf(stderr, "exit handler %d\n", exitCode); }
+void reportExit(int exitCode, uint32_t) {
+    std::fprintf(stderr, "exit handler %d\n", exitCode);
+}
 
 // Waits for keys until the input runs out or a Ctrl-C byte arrives.
 void readKeysUntilTheEnd(const std::string& keys) {
@@ -326,7 +332,9 @@ TEST(ReadKeyDeathTest, EndOfInputEndsWith255ThroughTheExitHandler) {
 }
 
 TEST(ReadKeyDeathTest, CtrlCByteEndsWith255ThroughTheExitHandler) {
-    EXPECT_EXIT(readKeysUntilTheEnd("ab\x03" "cd"), ::testing::ExitedWithCode(255), "exit handler 255");
+    EXPECT_EXIT(readKeysUntilTheEnd("ab\x03"
+                                    "cd"),
+                ::testing::ExitedWithCode(255), "exit handler 255");
 }
 
 TEST(ReadKeyDeathTest, InterruptSignalEndsWith255ThroughTheExitHandler) {
@@ -335,7 +343,8 @@ TEST(ReadKeyDeathTest, InterruptSignalEndsWith255ThroughTheExitHandler) {
         setExitHandler(reportExit);
         setCommandLine(0, nullptr);
         raise(SIGINT);
-        printDirect("after the signal");
+        // The handler only notes the signal; the next output ends the run.
+        printDirect("after the signal");  // cppcheck-suppress unreachableCode
         std::fprintf(stderr, "not ended\n");
     };
     EXPECT_EXIT(interrupted(), ::testing::ExitedWithCode(255), "exit handler 255");
@@ -347,4 +356,28 @@ TEST(ReadKeyDeathTest, TerminateRunsTheHandlerWithTheCode) {
         runTimeError(101);
     };
     EXPECT_EXIT(ended(), ::testing::ExitedWithCode(101), "exit handler 101");
+}
+
+namespace {
+
+template <typename Exception>
+void throwIt(const Exception& exception) {
+    throw exception;
+}
+
+// The exception leaves a noexcept function, as it would leave main.
+template <typename Exception>
+void escapeUncaught(const Exception& exception) noexcept {
+    setCommandLine(0, nullptr);
+    setExitHandler(reportExit);
+    throwIt(exception);  // cppcheck-suppress throwInNoexceptFunction
+}
+
+}  // namespace
+
+TEST(ReadKeyDeathTest, UncaughtExceptionsEndAsRunTimeErrors) {
+    EXPECT_EXIT(escapeUncaught(std::out_of_range("index")), ::testing::ExitedWithCode(201),
+                "exit handler 201");
+    EXPECT_EXIT(escapeUncaught(std::bad_alloc()), ::testing::ExitedWithCode(203), "exit handler 203");
+    EXPECT_EXIT(escapeUncaught(42), ::testing::ExitedWithCode(217), "exit handler 217");
 }

@@ -3,11 +3,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,7 +66,7 @@ TEST(TextFileRead, EndsLinesAtCrCrLfAndLoneLf) {
     struct Case {
         std::string content;
         Lines lines;
-    } cases[] = {
+    } const cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\rb\rc", {"a", "b", "c"}},
         {"a\nb\n", {"a", "b"}},
@@ -77,8 +77,12 @@ TEST(TextFileRead, EndsLinesAtCrCrLfAndLoneLf) {
         {"", {}},
         {"\r\n", {""}},
         {"last", {"last"}},
-        {"a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},  // 0x1A ends the text
-        {"\x1a" "hidden\r\n", {}},
+        {"a\r\nb\x1a"
+         "c\r\nd\r\n",
+         {"a", "b"}},  // 0x1A ends the text
+        {"\x1a"
+         "hidden\r\n",
+         {}},
         {"a\r\n\x1a", {"a"}},
     };
     ScratchDirectory dir;
@@ -280,7 +284,7 @@ TEST(CaptureLine, PassesOverHostPagePromptsAndTheLineAfterThem) {
     struct Case {
         Lines capture;
         Lines expected;
-    } cases[] = {
+    } const cases[] = {
         {{"---More--- (0:中止)", "A", "B", "C"}, {"B", "C"}},
         {{"x --- More --- 0:中止 y", "A", "B"}, {"B"}},
         {{"--改行:[RET]-- (0:中止) >", "A", "B"}, {"B"}},

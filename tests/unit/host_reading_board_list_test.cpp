@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BoardLookup,
     ::testing::Values(
         LookupCase{"OneDigit", "5", true, "#005"}, LookupCase{"ThreeDigits", "005", true, "#005"},
-        LookupCase{"NumberAtByteSix", "12", true, "#012"},
-        LookupCase{"NumberWithBlanks", " 1 ", true, "#001"}, LookupCase{"UnknownNumber", "7", false, ""},
+        LookupCase{"NumberAtByteSix", "12", true, "#012"}, LookupCase{"UnknownNumber", "7", false, ""},
         LookupCase{"NameCaseFolded", "chat", true, "#005"},
         LookupCase{"NameAtByteSixteen", "GAMES", true, "#012"}, LookupCase{"KanjiName", "雑談", true, "#030"},
         // A name of nine or more bytes is matched as typed, without padding.

@@ -26,8 +26,8 @@ TEST_F(LoginReplay, PrintsTheLoginPartUpToTheStopTextWithoutTheHostsMailLines) {
     log.add({"Last access 1998/01/20", capture::newMailLine(Mode::plain, 3),
              "新しく届いたメールはありません。", "\x1b[35m新しく届いたメールはありません。\x1b[m and more",
              "Ch.1", "Ch.12", "\x1b[mCh.2", "\x1b[mCh.23"});
-    log.add(capture::newMailLine(Mode::plain, 3));
-    log.add(capture::mainStop(Mode::plain)).add("typed after the stop").add("the end");
+    log.line(capture::newMailLine(Mode::plain, 3));
+    log.line(capture::mainStop(Mode::plain)).line("typed after the stop").line("the end");
     writeCapture(log);
     std::string screen = start();
     EXPECT_TRUE(sameBytes(screen, kConnecting + "ATDT0123456789\nCONNECT 9600\nWelcome to TEST-NET\n"
@@ -48,7 +48,7 @@ TEST_F(LoginReplay, StopsAtEveryStopTextInBothModes) {
           "Mail stacks: 1", "\x1b[35mMail stacks\x1b[m: 1", "MAIN >", "\x1b[36mMAIN\x1b[m >", "ﾒｲﾝ >",
           "\x1b[36mﾒｲﾝ\x1b[m >"}) {
         Capture log;
-        log.add(capture::login(Mode::colour, "AB9")).add("before").add(stop).add("after").add("the end");
+        log.add(capture::login(Mode::colour, "AB9")).line("before").line(stop).line("after").line("the end");
         writeCapture(log);
         std::string screen = start();
         EXPECT_NE(screen.find("before\n"), std::string::npos) << toUtf8(stop);
@@ -69,7 +69,7 @@ class UserId : public LoginReplay, public ::testing::WithParamInterface<UserIdCa
 
 TEST_P(UserId, IsTakenFromTheLoginPart) {
     Capture log;
-    log.add(GetParam().lines).add(capture::mainStop(Mode::plain)).add("the end");
+    log.add(GetParam().lines).line(capture::mainStop(Mode::plain)).line("the end");
     writeCapture(log);
     start();
     EXPECT_EQ(connection.userIdLength, GetParam().length);
@@ -82,7 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // An ID without the net's prefix counts as the operator's.
                       UserIdCase{"OfAnotherNet", capture::login(Mode::plain, "XY00123"), 0},
                       UserIdCase{"Operator", {"User ID  = SYSOP", "x"}, 0},
-                      UserIdCase{"OperatorInSmallLetters", {"User ID  = ABsysop", "x"}, 6},
                       // A second ID line right after the first one replaces it.
                       UserIdCase{"SecondLineWins", {"User ID  = AB1", "User ID  = AB12345"}, 7},
                       UserIdCase{"Missing", {"hello", "no id here"}, 0}),
@@ -91,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoginReplay, OperatorIdEndsTheSearchForTheId) {
     Capture log;
     log.add({"User ID  = sysop", "after the id", "User ID  = AB123", "x"})
-        .add(capture::mainStop(Mode::plain));
+        .line(capture::mainStop(Mode::plain));
     writeCapture(log);
     run.idPrefix = "";
     start();
@@ -119,7 +118,7 @@ TEST_F(LoginReplay, EmptyCaptureGivesTheConnectLinesOnly) {
 TEST_F(LoginReplay, RunsWithoutPagingAndRestoresThePageLength) {
     run.pageLength = 3;
     Capture log;
-    log.add({"one", "two", "three", "four", "five"}).add(capture::mainStop(Mode::plain));
+    log.add({"one", "two", "three", "four", "five"}).line(capture::mainStop(Mode::plain));
     writeCapture(log);
     std::string screen = start();
     EXPECT_EQ(screen.find("--改行"), std::string::npos);

@@ -21,13 +21,13 @@ struct PreScan : ReadingRun {
 
 TEST_F(PreScan, GatherEntriesAreKeptOnceByTheirHead) {
     Capture log;
-    log.add(capture::login(Mode::plain, "AB001")).add(capture::mainStop(Mode::plain));
+    log.add(capture::login(Mode::plain, "AB001")).line(capture::mainStop(Mode::plain));
     log.add(capture::gatherScreen(Mode::plain, {{"AB002 hello", " and more"}, {"AB003 hi"}, {""}}));
     // The second screen repeats a head with another continuation line and
     // brings a new entry; a stray continuation line before it is dropped.
     log.add(capture::gatherScreen(Mode::colour,
                                   {{" stray"}, {"AB002 hello", " other text"}, {"AB004 new", " x"}}, true));
-    log.add("the end");
+    log.line("the end");
     writeCapture(log);
     start();
     EXPECT_TRUE(sameBytes(file("tmp/GATHER.$$$"),
@@ -36,7 +36,7 @@ TEST_F(PreScan, GatherEntriesAreKeptOnceByTheirHead) {
 
 TEST_F(PreScan, GatherScreenWithoutItsRuleIsNotAnEntryList) {
     Capture log;
-    log.add(capture::mainStop(Mode::plain)).add({"Gather world", "no rule here", "AB002 hello", "the end"});
+    log.line(capture::mainStop(Mode::plain)).add({"Gather world", "no rule here", "AB002 hello", "the end"});
     writeCapture(log);
     start();
     EXPECT_FALSE(exists("tmp/GATHER.$$$"));
@@ -44,7 +44,7 @@ TEST_F(PreScan, GatherScreenWithoutItsRuleIsNotAnEntryList) {
 
 TEST_F(PreScan, LastWordLinesAreKeptOnce) {
     Capture log;
-    log.add(capture::mainStop(Mode::plain));
+    log.line(capture::mainStop(Mode::plain));
     log.add(capture::logoutScreen({"AB002 bye", "AB003 see you"}));
     log.add(capture::logoutScreen({"AB003 see you", "AB004 later"}));
     writeCapture(log);
@@ -55,7 +55,7 @@ TEST_F(PreScan, LastWordLinesAreKeptOnce) {
 
 TEST_F(PreScan, LogoutQuestionAtByteOneIsNotTheHosts) {
     Capture log;
-    log.add(capture::mainStop(Mode::plain))
+    log.line(capture::mainStop(Mode::plain))
         .add({"ログアウトしますか？", "", "", std::string(78, '-'), "AB002 x", std::string(78, '-'),
               "the end"});
     writeCapture(log);
@@ -66,17 +66,17 @@ TEST_F(PreScan, LogoutQuestionAtByteOneIsNotTheHosts) {
 
 TEST_F(PreScan, BoardLinesAreTrimmedOfTheMarkerTheBlankAndTheDots) {
     Capture log;
-    log.add(capture::mainStop(Mode::plain)).add(capture::newsHeading(Mode::plain));
+    log.line(capture::mainStop(Mode::plain)).line(capture::newsHeading(Mode::plain));
     log.add(capture::searchedBoard(Mode::plain, {1, "INFO", true}));
-    log.add("#002 CHAT   ･････ 新しい ﾒｯｾｰｼﾞはありません");
-    log.add("検索中 ...");
-    log.add("an ordinary line");
-    log.add(capture::searchEnd());
+    log.line("#002 CHAT   ･････ 新しい ﾒｯｾｰｼﾞはありません");
+    log.line("検索中 ...");
+    log.line("an ordinary line");
+    log.line(capture::searchEnd());
     // A second search in the other mode repeats board 1 and adds board 7.
-    log.add(capture::newsHeading(Mode::colour, true));
+    log.line(capture::newsHeading(Mode::colour, true));
     log.add(capture::searchedBoard(Mode::plain, {1, "INFO", true}));
     log.add(capture::searchedBoard(Mode::colour, {7, "雑談", false}));
-    log.add(capture::searchEnd()).add("the end");
+    log.line(capture::searchEnd()).line("the end");
     writeCapture(log);
     start();
     EXPECT_TRUE(sameBytes(file("tmp/BOARD.$$$"), fileOf({"#001 INFO      ", "#002 CHAT   ", "",
@@ -87,10 +87,10 @@ TEST_F(PreScan, FilesLeftByAnEarlierRunAreExtendedWithoutRepeats) {
     put("tmp/BOARD.$$$", fileOf({"#001 INFO      ", "#009 OLD       "}));
     put("tmp/LAST.$$$", fileOf({"AB002 bye"}));
     Capture log;
-    log.add(capture::mainStop(Mode::plain)).add(capture::newsHeading(Mode::plain));
+    log.line(capture::mainStop(Mode::plain)).line(capture::newsHeading(Mode::plain));
     log.add(capture::searchedBoard(Mode::plain, {1, "INFO", true}));
     log.add(capture::searchedBoard(Mode::plain, {2, "CHAT", true}));
-    log.add(capture::searchEnd());
+    log.line(capture::searchEnd());
     log.add(capture::logoutScreen({"AB002 bye", "AB005 new"}));
     writeCapture(log);
     start();
@@ -109,8 +109,8 @@ class NewMailCount : public PreScan, public ::testing::WithParamInterface<MailCo
 
 TEST_P(NewMailCount, SumsTheHostsNewMailLines) {
     Capture log;
-    log.add(capture::login(Mode::plain, "AB001")).add(GetParam().lines).add(capture::mainStop(Mode::plain));
-    log.add("the end");
+    log.add(capture::login(Mode::plain, "AB001")).add(GetParam().lines).line(capture::mainStop(Mode::plain));
+    log.line("the end");
     writeCapture(log);
     start();
     EXPECT_EQ(connection.newMailCount, GetParam().expected);
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewMailCount,
 
 TEST_F(PreScan, PrintsADotForEveryFiftiethRead) {
     Capture log;
-    log.add(capture::mainStop(Mode::plain));
+    log.line(capture::mainStop(Mode::plain));
     for (int n = 1; n < 120; ++n) {
-        log.add("line " + std::to_string(n));
+        log.line("line " + std::to_string(n));
     }
     writeCapture(log);
     std::string screen = start();
@@ -151,12 +151,12 @@ TEST_F(PreScan, PrintsADotForEveryFiftiethRead) {
 
 TEST_F(PreScan, HostPagePromptsHideTheLineAfterThem) {
     Capture log;
-    log.add(capture::mainStop(Mode::plain)).add(capture::newsHeading(Mode::plain));
+    log.line(capture::mainStop(Mode::plain)).line(capture::newsHeading(Mode::plain));
     log.add(capture::pagePrompt());
     log.add(capture::searchedBoard(Mode::plain, {3, "SEEN", true}));
-    log.add({"--改行:[RET]--  0:中止", "#004 HIDDEN    ･･ 検索中 ..."});
+    log.add(capture::Lines{"--改行:[RET]--  0:中止", "#004 HIDDEN    ･･ 検索中 ..."});
     log.add(capture::searchedBoard(Mode::plain, {5, "AFTER", true}));
-    log.add(capture::searchEnd());
+    log.line(capture::searchEnd());
     writeCapture(log);
     start();
     EXPECT_TRUE(sameBytes(file("tmp/BOARD.$$$"), fileOf({"#003 SEEN      ", "#005 AFTER     "})));

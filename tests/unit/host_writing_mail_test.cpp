@@ -12,21 +12,23 @@ namespace {
 
 struct DestinationCase {
     const char* prefix;
-    int16_t ownLength;
     const char* destination;  // already upper-cased, as the menu passes it
+    int16_t ownLength;
     bool accepted;
 };
 
 TEST(DestinationCheck, AcceptsIdsOfTheOwnLengthWithThePrefixAndTheOperator) {
     const DestinationCase cases[] = {
-        {"ABC", 8, "ABC12345", true},    // own length and prefix
-        {"ABC", 8, "ABC1234", false},    // one short
-        {"ABC", 8, "ABC123456", false},  // one long
-        {"ABC", 8, "XBC12345", false},   // other prefix
-        {"ABC", 8, "SYSOP", true},      {"ABC", 8, "SYSOP2", false},
-        {"ABC", 0, "anything", true},                            // no own ID found at login
-        {"ABC", 0, "X", true},          {"", 5, "ZZZZZ", true},  // empty prefix: the length decides
-        {"AB", 3, "AB", false},
+        {"ABC", "ABC12345", 8, true},    // own length and prefix
+        {"ABC", "ABC1234", 8, false},    // one short
+        {"ABC", "ABC123456", 8, false},  // one long
+        {"ABC", "XBC12345", 8, false},   // other prefix
+        {"ABC", "SYSOP", 8, true},       // the operator
+        {"ABC", "SYSOP2", 8, false},     // not the operator
+        {"ABC", "anything", 0, true},    // no own ID found at login
+        {"ABC", "X", 0, true},           // no own ID found at login
+        {"", "ZZZZZ", 5, true},          // empty prefix: the length decides
+        {"AB", "AB", 3, false},          // prefix alone is too short
     };
     for (const DestinationCase& c : cases) {
         run.idPrefix = c.prefix;

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
@@ -101,8 +101,8 @@ TEST(RunCommandLine, RunsTheTextThroughTheShellAndKeepsTheExitCode) {
 
 TEST(RunCommandLine, UsesComspecWithDashC) {
     ScratchDirectory dir;
-    std::string processorPath =
-        dir.write("cmd.sh", "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" > \"$(dirname \"$0\")/args.txt\"\n", 0755);
+    std::string processorPath = dir.write(
+        "cmd.sh", "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" > \"$(dirname \"$0\")/args.txt\"\n", 0755);
     CommandProcessor processor(processorPath.c_str());
     EXPECT_EQ(runCommandLine("E.EXE C:\\TXT\\AB_0.TXT"), 0);
     EXPECT_EQ(dir.read("args.txt"), "-c|E.EXE C:\\TXT\\AB_0.TXT\n");

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,7 @@ TEST(WildcardMatches, FollowsDosRules) {
         const char* pattern;
         const char* name;
         bool matches;
-    } cases[] = {
+    } const cases[] = {
         {"*", "abc.log", true},
         {"*.*", "abc", true},
         {"*.*", "abc.log", true},
@@ -91,6 +91,10 @@ TEST(DirectorySearch, FindsRegularFilesSortedSkippingHiddenAndDirectories) {
     ASSERT_EQ(symlink("AB1.LOG", (dir.path + "/ab7.log").c_str()), 0);
     ASSERT_EQ(symlink("missing", (dir.path + "/ab8.log").c_str()), 0);
     EXPECT_EQ(searchAll(dir.path + "/ab*.log"), (std::vector<std::string>{"AB1.LOG", "ab3.log", "ab7.log"}));
+    EXPECT_EQ(searchAll(dir.path + "/AB1.log"), (std::vector<std::string>{"AB1.LOG"}));
+    mkdir((dir.path + "/Log").c_str(), 0777);
+    dir.write("Log/x.log");
+    EXPECT_EQ(searchAll(dir.path + "\\LOG\\*.*"), (std::vector<std::string>{"x.log"}));
     EXPECT_EQ(searchAll(dir.path + "\\*.LOG"),
               (std::vector<std::string>{"AB1.LOG", "a.log", "ab3.log", "ab7.log", "b2.log"}));
 }
@@ -170,9 +174,9 @@ TEST(DosErrorCode, MapsErrnoValues) {
     struct Case {
         int errnoValue;
         uint16_t code;
-    } cases[] = {
-        {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EPERM, 5}, {EROFS, 5},
-        {EISDIR, 5}, {EBADF, 6},   {ENOSPC, 101}, {EIO, 101}, {EFBIG, 101}, {0, 0},
+    } const cases[] = {
+        {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},   {ENFILE, 4}, {EACCES, 5},  {EPERM, 5}, {EROFS, 5},
+        {EISDIR, 5}, {EBADF, 6},   {ENOSPC, 101}, {EIO, 101},  {EFBIG, 101}, {0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dosErrorCode(c.errnoValue), c.code) << c.errnoValue;

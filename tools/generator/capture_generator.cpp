@@ -1,7 +1,9 @@
 // Writes a realistic capture log of a given size: the login screens, an
 // unread-message search over many boards, a mailbox, a new-file search, a
 // time-lag chat screen and the logout with its last-word board, in the host's
-// plain or colour display mode, Shift-JIS with CR LF line ends.
+// plain or colour display mode, Shift-JIS with CR LF line ends. The host's
+// screens come from the builders the tests' fixtures use; the generator adds
+// the volume (many boards, messages, mails and file lists) around them.
 //
 // Usage: qlm_capture_generator SIZE OUTPUT [--colour] [--seed N]
 // SIZE is a byte count with an optional K or M suffix. The program prints the
@@ -15,6 +17,9 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
+
+#include "tests/support/capture_fixtures.h"
 
 namespace {
 
@@ -43,6 +48,16 @@ long between(long low, long high) {
 void line(const std::string& text) {
     gen.out += text;
     gen.out += "\r\n";
+}
+
+void lines(const capture::Lines& more) {
+    for (const std::string& text : more) {
+        line(text);
+    }
+}
+
+capture::Mode mode() {
+    return gen.colour ? capture::Mode::colour : capture::Mode::plain;
 }
 
 // The plain or the colour form of a host text, as the display mode says.
@@ -111,25 +126,20 @@ const std::string kRule72(72, '-');
 
 // Body lines, now and then broken by the host's own page prompt and the
 // line it printed after it was answered.
-void body(long lines) {
-    for (long i = 0; i < lines; ++i) {
+capture::Lines body(long count) {
+    capture::Lines text;
+    for (long i = 0; i < count; ++i) {
         if (i > 0 && i % 20 == 0 && between(0, 3) == 0) {
-            line(pick("---More--- [RET]:続く 0:中止 >", "\x1b[36m---More---\x1b[m [RET]:続く 0:中止 >"));
-            line("");
+            capture::Lines prompt = capture::pagePrompt();
+            text.insert(text.end(), prompt.begin(), prompt.end());
         }
-        line(between(0, 9) == 0 ? std::string() : bodyText(static_cast<size_t>(between(20, 76))));
+        text.push_back(between(0, 9) == 0 ? std::string() : bodyText(static_cast<size_t>(between(20, 76))));
     }
+    return text;
 }
 
 void login() {
-    line("ATDT03-1234-5678");
-    line("CONNECT 9600/ARQ/V42BIS");
-    line("");
-    line(pick("テストネットへようこそ！", "\x1b[33mテストネットへようこそ！\x1b[m"));
-    line("");
-    line("ログイン名 : " + userId(1234));
-    line("パスワード : ********");
-    line("User ID  = " + userId(1234));
+    lines(capture::login(mode(), userId(1234)));
     line("前回のアクセス : 1998/01/28 21:13:05");
     line("");
     for (int i = 0; i < 12; ++i) {
@@ -138,76 +148,46 @@ void login() {
     line("");
     // The host prints the new-mail line twice (once in the notice, once
     // before the menu); the pre-scan halves the sum.
-    const std::string mail =
-        pick("新しく届いたメールが 3 通あります。", "\x1b[36m新しく届いたメールが 3 通あります。\x1b[m");
-    line(mail);
+    line(capture::newMailLine(mode(), 3));
     line("");
-    line(mail);
-    line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > N",
-              "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > N"));
+    line(capture::newMailLine(mode(), 3));
+    line(capture::mainStop(mode()));
 }
 
 // One board message: heading, header lines, body and the host's prompt.
-void boardMessage(long board, long number, long ofCount) {
+void boardMessage(long board, long number) {
     ++gen.messages;
-    std::string count = std::to_string(number) + "/" + std::to_string(ofCount);
-    line(pick("Read subjects: ", "\x1b[36mRead subjects\x1b[m: ") + count);
-    line(kRule72);
-    if (gen.colour) {
-        line("\x1b[32m" + boardName(board) + "\x1b[m(\x1b[32m#" + padded(board, 3) + "\x1b[m) \x1b[33mNo." +
-             padded(number, 4) + "\x1b[m  1998/01/29 12:34");
-    } else {
-        line(boardName(board) + " (#" + padded(board, 3) + ") No." + padded(number, 4) +
-             "  1998/01/29 12:34");
-    }
-    line("発信者 : " + userId(between(1, 99999)) + " 山田");
-    line(kRule72);
-    line("題名 : " + bodyText(static_cast<size_t>(between(10, 40))));
-    body(between(10, 60));
-    line(
-        pick("[RET]:next 0:quit >", "\x1b[36m[RET]\x1b[m:\x1b[32mnext \x1b[36m0\x1b[m:\x1b[32mquit\x1b[m >"));
-}
-
-// The board line of an unread search: number, name, a row of dots, marker.
-std::string searchLine(long board, const std::string& marker) {
-    std::string name = field(boardName(board), 12);
-    if (gen.colour) {
-        return "\x1b[33m#" + padded(board, 3) + " \x1b[36m" + name + "\x1b[m･･････････ " + marker;
-    }
-    return "#" + padded(board, 3) + " " + name + "･･････････ " + marker;
+    capture::BoardMessage message{static_cast<int>(board),   static_cast<int>(number),
+                                  userId(between(1, 99999)), bodyText(static_cast<size_t>(between(10, 40))),
+                                  body(between(10, 60)),     between(0, 7) == 0};
+    lines(capture::boardMessage(mode(), message));
+    line(capture::nextPrompt(mode()));
 }
 
 // The unread-message search over all boards, filling the message budget.
 void newsSearch(long boards, size_t budget) {
-    line(pick("NEWS : ボードの未読を検索します。", "\x1b[36mNEWS\x1b[m : ボードの未読を検索します。"));
+    line(capture::newsHeading(mode(), between(0, 1) == 0));
     size_t start = gen.out.size();
     for (long board = 1; board <= boards; ++board) {
-        if (board % 5 == 0) {
-            line(searchLine(board, "新しい ﾒｯｾｰｼﾞはありません"));
+        bool hasNew = board % 5 != 0;
+        lines(capture::searchedBoard(mode(), {static_cast<int>(board), boardName(board), hasNew}));
+        if (!hasNew) {
             continue;
         }
-        line(searchLine(board, "検索中 ..."));
-        line("");
         size_t boardEnd = start + budget * static_cast<size_t>(board) / static_cast<size_t>(boards);
-        long count = std::max(1L, static_cast<long>((boardEnd - std::min(boardEnd, gen.out.size())) / 2000));
-        line("  未読メッセージ " + std::to_string(count) + " 件");
-        for (long n = 1; n <= count || gen.out.size() < boardEnd; ++n) {
-            boardMessage(board, n, count);
+        for (long n = 1; n == 1 || gen.out.size() < boardEnd; ++n) {
+            boardMessage(board, n);
         }
         line(pick("メッセージは以上です。", "\x1b[33mメッセージは以上です。\x1b[m"));
     }
-    line(pick("検索が終了しました。", "\x1b[33m検索が終了しました。\x1b[m"));
+    line(capture::searchEnd());
 }
 
-void mail(long number) {
+void mail() {
     ++gen.mails;
-    line(pick("Mail stacks: ", "\x1b[35mMail stacks\x1b[m: ") + std::to_string(number));
-    line(kRule72);
-    line("受信日時 : 1998/01/29 08:15");
-    line("差出人 : " + userId(between(1, 99999)) + " [佐藤]");
-    line(kRule72);
-    line("題名 : " + bodyText(static_cast<size_t>(between(10, 40))));
-    body(between(3, 30));
+    capture::Mail letter{userId(between(1, 99999)), bodyText(static_cast<size_t>(between(10, 40))),
+                         body(between(3, 30)), between(0, 7) == 0};
+    lines(capture::mail(mode(), letter));
     line(pick("MAIL (N,T,R,K,F,L,E,H,nn,?,0) >", "\x1b[36mMAIL\x1b[m (N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >"));
 }
 
@@ -215,9 +195,19 @@ void mailbox(size_t budget) {
     line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > M",
               "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > M"));
     size_t end = gen.out.size() + budget;
-    for (long n = 1; n == 1 || gen.out.size() < end; ++n) {
-        mail(n);
+    do {
+        mail();
+    } while (gen.out.size() < end);
+}
+
+// The line of one file board in the new-file search: number, name, a row of
+// dots and the marker.
+std::string searchLine(long board, const std::string& marker) {
+    std::string name = field(boardName(board), 10);
+    if (gen.colour) {
+        return "\x1b[36m#" + padded(board, 3) + " \x1b[32m" + name + "\x1b[m･･････････ " + marker;
     }
+    return "#" + padded(board, 3) + " " + name + "･･････････ " + marker;
 }
 
 // One file entry in one of the host's two list layouts.
@@ -267,32 +257,23 @@ void fileSearch(long boards, size_t budget) {
 void gatherScreen() {
     line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > G",
               "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > G"));
-    line(pick("時差チャット", "\x1b[32m時差チャット\x1b[m"));
-    const std::string rule(71, '-');
-    line(rule);
+    std::vector<capture::Lines> entries;
     for (long n = 1; n <= 40; ++n) {
-        line(userId(n * 37 % 1000) + " :" + bodyText(static_cast<size_t>(between(10, 60))));
+        capture::Lines entry{userId(n * 37 % 1000) + " :" + bodyText(static_cast<size_t>(between(10, 60)))};
         for (long k = between(0, 2); k > 0; --k) {
-            line("         " + bodyText(static_cast<size_t>(between(10, 60))));
+            entry.push_back("         " + bodyText(static_cast<size_t>(between(10, 60))));
         }
+        entries.push_back(entry);
     }
-    line(rule);
+    lines(capture::gatherScreen(mode(), entries, true));
 }
 
 void logout() {
-    line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > O",
-              "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > O"));
-    line("  ログアウトしますか？ (Y/N) > Y");
-    line("");
-    line("              ☆☆☆ 最 後 の 一 言 ☆☆☆");
-    const std::string rule(78, '-');
-    line(rule);
+    capture::Lines lastWords;
     for (long n = 1; n <= 20; ++n) {
-        line(userId(n * 53 % 1000) + " : " + bodyText(static_cast<size_t>(between(10, 50))));
+        lastWords.push_back(userId(n * 53 % 1000) + " : " + bodyText(static_cast<size_t>(between(10, 50))));
     }
-    line(rule);
-    line("ご利用ありがとうございました。");
-    line("NO CARRIER");
+    lines(capture::logoutScreen(lastWords));
 }
 
 // Bytes from a text such as 100M, 64K or 12345.

@@ -1,0 +1,132 @@
+// The converter of a net: which command it is, the capability file it must
+// have, and the warning when a net has none.
+#include "tests/e2e/launcher_fixture.h"
+
+namespace {
+
+const std::string kNoCapabilityFile = "\n  \x1b[31m\aコンバータのデータファイルがありません。\x1b[m\n";
+const std::string kWarning =
+    "  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。\n"
+    "  すべての機能を使用可能な状態にして処理を続行しますが、\n"
+    "  誤動作を防ぐためコンバータを指定することを推奨します。\x1b[m\n"
+    "\n"
+    "--- Please Hit Return Key ---\n";
+
+// A net without converter name whose block holds the lines; the capture log
+// name matches nothing, so the run ends after the launch commands.
+Scenario netWithLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> all{"#NET(abc)", "ID頭文字→AB", "LOG名→none*.LOG"};
+    all.insert(all.end(), lines.begin(), lines.end());
+    all.push_back("#END");
+    Scenario scenario;
+    scenario.files["QLM.DEF"] = crlfLines(all);
+    scenario.args = {"abc"};
+    return scenario;
+}
+
+TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
+    // Only the capability file of the post-launch command exists: the run
+    // goes on only when that command is the converter.
+    Scenario scenario = netWithLines(
+        {"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ2→!./cnv1 -a $I", "前起動ｿﾌﾄ3→!./cnv1 -b", "後起動ｿﾌﾄ1→!./cnv2 -s $I"});
+    scenario.files["cnv2.DAT"] = kAllKinds;
+    scenario.executables["cnv1"] = "#!/bin/sh\necho cnv1 \"$@\"\n";
+    scenario.executables["cnv2"] = "#!/bin/sh\necho cnv2 \"$@\"\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine("./cnv1 -a AB"), "cnv1 -a AB\n",
+                                                normalEndLine("./cnv1 -a AB"), launchLine("./cnv1 -b"),
+                                                launchLine("./cnv2 -s AB"), "cnv2 -s AB\n"}));
+    EXPECT_TRUE(lacks(result.output, "!"));
+    EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
+}
+
+TEST(Converter, MarkedCommandWinsOverTheConverterName) {
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!./marked"});
+    scenario.files["named.DAT"] = kAllKinds;
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapabilityFile));
+}
+
+TEST(Converter, MissingCapabilityFileEndsTheRunBeforeAnyLaunchCommand) {
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→tools/cnv.exe -x", "前起動ｿﾌﾄ1→echo never"});
+    scenario.files["tools/cnv.txt"] = kAllKinds;
+    scenario.files["cnv.exe.DAT"] = kAllKinds;
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapabilityFile));
+}
+
+struct FoundCase {
+    const char* name;
+    std::string converter;
+    std::map<std::string, std::string> files;
+};
+
+class CapabilityFileSearch : public ::testing::TestWithParam<FoundCase> {};
+
+TEST_P(CapabilityFileSearch, FindsTheFileAndGoesOn) {
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→" + GetParam().converter, "前起動ｿﾌﾄ1→echo ran"});
+    for (const auto& [path, content] : GetParam().files) {
+        scenario.files[path] = content;
+    }
+    scenario.env["PATH"] = "lib:/usr/bin:/bin";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput(), launchLine("echo ran")}));
+    EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
+    EXPECT_TRUE(lacks(result.output, kNoConverterPrompt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CapabilityFileSearch,
+    ::testing::Values(FoundCase{"BesideTheConverter", "tools/cnv.exe -s", {{"tools/cnv.DAT", ""}}},
+                      FoundCase{"BareNameHere", "tools/cnv.exe -s", {{"cnv", "MAIL"}}},
+                      FoundCase{"AlongPath", "tools/cnv.exe -s", {{"lib/cnv.DAT", "MAIL"}}},
+                      FoundCase{"NameMatchedWithoutLetterCase", "./Cnv", {{"cnv.dat", "MAIL"}}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(Converter, ConverterProgramItselfIsNoCapabilityFile) {
+    // "./cnv" has no ".DAT" beside it; its bare name is the program.
+    Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!./cnv"});
+    scenario.executables["cnv"] = "#!/bin/sh\necho MAIL ENTER RES\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapabilityFile));
+}
+
+TEST(Converter, NoConverterWarnsAndWaitsForOneLine) {
+    // The line typed at the Return wait is used up there: the "n" that
+    // follows answers the work-file question, so nothing is deleted.
+    Scenario scenario = netWithLines({"前起動ｿﾌﾄ1→echo ran"});
+    scenario.files["AB.BAK"] = "old";
+    scenario.keys = "\nn\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + kWarning, launchLine("echo ran"), "AB.* (AB.SIM"}));
+    EXPECT_TRUE(result.exists("AB.BAK"));
+}
+
+TEST(Converter, MarkWithoutCommandMeansNoConverter) {
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!"});
+    scenario.keys = "\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + kWarning}));
+}
+
+TEST(Converter, RandomCapabilityFileIsReadWithoutHarm) {
+    std::string bytes;
+    uint32_t seed = 4242;
+    for (int i = 0; i < 30000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 24);
+    }
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./cnv", "前起動ｿﾌﾄ1→echo ran"});
+    scenario.files["cnv.DAT"] = bytes;
+    scenario.timeoutSeconds = 20;
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine("echo ran")}));
+}
+
+}  // namespace

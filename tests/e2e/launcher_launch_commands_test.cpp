@@ -1,0 +1,62 @@
+// The pre- and post-launch commands: their status lines, the start error of
+// a missing command processor, and the stored length of a command.
+#include "tests/e2e/launcher_fixture.h"
+
+namespace {
+
+TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
+    Scenario scenario = oneNetScenario(
+        {"LOG名→none*.LOG", "前起動ｿﾌﾄ4→echo pre4", "前起動ｿﾌﾄ2→echo pre2", "後起動ｿﾌﾄ1→echo post1"});
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() +                                           //
+                                             launchLine("echo pre2") + "\npre2\n\n" + normalEndLine("echo pre2") +
+                                             launchLine("echo pre4") + "\npre4\n\n" + normalEndLine("echo pre4") +
+                                             launchLine("echo post1") + "\npost1\n\n" +
+                                             normalEndLine("echo post1")));
+}
+
+TEST(LaunchCommands, FailingCommandStillEndsNormally) {
+    Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→exit 3", "後起動ｿﾌﾄ1→./missing-program"});
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output, {normalEndLine("exit 3"), normalEndLine("./missing-program")}));
+}
+
+TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
+    Scenario scenario =
+        oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo one", "後起動ｿﾌﾄ5→echo five"});
+    scenario.env["COMSPEC"] = "/nonexistent/shell";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + launchLine("echo one") + "\n\n" +
+                                             abnormalEndLine("echo one") + launchLine("echo five") + "\n\n" +
+                                             abnormalEndLine("echo five")));
+}
+
+TEST(LaunchCommands, CommandProcessorFromComspec) {
+    Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→the command"});
+    scenario.executables["shell"] = "#!/bin/sh\necho \"shell got [$1] [$2]\"\n";
+    scenario.env["COMSPEC"] = "./shell";
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine("the command"), "shell got [-c] [the command]\n",
+                                                normalEndLine("the command")}));
+}
+
+TEST(LaunchCommands, NoCommandsPrintNothing) {
+    Scenario scenario = oneNetScenario({"LOG名→none*.LOG"});
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput()));
+}
+
+TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
+    std::string logName(60, 'L');
+    Scenario scenario = oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l"},
+                                       {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
+    std::string expanded = ("echo txt /dl abc AB:" + logName).substr(0, 80);
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine(expanded), normalEndLine(expanded)}));
+}
+
+}  // namespace
