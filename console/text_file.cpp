@@ -35,11 +35,6 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     return count > 0;
 }
 
-// True for the bytes that end a run of ordinary text: CR, LF and 0x1A.
-bool endsText(char byte) {
-    return byte == '\r' || byte == '\n' || byte == '\x1a';
-}
-
 // Position of the first CR, LF or 0x1A in data[start, end), or end. The
 // capture is read line by line and this scan is most of the time a pre-scan
 // of a large capture takes, so it uses the library's vectorised memchr, each

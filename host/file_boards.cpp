@@ -3,6 +3,8 @@
 // the start position to the end of the capture and returns there.
 #include "host/file_boards.h"
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "console/conversions.h"
@@ -138,13 +140,9 @@ void runBoardLoop(const std::string& numberText) {
 }  // namespace
 
 bool isFileNewsHeading(const std::string& line) {
-    for (const char* heading :
-         {"FILE NEWS :", "\x1b[36mFILE NEWS\x1b[m :", "FILE SEARCH :", "\x1b[36mFILE SEARCH\x1b[m :"}) {
-        if (line.starts_with(heading)) {
-            return true;
-        }
-    }
-    return false;
+    constexpr std::array kHeadings = {
+        "FILE NEWS :", "\x1b[36mFILE NEWS\x1b[m :", "FILE SEARCH :", "\x1b[36mFILE SEARCH\x1b[m :"};
+    return std::ranges::any_of(kHeadings, [&line](const char* heading) { return line.starts_with(heading); });
 }
 
 std::string trimFileBoardLine(const std::string& line, size_t markerAt) {

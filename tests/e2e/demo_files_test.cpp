@@ -13,7 +13,8 @@ namespace {
 std::string crlf(const std::string& text) {
     std::string result;
     for (char c : text) {
-        if (c == '\n') result += '\r';
+        if (c == '\n')
+            result += '\r';
         result += c;
     }
     return result;
@@ -24,7 +25,8 @@ TEST(DemoFiles, ShiftJisFilesMatchTheirUtf8Sources) {
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(demoDir / "src")) {
         const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".sh") continue;
+        if (entry.path().extension() == ".sh")
+            continue;
         const std::filesystem::path target =
             entry.path().extension() == ".LOG" ? demoDir / "logs" / name : demoDir / name;
         SCOPED_TRACE(target.string());

@@ -24,10 +24,14 @@ inline std::string readFile(const std::filesystem::path& path) {
     return content.str();
 }
 
-inline std::string fromUtf8(const std::u8string& text) { return std::string(text.begin(), text.end()); }
+inline std::string fromUtf8(const std::u8string& text) {
+    return std::string(text.begin(), text.end());
+}
 
 // The build folder: qlm, qlm-edit and QLM.DOC lie together there.
-inline std::filesystem::path buildDirectory() { return std::filesystem::path(qlmBinary()).parent_path(); }
+inline std::filesystem::path buildDirectory() {
+    return std::filesystem::path(qlmBinary()).parent_path();
+}
 
 // Keys that switch paging off first (I, choice 1, page length 0), so that
 // the scripts below never meet a page prompt.
@@ -38,7 +42,8 @@ inline const std::string kNoPaging = "I\n1\n0\n\n";
 inline Scenario demoScenario(const std::string& keys, const std::u8string& editorLine = u8"お返事です。") {
     const std::filesystem::path demoDir = sourceDirectory() / "demo";
     Scenario scenario;
-    for (const char* name : {"QLM.DEF", "democnv.DAT", "up/DEMO.TXT", "logs/DEMO0127.LOG", "logs/DEMO0128.LOG"})
+    for (const char* name :
+         {"QLM.DEF", "democnv.DAT", "up/DEMO.TXT", "logs/DEMO0127.LOG", "logs/DEMO0128.LOG"})
         scenario.files[name] = readFile(demoDir / name);
     scenario.executables["democnv"] = readFile(demoDir / "democnv");
     scenario.executables["editor"] = "#!/bin/sh\nprintf '%s\\n' '" + fromUtf8(editorLine) + "' >>\"$1\"\n";

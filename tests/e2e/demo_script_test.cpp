@@ -26,7 +26,7 @@ std::set<std::string> listing(const fs::path& folder) {
 }
 
 class DemoScript : public ::testing::Test {
-protected:
+  protected:
     fs::path scratch;
     fs::path build;
 
@@ -68,14 +68,16 @@ TEST_F(DemoScript, RunsInAScratchCopyAndTheSecondRunFindsTheRequestFile) {
     EXPECT_TRUE(containsInOrder(first, {"ログインします。", "\x1b[36mﾒｲﾝ\x1b[m", "書き込みました。"}));
     EXPECT_TRUE(lacks(first, "SIMﾌｧｲﾙ"));
     const fs::path run = build / "demo-run";
-    EXPECT_TRUE(sameBytes(demo::readFile(run / "txt/QLM.SIM"),
-                          crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :txt/QLM_0.TXT", ""})));
+    EXPECT_TRUE(
+        sameBytes(demo::readFile(run / "txt/QLM.SIM"),
+                  crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :txt/QLM_0.TXT", ""})));
 
     // Second run: the old-work-files question (the list holds the request
     // file), then the request file is kept and extended.
     std::string second = runDemo("\n\n@\nY\n");
-    EXPECT_TRUE(containsInOrder(second, {"を削除しますか？", "SIMﾌｧｲﾙ(txt/QLM.SIM)が存在します。上書きしますか？", "追加します。",
-                                         "ログインします。", "\x1b[36mﾒｲﾝ\x1b[m"}));
+    EXPECT_TRUE(
+        containsInOrder(second, {"を削除しますか？", "SIMﾌｧｲﾙ(txt/QLM.SIM)が存在します。上書きしますか？",
+                                 "追加します。", "ログインします。", "\x1b[36mﾒｲﾝ\x1b[m"}));
     EXPECT_EQ(listing(demoDir), before);
 }
 

@@ -36,7 +36,8 @@ TEST_P(UsageText, IsShownForAnyOtherNumberOfArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageText,
-                         ::testing::Values(UsageCase{"NoArgument", {}}, UsageCase{"TwoArguments", {"abc", "-L"}},
+                         ::testing::Values(UsageCase{"NoArgument", {}},
+                                           UsageCase{"TwoArguments", {"abc", "-L"}},
                                            UsageCase{"ThreeArguments", {"a", "b", "c"}}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -40,8 +40,8 @@ TEST_P(CaptureLoop, ReplaysTheMatchesInNameOrder) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
     EXPECT_EQ(occurrences(result.output, kLoginLine), static_cast<int>(c.replayed.size()));
-    EXPECT_EQ(occurrences(result.output, "CAPTURE "), static_cast<int>(c.replayed.size()) -
-                                                          (c.replayed.empty() || c.replayed[0] != "" ? 0 : 1));
+    EXPECT_EQ(occurrences(result.output, "CAPTURE "),
+              static_cast<int>(c.replayed.size()) - (c.replayed.empty() || c.replayed[0] != "" ? 0 : 1));
     std::vector<std::string> order;
     for (const std::string& marker : c.replayed) {
         order.push_back("\n" + kLoginLine + "\n");
@@ -51,7 +51,8 @@ TEST_P(CaptureLoop, ReplaysTheMatchesInNameOrder) {
     }
     EXPECT_TRUE(containsInOrder(result.output, order));
     if (c.postLaunchRuns) {
-        EXPECT_TRUE(result.output.ends_with(launchLine("echo post") + "\npost\n\n" + normalEndLine("echo post")));
+        EXPECT_TRUE(
+            result.output.ends_with(launchLine("echo post") + "\npost\n\n" + normalEndLine("echo post")));
     } else {
         EXPECT_TRUE(lacks(result.output, "echo post"));
     }

@@ -27,16 +27,16 @@ Scenario netWithLines(const std::vector<std::string>& lines) {
 TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
     // Only the capability file of the post-launch command exists: the run
     // goes on only when that command is the converter.
-    Scenario scenario = netWithLines(
-        {"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ2→!./cnv1 -a $I", "前起動ｿﾌﾄ3→!./cnv1 -b", "後起動ｿﾌﾄ1→!./cnv2 -s $I"});
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ2→!./cnv1 -a $I", "前起動ｿﾌﾄ3→!./cnv1 -b",
+                                      "後起動ｿﾌﾄ1→!./cnv2 -s $I"});
     scenario.files["cnv2.DAT"] = kAllKinds;
     scenario.executables["cnv1"] = "#!/bin/sh\necho cnv1 \"$@\"\n";
     scenario.executables["cnv2"] = "#!/bin/sh\necho cnv2 \"$@\"\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(containsInOrder(result.output, {launchLine("./cnv1 -a AB"), "cnv1 -a AB\n",
-                                                normalEndLine("./cnv1 -a AB"), launchLine("./cnv1 -b"),
-                                                launchLine("./cnv2 -s AB"), "cnv2 -s AB\n"}));
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {launchLine("./cnv1 -a AB"), "cnv1 -a AB\n", normalEndLine("./cnv1 -a AB"),
+                                 launchLine("./cnv1 -b"), launchLine("./cnv2 -s AB"), "cnv2 -s AB\n"}));
     EXPECT_TRUE(lacks(result.output, "!"));
     EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
 }
@@ -102,7 +102,8 @@ TEST(Converter, NoConverterWarnsAndWaitsForOneLine) {
     scenario.keys = "\nn\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + kWarning, launchLine("echo ran"), "AB.* (AB.SIM"}));
+    EXPECT_TRUE(
+        containsInOrder(result.output, {bannerOutput() + kWarning, launchLine("echo ran"), "AB.* (AB.SIM"}));
     EXPECT_TRUE(result.exists("AB.BAK"));
 }
 

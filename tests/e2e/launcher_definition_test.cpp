@@ -100,8 +100,8 @@ TEST(DefinitionSearch, DirectoryNamedLikeTheFileIsPassedOver) {
 
 TEST(NetList, ShowsTheCallNamesAsWritten) {
     Scenario scenario;
-    scenario.files["QLM.DEF"] =
-        crlfLines({"#NET(abc)", "#END", "#NET(Mixed-Case)", "#END", "#NET(ﾈｯﾄ)", "#END", "#NET(abc)", "#END"});
+    scenario.files["QLM.DEF"] = crlfLines(
+        {"#NET(abc)", "#END", "#NET(Mixed-Case)", "#END", "#NET(ﾈｯﾄ)", "#END", "#NET(abc)", "#END"});
     for (const char* argument : {"-L", "-l"}) {
         scenario.args = {argument};
         RunResult result = runScenario(scenario);
@@ -165,7 +165,7 @@ class NetSelection : public ::testing::TestWithParam<SelectCase> {};
 TEST_P(NetSelection, ComparesCallNamesWithAsciiLettersFolded) {
     Scenario scenario;
     scenario.files["QLM.DEF"] = crlfLines({
-        "#NET(abc)", "ｺﾝﾊﾞｰﾀ名→./cnv", "LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo first $C", "#END",  //
+        "#NET(abc)", "ｺﾝﾊﾞｰﾀ名→./cnv", "LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo first $C", "#END",   //
         "#NET(ABC)", "ｺﾝﾊﾞｰﾀ名→./cnv", "LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo second $C", "#END",  //
         "#NET(ﾈｯﾄ)", "ｺﾝﾊﾞｰﾀ名→./cnv", "LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo kana $C", "#END",    //
     });
@@ -181,15 +181,15 @@ TEST_P(NetSelection, ComparesCallNamesWithAsciiLettersFolded) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NetSelection,
-                         ::testing::Values(SelectCase{"SmallLetters", "abc", "echo first abc"},
-                                           SelectCase{"CapitalLettersTakeTheFirstOfTwo", "ABC", "echo first abc"},
-                                           SelectCase{"MixedLetters", "Abc", "echo first abc"},
-                                           SelectCase{"KatakanaAsWritten", "ﾈｯﾄ", "echo kana ﾈｯﾄ"},
-                                           SelectCase{"Unregistered", "abcd", ""},
-                                           SelectCase{"PrefixIsNotEnough", "ab", ""},
-                                           SelectCase{"EmptyArgumentIsNoNet", "", ""}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetSelection,
+    ::testing::Values(SelectCase{"SmallLetters", "abc", "echo first abc"},
+                      SelectCase{"CapitalLettersTakeTheFirstOfTwo", "ABC", "echo first abc"},
+                      SelectCase{"MixedLetters", "Abc", "echo first abc"},
+                      SelectCase{"KatakanaAsWritten", "ﾈｯﾄ", "echo kana ﾈｯﾄ"},
+                      SelectCase{"Unregistered", "abcd", ""}, SelectCase{"PrefixIsNotEnough", "ab", ""},
+                      SelectCase{"EmptyArgumentIsNoNet", "", ""}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct BadInputCase {
     const char* name;
@@ -222,12 +222,13 @@ TEST_P(BadDefinitionFile, IsReadWithoutCrashOrHang) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDefinitionFile,
-    ::testing::Values(
-        BadInputCase{"RandomBytes", randomBytes(20000, 7)},
-        BadInputCase{"RandomBytesAfterAHeader", "#NET(abc)\r\nｺﾝﾊﾞｰﾀ名→./cnv\r\n" + randomBytes(20000, 11)},
-        BadInputCase{"NoLineEndAtAll", "#NET(abc)" + std::string(3000, 'x')},
-        BadInputCase{"LineOfTenThousandBytes",
-                     crlfLines({"#NET(abc)", "ｺﾝﾊﾞｰﾀ名→./cnv" + std::string(10000, 'x'), "LOG名→none", "#END"})}),
+    ::testing::Values(BadInputCase{"RandomBytes", randomBytes(20000, 7)},
+                      BadInputCase{"RandomBytesAfterAHeader",
+                                   "#NET(abc)\r\nｺﾝﾊﾞｰﾀ名→./cnv\r\n" + randomBytes(20000, 11)},
+                      BadInputCase{"NoLineEndAtAll", "#NET(abc)" + std::string(3000, 'x')},
+                      BadInputCase{"LineOfTenThousandBytes",
+                                   crlfLines({"#NET(abc)", "ｺﾝﾊﾞｰﾀ名→./cnv" + std::string(10000, 'x'),
+                                              "LOG名→none", "#END"})}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

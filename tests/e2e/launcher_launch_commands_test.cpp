@@ -9,23 +9,24 @@ TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
         {"LOG名→none*.LOG", "前起動ｿﾌﾄ4→echo pre4", "前起動ｿﾌﾄ2→echo pre2", "後起動ｿﾌﾄ1→echo post1"});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() +                                           //
-                                             launchLine("echo pre2") + "\npre2\n\n" + normalEndLine("echo pre2") +
-                                             launchLine("echo pre4") + "\npre4\n\n" + normalEndLine("echo pre4") +
-                                             launchLine("echo post1") + "\npost1\n\n" +
-                                             normalEndLine("echo post1")));
+    EXPECT_TRUE(
+        sameBytes(result.output, bannerOutput() +  //
+                                     launchLine("echo pre2") + "\npre2\n\n" + normalEndLine("echo pre2") +
+                                     launchLine("echo pre4") + "\npre4\n\n" + normalEndLine("echo pre4") +
+                                     launchLine("echo post1") + "\npost1\n\n" + normalEndLine("echo post1")));
 }
 
 TEST(LaunchCommands, FailingCommandStillEndsNormally) {
-    Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→exit 3", "後起動ｿﾌﾄ1→./missing-program"});
+    Scenario scenario =
+        oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→exit 3", "後起動ｿﾌﾄ1→./missing-program"});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(containsInOrder(result.output, {normalEndLine("exit 3"), normalEndLine("./missing-program")}));
+    EXPECT_TRUE(
+        containsInOrder(result.output, {normalEndLine("exit 3"), normalEndLine("./missing-program")}));
 }
 
 TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
-    Scenario scenario =
-        oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo one", "後起動ｿﾌﾄ5→echo five"});
+    Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo one", "後起動ｿﾌﾄ5→echo five"});
     scenario.env["COMSPEC"] = "/nonexistent/shell";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);

@@ -23,9 +23,9 @@ Scenario withCapture(const std::vector<std::string>& netLines, std::vector<std::
 
 TEST(RunState, SettingsOfTheDefinitionFileReachThePseudoHost) {
     Scenario scenario = withCapture({});
-    scenario.files["QLM.DEF"] =
-        crlfLines({"#INSTALL", "ﾓｱｽｲｯﾁ→0", "ﾍｯﾀﾞﾌﾗｯｼｭ→ON", "ｴﾃﾞｨﾀ名→my-editor -x  ; comment", "引用符→|;;", "#END"}) +
-        scenario.files["QLM.DEF"];
+    scenario.files["QLM.DEF"] = crlfLines({"#INSTALL", "ﾓｱｽｲｯﾁ→0", "ﾍｯﾀﾞﾌﾗｯｼｭ→ON",
+                                           "ｴﾃﾞｨﾀ名→my-editor -x  ; comment", "引用符→|;;", "#END"}) +
+                                scenario.files["QLM.DEF"];
     scenario.keys = "I\n\n" + kLogout;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
@@ -50,12 +50,13 @@ TEST_P(RequestKinds, DecideTheCommandsOffered) {
     EXPECT_TRUE(containsInOrder(result.output, {kLoginLine, GetParam().prompt}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RequestKinds,
-                         ::testing::Values(KindsCase{"ProfileAllowed", "prof\r\n", kPromptWithProfile},
-                                           KindsCase{"ProfileNotNamed", "MAIL ENTER RES\r\n", kPromptWithoutProfile},
-                                           KindsCase{"ProfileInAComment", "MAIL ; PROF\r\n", kPromptWithoutProfile},
-                                           KindsCase{"EmptyFileAllowsNothing", "", kPromptWithoutProfile}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestKinds,
+    ::testing::Values(KindsCase{"ProfileAllowed", "prof\r\n", kPromptWithProfile},
+                      KindsCase{"ProfileNotNamed", "MAIL ENTER RES\r\n", kPromptWithoutProfile},
+                      KindsCase{"ProfileInAComment", "MAIL ; PROF\r\n", kPromptWithoutProfile},
+                      KindsCase{"EmptyFileAllowsNothing", "", kPromptWithoutProfile}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RunState, WithoutConverterEveryKindIsAllowed) {
     Scenario scenario = withCapture({"ｺﾝﾊﾞｰﾀ名→"});
@@ -87,22 +88,24 @@ TEST_P(KeptRequestFile, NoBodyNumberItNamesIsHandedOutAgain) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(containsInOrder(result.output, {"追加します。", kLoginLine, "書き込みました。"}));
-    EXPECT_TRUE(sameBytes(result.file("txt/" + c.idPrefix + ".SIM"),
-                          kept + crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :" + c.newBody, ""})));
+    EXPECT_TRUE(
+        sameBytes(result.file("txt/" + c.idPrefix + ".SIM"),
+                  kept + crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :" + c.newBody, ""})));
     EXPECT_TRUE(sameBytes(result.file(c.newBody), "written by the editor\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeptRequestFile,
-    ::testing::Values(KeptFileCase{"BodiesOfThePrefix",
-                                   "AB",
-                                   {"TITLE:", "BOARD:", "RES  :txt/AB_7.TXT", "TYPE :UP", "FILE :up/README.DOC", "",
-                                    "TITLE:t", "BOARD:#001", "RES  :", "TYPE :ENTER", "FILE :txt/AB_3.TXT", ""},
-                                   "txt/AB_8.TXT"},
-                      KeptFileCase{"EmptyPrefixCountsEveryBodyLine",
-                                   "",
-                                   {"TITLE:t", "BOARD:#001", "RES  :", "TYPE :ENTER", "FILE :txt/_4.TXT", ""},
-                                   "txt/_5.TXT"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeptRequestFile,
+                         ::testing::Values(KeptFileCase{"BodiesOfThePrefix",
+                                                        "AB",
+                                                        {"TITLE:", "BOARD:", "RES  :txt/AB_7.TXT", "TYPE :UP",
+                                                         "FILE :up/README.DOC", "", "TITLE:t", "BOARD:#001",
+                                                         "RES  :", "TYPE :ENTER", "FILE :txt/AB_3.TXT", ""},
+                                                        "txt/AB_8.TXT"},
+                                           KeptFileCase{"EmptyPrefixCountsEveryBodyLine",
+                                                        "",
+                                                        {"TITLE:t", "BOARD:#001", "RES  :", "TYPE :ENTER",
+                                                         "FILE :txt/_4.TXT", ""},
+                                                        "txt/_5.TXT"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

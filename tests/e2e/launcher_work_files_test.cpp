@@ -13,7 +13,8 @@ const std::string kRequestQuestion =
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";
 
-const std::string kRequestRecord = crlfLines({"TITLE:t", "BOARD:#001", "RES  :", "TYPE :ENTER", "FILE :txt/AB_1.TXT", ""});
+const std::string kRequestRecord =
+    crlfLines({"TITLE:t", "BOARD:#001", "RES  :", "TYPE :ENTER", "FILE :txt/AB_1.TXT", ""});
 
 // Net "abc" with the text directory txt/ and the work files given.
 Scenario withWorkFiles(const std::vector<std::string>& names, const std::string& keys) {
@@ -35,8 +36,8 @@ struct AnswerCase {
 class OldWorkFiles : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(OldWorkFiles, AnswerDecidesWhatIsDeleted) {
-    Scenario scenario =
-        withWorkFiles({"AB.SIM", "AB.BAK", "AB_1.TXT", "AB_2.SCR", "AB", "ab_3.txt"}, GetParam().answer + "\n\n");
+    Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK", "AB_1.TXT", "AB_2.SCR", "AB", "ab_3.txt"},
+                                      GetParam().answer + "\n\n");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
@@ -45,15 +46,14 @@ TEST_P(OldWorkFiles, AnswerDecidesWhatIsDeleted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OldWorkFiles,
-    ::testing::Values(AnswerCase{"EmptyAnswerDeletes", "", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-                      AnswerCase{"YesDeletes", "Y", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-                      AnswerCase{"AnyOtherAnswerDeletes", "later", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-                      AnswerCase{"SmallNKeeps",
-                                 "n",
-                                 {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}},
-                      AnswerCase{"CapitalNKeeps",
-                                 "N",
-                                 {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}}),
+    ::testing::Values(
+        AnswerCase{"EmptyAnswerDeletes", "", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"YesDeletes", "Y", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"AnyOtherAnswerDeletes", "later", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{
+            "SmallNKeeps", "n", {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}},
+        AnswerCase{
+            "CapitalNKeeps", "N", {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(OldWorkFiles, OnlyTheRequestFileStillAsks) {
@@ -70,19 +70,22 @@ TEST(OldWorkFiles, NoMatchNoQuestion) {
 }
 
 TEST(RequestFile, YesReplacesIt) {
+    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced;
     for (const char* answer : {"y", "Y"}) {
-        RunResult result = runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string("n\n") + answer + "\n"));
+        RunResult result =
+            runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string("n\n") + answer + "\n"));
         EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced));
+        EXPECT_TRUE(sameBytes(result.output, expected));
         EXPECT_FALSE(result.exists("txt/AB.SIM"));
         EXPECT_TRUE(result.exists("txt/AB_1.TXT"));
     }
 }
 
 TEST(RequestFile, AnyOtherAnswerKeepsIt) {
+    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept;
     for (const char* answer : {"", "n", "yes"}) {
         RunResult result = runScenario(withWorkFiles({"AB.SIM"}, std::string("n\n") + answer + "\n"));
-        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
+        EXPECT_TRUE(sameBytes(result.output, expected));
         EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), kRequestRecord));
     }
 }

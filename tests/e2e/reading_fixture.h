@@ -73,6 +73,12 @@ inline const std::string kLogoutQuestion = "  \x1b[36mログアウトします�
 inline const std::string kEndQuestion = "  \x1b[36mQLM＋を終了しますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >";
 inline const std::string kFarewell = "  \x1b[33mアクセスありがとうございましたっ！\x1b[m \x1b[5m(^^)\x1b[m\n";
 
+// A prompt with the key typed at it: the echo, the line end and the empty
+// line that follows every answer.
+inline std::string typed(const std::string& prompt, const std::string& key) {
+    return prompt + key + "\n\n";
+}
+
 inline std::string boardMenuPrompt(const std::string& board, const std::string& commands) {
     return "\x1b[36mﾎﾞｰﾄﾞ\x1b[m[\x1b[33m#" + board + "\x1b[m] (\x1b[33m" + commands + "\x1b[m) >";
 }

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string u8(const std::u8string& text) { return std::string(text.begin(), text.end()); }
+std::string u8(const std::u8string& text) {
+    return std::string(text.begin(), text.end());
+}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,7 +44,7 @@ struct EditRun {
 // A scratch directory with a body file, an editor script and the wrapper's
 // own temporary directory, removed at the end of the test.
 class QlmEdit : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -63,25 +65,32 @@ protected:
 
     // Runs qlm-edit on the file with the environment given (and LANG,
     // VISUAL, EDITOR, TMPDIR taken from it only), typing the input.
-    EditRun edit(const std::string& file, std::map<std::string, std::string> env, const std::string& input = "") {
+    EditRun edit(const std::string& file, std::map<std::string, std::string> env,
+                 const std::string& input = "") {
         env.try_emplace("LANG", "C.UTF-8");
         env["TMPDIR"] = (dir / "tmp").string();
         env["PATH"] = "/usr/bin:/bin";
         std::vector<std::string> envText;
-        for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-        if (const char* data = std::getenv("QLM_UNICODE_DATA")) envText.push_back(std::string("QLM_UNICODE_DATA=") + data);
+        for (const auto& [name, value] : env)
+            envText.push_back(name + "=" + value);
+        if (const char* data = std::getenv("QLM_UNICODE_DATA"))
+            envText.push_back(std::string("QLM_UNICODE_DATA=") + data);
         std::vector<char*> envp;
-        for (std::string& entry : envText) envp.push_back(entry.data());
+        for (std::string& entry : envText)
+            envp.push_back(entry.data());
         envp.push_back(nullptr);
 
         writeFile(dir / "input", input);
         fs::path output = dir / "output";
         pid_t child = fork();
         if (child == 0) {
-            if (!freopen((dir / "input").c_str(), "r", stdin)) _exit(126);
-            if (!freopen(output.c_str(), "w", stdout)) _exit(126);
+            if (!freopen((dir / "input").c_str(), "r", stdin))
+                _exit(126);
+            if (!freopen(output.c_str(), "w", stdout))
+                _exit(126);
             dup2(STDOUT_FILENO, STDERR_FILENO);
-            if (chdir(dir.c_str()) != 0) _exit(126);
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
             std::string binary = QLM_EDIT_BINARY;
             char* argv[] = {binary.data(), const_cast<char*>(file.c_str()), nullptr};
             execve(binary.c_str(), argv, envp.data());
@@ -101,7 +110,8 @@ protected:
 
 TEST_F(QlmEdit, ExistingBodyIsShownInUtf8AndWrittenBackAsShiftJisWithCrLf) {
     writeFile(dir / "QLM_1.TXT", "表示のテスト\r\n>引用\r\n");
-    std::string script = editor("ed", "cp \"$1\" seen\nprintf '%s\\n' '" + u8(u8"追記〜しました") + "' >>\"$1\"\n");
+    std::string script =
+        editor("ed", "cp \"$1\" seen\nprintf '%s\\n' '" + u8(u8"追記〜しました") + "' >>\"$1\"\n");
     EditRun run = edit("QLM_1.TXT", {{"EDITOR", script}});
     EXPECT_EQ(run.status, 0) << run.messages;
     EXPECT_EQ(readFile(dir / "seen"), u8(u8"表示のテスト\n>引用\n"));
@@ -120,7 +130,8 @@ TEST_F(QlmEdit, BodyLeftUnchangedIsNotRewritten) {
 }
 
 TEST_F(QlmEdit, NewBodySavedIsCreatedAsShiftJis) {
-    std::string script = editor("ed", "printf '%s\\n%s' '" + u8(u8"新しい本文") + "' 'no line end' >\"$1\"\n");
+    std::string script =
+        editor("ed", "printf '%s\\n%s' '" + u8(u8"新しい本文") + "' 'no line end' >\"$1\"\n");
     EditRun run = edit("QLM_3.TXT", {{"EDITOR", script}});
     EXPECT_EQ(run.status, 0) << run.messages;
     EXPECT_EQ(readFile(dir / "QLM_3.TXT"), "新しい本文\r\nno line end\r\n");
@@ -139,11 +150,10 @@ TEST_F(QlmEdit, NewBodyNotSavedStaysMissing) {
 
 TEST_F(QlmEdit, CharacterShiftJisCannotHoldIsNamedAndTheEditorRunsAgain) {
     // First run: the user types an emoji; second run: replaces it.
-    std::string script = editor("ed",
-                                "if [ -e second ]; then sed 's/" + u8(u8"😀") + "/" + u8(u8"(笑)") +
-                                    "/' \"$1\" >fixed && cat fixed >\"$1\"\n"
-                                    "else touch second; printf '%s\\n' '" +
-                                    u8(u8"了解です😀") + "' >\"$1\"; fi\n");
+    std::string script = editor("ed", "if [ -e second ]; then sed 's/" + u8(u8"😀") + "/" + u8(u8"(笑)") +
+                                          "/' \"$1\" >fixed && cat fixed >\"$1\"\n"
+                                          "else touch second; printf '%s\\n' '" +
+                                          u8(u8"了解です😀") + "' >\"$1\"; fi\n");
     EditRun run = edit("QLM_5.TXT", {{"EDITOR", script}}, "\n");
     EXPECT_EQ(run.status, 0) << run.messages;
     EXPECT_NE(run.messages.find("U+1F600"), std::string::npos) << run.messages;

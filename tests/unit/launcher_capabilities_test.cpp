@@ -27,7 +27,7 @@ std::string flagLetters(const ConverterFlags& f) {
 }
 
 class CapabilityFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/qlm_capabilities_XXXXXX";
         directory = mkdtemp(pattern);
@@ -65,17 +65,17 @@ TEST_P(CapabilityLines, AllowTheKindsTheyName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CapabilityLines,
-    ::testing::Values(
-        CapabilityCase{"EveryKeyword", "MAIL ENTER RES\r\nGATHER LAST\r\nup down prof\r\n", "MERGLUDP"},
-        CapabilityCase{"CommentCutsTheRest", "MAIL ; ENTER\r\n", "M-------"},
-        CapabilityCase{"SmallLetters", "mail\r\n", "M-------"},
-        CapabilityCase{"GroupAllowsUp", "GROUP\r\n", "-----U--"},
-        CapabilityCase{"AddressAllowsRes", "ADDRESS\r\n", "--R-----"},
-        CapabilityCase{"UpdownAllowsBoth", "UPDOWN\r\n", "-----UD-"},
-        CapabilityCase{"CommentLinesOnly", "; converter for net ABC\r\n;MAIL\r\n", "--------"},
-        CapabilityCase{"EmptyFileClearsAll", "", "--------"},
-        CapabilityCase{"UnixLineEnds", "PROF\nLAST\n", "----L--P"},
-        CapabilityCase{"NoLineEndAtAll", "GATHER", "---G----"}),
+    ::testing::Values(CapabilityCase{"EveryKeyword", "MAIL ENTER RES\r\nGATHER LAST\r\nup down prof\r\n",
+                                     "MERGLUDP"},
+                      CapabilityCase{"CommentCutsTheRest", "MAIL ; ENTER\r\n", "M-------"},
+                      CapabilityCase{"SmallLetters", "mail\r\n", "M-------"},
+                      CapabilityCase{"GroupAllowsUp", "GROUP\r\n", "-----U--"},
+                      CapabilityCase{"AddressAllowsRes", "ADDRESS\r\n", "--R-----"},
+                      CapabilityCase{"UpdownAllowsBoth", "UPDOWN\r\n", "-----UD-"},
+                      CapabilityCase{"CommentLinesOnly", "; converter for net ABC\r\n;MAIL\r\n", "--------"},
+                      CapabilityCase{"EmptyFileClearsAll", "", "--------"},
+                      CapabilityCase{"UnixLineEnds", "PROF\nLAST\n", "----L--P"},
+                      CapabilityCase{"NoLineEndAtAll", "GATHER", "---G----"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CapabilityFile, ExtensionOfTheConverterIsReplacedByDat) {

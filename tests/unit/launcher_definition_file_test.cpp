@@ -16,7 +16,7 @@ namespace {
 
 // Reads a QLM.DEF of the given lines from a scratch current directory.
 class DefinitionFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved = run;
         run = RunConfig{};
@@ -111,7 +111,8 @@ TEST_F(DefinitionFile, RejectedDirectoryLineKeepsTheEarlierValue) {
 }
 
 TEST_F(DefinitionFile, UnclosedInstallBlockSwallowsTheNextBlock) {
-    readLines({"#INSTALL", "ﾓｱｽｲｯﾁ→5", "#DIRECTORY", "LOGﾃﾞｨﾚｸﾄﾘ→/log/", "#END", "#NET(abc)", "LOG名→x", "#END"});
+    readLines(
+        {"#INSTALL", "ﾓｱｽｲｯﾁ→5", "#DIRECTORY", "LOGﾃﾞｨﾚｸﾄﾘ→/log/", "#END", "#NET(abc)", "LOG名→x", "#END"});
     EXPECT_EQ(run.pageLength, 5);
     EXPECT_EQ(run.logDirectory, "");
     EXPECT_EQ(run.netCount, 1);
@@ -160,16 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DefinitionFile, LaunchCommandsOneToFiveOnly) {
-    readLines({"#NET(abc)", "前起動ｿﾌﾄ0→X", "前起動ｿﾌﾄ6→X", "前起動ｿﾌﾄ→X", "前起動ｿﾌﾄ 1→X", "前起動ｿﾌﾄ3→three",
-               "後起動ｿﾌﾄ9→X", "後起動ｿﾌﾄ2→two", "#END"});
+    readLines({"#NET(abc)", "前起動ｿﾌﾄ0→X", "前起動ｿﾌﾄ6→X", "前起動ｿﾌﾄ→X", "前起動ｿﾌﾄ 1→X",
+               "前起動ｿﾌﾄ3→three", "後起動ｿﾌﾄ9→X", "後起動ｿﾌﾄ2→two", "#END"});
     EXPECT_EQ(run.nets[0].preLaunch, (std::array<std::string, 5>{"", "", "three", "", ""}));
     EXPECT_EQ(run.nets[0].postLaunch, (std::array<std::string, 5>{"", "two", "", "", ""}));
 }
 
 TEST_F(DefinitionFile, ValuesAreCutToTheirFields) {
     std::string longName(40, 'n');
-    readLines({"#NET(" + longName + ")", "LOG名→" + std::string(100, 'l'), "前起動ｿﾌﾄ1→" + std::string(100, 'c'),
-               "#END"});
+    readLines({"#NET(" + longName + ")", "LOG名→" + std::string(100, 'l'),
+               "前起動ｿﾌﾄ1→" + std::string(100, 'c'), "#END"});
     EXPECT_EQ(run.nets[0].callName, std::string(30, 'n'));
     EXPECT_EQ(run.nets[0].logName, std::string(80, 'l'));
     EXPECT_EQ(run.nets[0].preLaunch[0], std::string(80, 'c'));

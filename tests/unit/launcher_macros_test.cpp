@@ -11,7 +11,7 @@
 namespace {
 
 class ExpandMacros : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved = run;
         run.textDirectory = "C:\\TXT\\";

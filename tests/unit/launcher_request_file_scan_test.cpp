@@ -26,7 +26,7 @@ struct ScanCase {
 // Keeps a request file of the case's lines (the end of input answers the
 // question with its default) and looks at what was learned.
 class KeptRequestFile : public ::testing::TestWithParam<ScanCase> {
-protected:
+  protected:
     void SetUp() override {
         saved = run;
         char pattern[] = "/tmp/qlm_request_XXXXXX";

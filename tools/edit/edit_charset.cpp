@@ -47,7 +47,8 @@ Decoded decodeText(std::string_view bytes, const std::string& charset) {
     iconv_t cd = iconv_open(kCodePoints, charset.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         // An unknown character set: take the bytes as Latin-1 so nothing is lost.
-        for (char c : bytes) result.text.push_back(static_cast<unsigned char>(c));
+        for (char c : bytes)
+            result.text.push_back(static_cast<unsigned char>(c));
         return result;
     }
     std::string input(bytes);
@@ -59,9 +60,12 @@ Decoded decodeText(std::string_view bytes, const std::string& charset) {
         size_t outLeft = output.size();
         size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
         size_t produced = output.size() - outLeft;
-        for (size_t i = 0; i + 3 < produced; i += 4) result.text.push_back(codePointAt(output.data() + i));
-        if (rc != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
+        for (size_t i = 0; i + 3 < produced; i += 4)
+            result.text.push_back(codePointAt(output.data() + i));
+        if (rc != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
         // EILSEQ or EINVAL (a lead byte cut off at the end): one byte becomes U+FFFD.
         result.text.push_back(U'\uFFFD');
         result.invalidLines.push_back(lineAt(result.text, result.text.size() - 1));
@@ -77,7 +81,8 @@ Encoded encodeText(const std::u32string& text, const std::string& charset) {
     Encoded result;
     iconv_t cd = iconv_open(charset.c_str(), kCodePoints);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        for (size_t i = 0; i < text.size(); ++i) result.failures.push_back({text[i], lineAt(text, i)});
+        for (size_t i = 0; i < text.size(); ++i)
+            result.failures.push_back({text[i], lineAt(text, i)});
         return result;
     }
     std::string input = toBytes(text);
@@ -97,8 +102,10 @@ Encoded encodeText(const std::u32string& text, const std::string& charset) {
             result.bytes.append(output.data(), output.size() - outLeft);
             break;
         }
-        if (rc != static_cast<size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
+        if (rc != static_cast<size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
         // The character at the input position cannot be held: list it, step over it.
         size_t position = (input.size() - inLeft) / 4;
         result.failures.push_back({text[position], lineAt(text, position)});
@@ -125,16 +132,19 @@ bool isShiftJis(const std::string& charset) {
 std::string terminalCharset() {
     std::string codeset = nl_langinfo(CODESET);
     const std::string name = upperName(codeset);
-    if (codeset.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII") return "CP932";
+    if (codeset.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII")
+        return "CP932";
     return codeset;
 }
 
 std::string toTerminal(std::string_view utf8) {
     const std::string charset = terminalCharset();
-    if (upperName(charset) == "UTF-8") return std::string(utf8);
+    if (upperName(charset) == "UTF-8")
+        return std::string(utf8);
     Decoded decoded = decodeText(utf8, "UTF-8");
     Encoded encoded = encodeText(decoded.text, charset);
-    if (encoded.failures.empty()) return encoded.bytes;
+    if (encoded.failures.empty())
+        return encoded.bytes;
     // Mark each character the terminal cannot show.
     std::u32string marked;
     for (char32_t c : decoded.text) {

@@ -22,7 +22,9 @@ constexpr int kFailure = 1;
 void say(const std::u8string& text) {
     writeMessage(toTerminal(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
 }
-void say(const std::string& ascii) { writeMessage(ascii); }
+void say(const std::string& ascii) {
+    writeMessage(ascii);
+}
 
 // Body file bytes as the editor should see them: the text up to a Ctrl-Z
 // (the end of a DOS text), CR LF turned into LF.
@@ -30,7 +32,8 @@ std::string toEditorLines(const std::string& bytes) {
     std::string text = bytes.substr(0, bytes.find('\x1a'));
     std::string lines;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
         lines.push_back(text[i]);
     }
     return lines;
@@ -41,10 +44,12 @@ std::string toEditorLines(const std::string& bytes) {
 std::string toBodyLines(const std::string& text) {
     std::string lines;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines.push_back('\r');
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            lines.push_back('\r');
         lines.push_back(text[i]);
     }
-    if (!lines.empty() && lines.back() != '\n') lines += "\r\n";
+    if (!lines.empty() && lines.back() != '\n')
+        lines += "\r\n";
     return lines;
 }
 
@@ -52,14 +57,16 @@ std::string toBodyLines(const std::string& text) {
 std::string lineList(const std::vector<int>& lines) {
     std::set<int> distinct(lines.begin(), lines.end());
     std::string text;
-    for (int line : distinct) text += (text.empty() ? "" : ", ") + std::to_string(line);
+    for (int line : distinct)
+        text += (text.empty() ? "" : ", ") + std::to_string(line);
     return text;
 }
 
 // The character itself, where the terminal can show it.
 std::string shownCharacter(char32_t c, const std::string& charset) {
     Encoded shown = encodeText(std::u32string(1, c), charset);
-    if (!shown.failures.empty() || c < 0x20) return "";
+    if (!shown.failures.empty() || c < 0x20)
+        return "";
     return " \"" + shown.bytes + "\"";
 }
 
@@ -68,13 +75,16 @@ void reportCharacters(const std::vector<Unencodable>& failures, const std::strin
     std::vector<char32_t> order;
     for (const Unencodable& failure : failures) {
         bool seen = false;
-        for (char32_t c : order) seen = seen || c == failure.codePoint;
-        if (!seen) order.push_back(failure.codePoint);
+        for (char32_t c : order)
+            seen = seen || c == failure.codePoint;
+        if (!seen)
+            order.push_back(failure.codePoint);
     }
     for (char32_t c : order) {
         std::vector<int> lines;
         for (const Unencodable& failure : failures)
-            if (failure.codePoint == c) lines.push_back(failure.line);
+            if (failure.codePoint == c)
+                lines.push_back(failure.line);
         say("  " + describeCodePoint(c) + shownCharacter(c, charset));
         say(u8"  (行 ");
         say(lineList(lines) + ")\n");
@@ -114,9 +124,11 @@ bool convertBack(const std::string& edited, const std::string& charset, std::str
     }
     Decoded decoded = decodeText(edited, charset);
     // A byte-order mark some editors write is no part of the text.
-    if (!decoded.text.empty() && decoded.text.front() == U'\uFEFF') decoded.text.erase(0, 1);
+    if (!decoded.text.empty() && decoded.text.front() == U'\uFEFF')
+        decoded.text.erase(0, 1);
     std::vector<Unencodable> failures;
-    for (int line : decoded.invalidLines) failures.push_back({U'\uFFFD', line});
+    for (int line : decoded.invalidLines)
+        failures.push_back({U'\uFFFD', line});
     Encoded encoded = encodeText(decoded.text, "CP932");
     if (!encoded.failures.empty()) {
         say(u8"\nqlm-edit: 次の文字は Shift-JIS で表せないため、書き込めません:\n");
@@ -144,7 +156,8 @@ int editBody(const std::string& bodyPath) {
     }
     const bool existed = state == FileState::present;
     std::string copy;
-    if (existed && !prepareCopy(bodyBytes, charset, copy)) return kFailure;
+    if (existed && !prepareCopy(bodyBytes, charset, copy))
+        return kFailure;
 
     std::string directory = makeWorkDirectory(error);
     if (directory.empty()) {
@@ -191,7 +204,8 @@ int editBody(const std::string& bodyPath) {
         // Back into the editor with the text as the user left it.
         say(u8"直してください。Return キーでエディタに戻ります。");
         if (!waitForAnswerLine()) {
-            say(u8"\nqlm-edit: 入力が終わったので、本文はそのままにします。編集した文章は次のファイルにあります:\n");
+            say(u8"\nqlm-edit: "
+                u8"入力が終わったので、本文はそのままにします。編集した文章は次のファイルにあります:\n");
             say("  " + workPath + "\n");
             return kFailure;
         }

@@ -11,7 +11,8 @@ namespace {
 // Where the database may be; QLM_UNICODE_DATA overrides (the tests use it).
 std::string databasePath() {
     const char* path = std::getenv("QLM_UNICODE_DATA");
-    if (path != nullptr) return path;
+    if (path != nullptr)
+        return path;
     return "/usr/share/unicode/UnicodeData.txt";
 }
 
@@ -32,7 +33,8 @@ std::string nameOf(char32_t codePoint) {
     std::string rangeName;
     while (std::getline(database, line)) {
         size_t semicolon = line.find(';');
-        if (semicolon == std::string::npos) continue;
+        if (semicolon == std::string::npos)
+            continue;
         char32_t value = static_cast<char32_t>(std::strtoul(line.substr(0, semicolon).c_str(), nullptr, 16));
         size_t end = line.find(';', semicolon + 1);
         std::string name = line.substr(semicolon + 1, end - semicolon - 1);
@@ -45,13 +47,16 @@ std::string nameOf(char32_t codePoint) {
         if (inRange && name.ends_with(", Last>")) {
             inRange = false;
             if (codePoint >= rangeStart && codePoint <= value) {
-                if (rangeName.starts_with("<CJK Ideograph")) return "CJK UNIFIED IDEOGRAPH-" + hex(codePoint);
+                if (rangeName.starts_with("<CJK Ideograph"))
+                    return "CJK UNIFIED IDEOGRAPH-" + hex(codePoint);
                 return "";
             }
             continue;
         }
-        if (value == codePoint) return name.starts_with("<") ? "" : name;
-        if (value > codePoint) return "";
+        if (value == codePoint)
+            return name.starts_with("<") ? "" : name;
+        if (value > codePoint)
+            return "";
     }
     return "";
 }
@@ -61,6 +66,7 @@ std::string nameOf(char32_t codePoint) {
 std::string describeCodePoint(char32_t codePoint) {
     std::string text = "U+" + hex(codePoint);
     std::string name = nameOf(codePoint);
-    if (!name.empty()) text += " " + name;
+    if (!name.empty())
+        text += " " + name;
     return text;
 }

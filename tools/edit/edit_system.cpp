@@ -21,8 +21,10 @@ bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += static_cast<size_t>(n);
     }
     return true;
@@ -31,8 +33,10 @@ bool writeAll(int fd, const std::string& bytes) {
 // The directory part of a path, "." when it has none.
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
@@ -42,20 +46,23 @@ FileState readWholeFile(const std::string& path, std::string& bytes, std::string
     bytes.clear();
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
-        if (errno == ENOENT) return FileState::missing;
+        if (errno == ENOENT)
+            return FileState::missing;
         error = std::strerror(errno);
         return FileState::unreadable;
     }
     char buffer[65536];
     while (true) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             error = std::strerror(errno);
             close(fd);
             return FileState::unreadable;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         bytes.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
@@ -69,7 +76,8 @@ bool writeNewFile(const std::string& path, const std::string& bytes, std::string
         return false;
     }
     bool ok = writeAll(fd, bytes);
-    if (!ok) error = std::strerror(errno);
+    if (!ok)
+        error = std::strerror(errno);
     if (close(fd) != 0 && ok) {
         error = std::strerror(errno);
         ok = false;
@@ -84,7 +92,7 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
         error = std::strerror(errno);
         return false;
     }
-    struct stat old{};
+    struct stat old {};
     mode_t mode = 0666;
     if (stat(path.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
@@ -94,7 +102,8 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
         mode &= ~mask;
     }
     bool ok = writeAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    if (!ok) error = std::strerror(errno);
+    if (!ok)
+        error = std::strerror(errno);
     if (close(fd) != 0 && ok) {
         error = std::strerror(errno);
         ok = false;
@@ -103,7 +112,8 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
         error = std::strerror(errno);
         ok = false;
     }
-    if (!ok) unlink(temporary.c_str());
+    if (!ok)
+        unlink(temporary.c_str());
     return ok;
 }
 
@@ -123,7 +133,8 @@ void removeWorkDirectory(const std::string& directory, const std::string& file) 
     if (DIR* entries = opendir(directory.c_str())) {
         while (const dirent* entry = readdir(entries)) {
             std::string name = entry->d_name;
-            if (name != "." && name != "..") unlink((directory + "/" + name).c_str());
+            if (name != "." && name != "..")
+                unlink((directory + "/" + name).c_str());
         }
         closedir(entries);
     }
@@ -133,7 +144,8 @@ void removeWorkDirectory(const std::string& directory, const std::string& file) 
 std::string editorCommand() {
     for (const char* name : {"VISUAL", "EDITOR"}) {
         const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return value;
+        if (value != nullptr && *value != '\0')
+            return value;
     }
     return "vi";
 }
@@ -142,7 +154,8 @@ int runEditorCommand(const std::string& command, const std::string& file) {
     std::cout.flush();
     std::cerr.flush();
     // QLM ignores these while an outside program runs; the editor gets them.
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &oldInt);
     sigaction(SIGQUIT, &ignore, &oldQuit);
@@ -159,8 +172,10 @@ int runEditorCommand(const std::string& command, const std::string& file) {
     if (child > 0) {
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        if (WIFEXITED(status)) result = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
+        if (WIFEXITED(status))
+            result = WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            result = 128 + WTERMSIG(status);
     }
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);

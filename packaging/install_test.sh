@@ -1,0 +1,57 @@
+#!/bin/sh
+# Installs the build into a scratch prefix and checks what a user gets: the
+# programs, the help document beside the program, the manual page and the
+# sample QLM.DEF; the installed qlm prints its banner and shows the help
+# document. With dpkg-deb at hand, also builds the Debian package.
+#   usage: install_test.sh BUILD-FOLDER DOC-SOURCE [deb]
+set -u
+build=$1
+doc_source=$2
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qlm-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT INT TERM
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+# The UTF-8 text as the Shift-JIS bytes QLM prints.
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+
+if [ "${3:-}" = deb ]; then
+    command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed: skipped"; exit 77; }
+    (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) ||
+        fail "cpack: $(cat "$scratch/cpack.log")"
+    package=$(ls "$scratch"/*.deb 2>/dev/null | head -n 1)
+    [ -n "$package" ] || fail "no package was built"
+    contents=$(dpkg-deb -c "$package")
+    for file in ./usr/bin/qlm ./usr/bin/qlm-edit ./usr/libexec/qlm/qlm ./usr/libexec/qlm/qlm-edit \
+        ./usr/libexec/qlm/QLM.DOC ./usr/share/man/man1/qlm.1 ./usr/share/doc/qlm/examples/QLM.DEF; do
+        printf '%s\n' "$contents" | grep -q " $file" || fail "$file is not in the package"
+    done
+    echo PASS
+    exit 0
+fi
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || fail "install: $(cat "$scratch/install.log")"
+for file in bin/qlm bin/qlm-edit libexec/qlm/qlm libexec/qlm/qlm-edit libexec/qlm/QLM.DOC \
+    share/man/man1/qlm.1 share/doc/qlm/examples/QLM.DEF; do
+    [ -e "$prefix/$file" ] || fail "$file was not installed"
+done
+
+# No argument: the banner and the usage text.
+output=$("$prefix/bin/qlm" </dev/null)
+case $output in *"Quilmora+ for UNIX"*"QLM -L"*) ;; *) fail "banner: $output" ;; esac
+
+# H shows the installed help document: a one-line net with paging off.
+mkdir "$scratch/work"
+cd "$scratch/work" || fail "no work folder"
+printf '#INSTALL\nﾓｱｽｲｯﾁ→0\n#END\n#NET(T)\nLOG名→T.LOG\nｺﾝﾊﾞｰﾀ名→cnv\n#END\n' | iconv -f UTF-8 -t CP932 >QLM.DEF
+printf 'MAIL\r\n' >cnv.DAT
+printf 'MAIN\r\n' >T.LOG
+PATH=$prefix/bin:$PATH
+printf 'H\n@\nY\n' | qlm T >output 2>&1
+heading=$(sed -n '2p' "$doc_source" | iconv -f UTF-8 -t CP932)
+grep -a -q -F "$heading" output || fail "H did not show the help document: $(iconv -f CP932 -t UTF-8 -c output)"
+grep -a -q -F "$(sjis '■ 依頼ファイルの形式')" output || fail "H stopped early"
+grep -a -q -F "$(sjis 'QLM.DOCが見つかりません。')" output && fail "H did not find the help document"
+echo PASS
