@@ -3,6 +3,7 @@
 // A message body or file listing is copied up to the first such line.
 #include "host/host_prompt.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/connection.h"
@@ -84,15 +85,23 @@ bool matchesRow(const std::string& line, const PromptRow& row) {
     return found != std::string::npos && found >= row.after;
 }
 
+// The bytes that begin some row: any other first byte (the common case of
+// a body line) is rejected at once, which keeps long captures fast.
+const std::array<bool, 256> kFirstBytes = [] {
+    std::array<bool, 256> first{};
+    for (const PromptRow& row : kPromptRows) {
+        first[static_cast<unsigned char>(row.start[0])] = true;
+    }
+    return first;
+}();
+
 }  // namespace
 
 bool isHostPromptLine(const std::string& line) {
-    for (const PromptRow& row : kPromptRows) {
-        if (matchesRow(line, row)) {
-            return true;
-        }
+    if (line.empty() || !kFirstBytes[static_cast<unsigned char>(line[0])]) {
+        return false;
     }
-    return false;
+    return std::ranges::any_of(kPromptRows, [&line](const PromptRow& row) { return matchesRow(line, row); });
 }
 
 bool isHostPrompt() {

@@ -3,6 +3,7 @@
 // message heading, the start position of every later scan.
 #include "host/login_replay.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -28,12 +29,7 @@ constexpr std::array kStopTexts = {
 };
 
 bool isStopLine(const std::string& line) {
-    for (const char* text : kStopTexts) {
-        if (line.starts_with(text)) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(kStopTexts, [&line](const char* text) { return line.starts_with(text); });
 }
 
 // Login lines the pseudo-host leaves out: the host's own new-mail notes (the
@@ -67,7 +63,7 @@ void takeUserId() {
     if (!line.starts_with(run.idPrefix)) {
         line = "SYSOP";
     }
-    connection.userIdLength = upperCase(line).starts_with("SYSOP") ? 0 : static_cast<int16_t>(line.size());
+    connection.userIdLength = static_cast<int16_t>(upperCase(line).starts_with("SYSOP") ? 0 : line.size());
 }
 
 // Phase 1: the lines up to the user ID.

@@ -2,6 +2,7 @@
 // dispatch, the two leaving commands and the batch command N.
 #include "host/main_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -112,13 +113,11 @@ bool runMainMenu() {
         printMainPrompt();
         mainCommand = upperCase(readCommand());
         printLine("");
-        for (const MainCommandEntry& entry : kMainCommands) {
-            if (mainCommand == entry.name) {
-                if (entry.allowed()) {
-                    entry.action();
-                }
-                break;
-            }
+        auto entry =
+            std::find_if(kMainCommands.begin(), kMainCommands.end(),
+                         [](const MainCommandEntry& command) { return mainCommand == command.name; });
+        if (entry != kMainCommands.end() && entry->allowed()) {
+            entry->action();
         }
     } while (mainCommand != "O" && mainCommand != "@");
     return mainCommand == "@";

@@ -2,6 +2,7 @@
 // message or mail into a numbered message file and hands it to the reader;
 // during BN it also shows the host's own unread-search progress lines.
 #include <string>
+#include <vector>
 
 #include "console/conversions.h"
 #include "console/pager.h"
@@ -56,55 +57,64 @@ void showNewsLine() {
     }
 }
 
-// The message file being written, each line behind the quote string.
-struct MessageWriter {
-    TextFile file;
-
-    // Writes the current line.
-    void copy() { writeLine(file, run.quoteString + connection.currentLine); }
-    // Reads the next capture line and writes it.
-    void copyNext() {
-        readCaptureLine(connection.currentLine);
-        copy();
-    }
-};
-
-// Copies the six header lines; false when they are not a message header.
-// The board number is taken from line 2 of a board message.
-bool copyHeader(MessageWriter& writer, bool mail, int& board) {
+// Reads the six header lines into header (the heading is already the current
+// line); false when they are not a message header, which then holds the
+// lines read up to the one that failed. The board number is taken from line
+// 2 of a board message.
+bool readHeader(bool mail, std::vector<std::string>& header, int& board) {
     const std::string& line = connection.currentLine;
-    writer.copy();
+    header.push_back(line);
+    auto next = [&header] {
+        readCaptureLine(connection.currentLine);
+        header.push_back(connection.currentLine);
+    };
+    board = 0;
     if (mail) {
-        board = 0;
-        writer.copyNext();
-        writer.copyNext();
-        writer.copyNext();
+        next();
+        next();
+        next();
         if (!contains(line, " : ") || !contains(line, " [")) {
             return false;
         }
-        writer.copyNext();
-        writer.copyNext();
+        next();
+        next();
         return contains(line, " : ");
     }
-    writer.copyNext();
-    writer.copyNext();
+    next();
+    next();
     if (!hasBoardMark(line)) {
         return false;
     }
     board = boardNumberOf(line);
-    writer.copyNext();
-    writer.copyNext();
-    writer.copyNext();
+    next();
+    next();
+    next();
     return contains(line, " : ");
 }
 
-// Copies the body up to the next host prompt, which stays the current line.
-void copyBody(MessageWriter& writer) {
-    while (!isHostPrompt()) {
+// Reads the body up to the next host prompt, which stays the current line;
+// each body line is written to the file when one is given.
+void passBody(TextFile* file) {
+    if (isHostPrompt()) {
+        return;
+    }
+    for (;;) {
         readCaptureLine(connection.currentLine);
-        if (!isHostPrompt()) {
-            writer.copy();
+        if (isHostPrompt()) {
+            return;
         }
+        if (file != nullptr) {
+            writeLine(*file, run.quoteString + connection.currentLine);
+        }
+    }
+}
+
+// Creates message file n with the header lines, each behind the quote string.
+void createMessageFile(TextFile& file, int n, const std::vector<std::string>& header) {
+    assignFile(file, messageFilePath(n));
+    createFile(file);
+    for (const std::string& line : header) {
+        writeLine(file, run.quoteString + line);
     }
 }
 
@@ -146,35 +156,37 @@ bool captureMessage(int boardFilter) {
         return true;
     }
     ++scan.messageCount;
-    std::string path = messageFilePath(scan.messageCount);
-    MessageWriter writer;
-    assignFile(writer.file, path);
-    createFile(writer.file);
+    std::vector<std::string> header;
     int board = 0;
-    if (!copyHeader(writer, mail, board)) {
+    TextFile file;
+    if (!readHeader(mail, header, board)) {
         // The partial file keeps its number; the reader shows it when it
         // next steps forward.
-        closeFile(writer.file);
+        createMessageFile(file, scan.messageCount, header);
+        closeFile(file);
         printLine("");
         printLine("  \x1b[31mメッセージヘッダ読み込み失敗！\x1b[m");
         printLine("");
         // A heading that cut the header short starts the next message.
         return !isMessageHeading(line);
     }
-    copyBody(writer);
-    closeFile(writer.file);
-    if (board == scan.skippedBoard) {
-        // BN passes over the rest of a skipped board: kept, counted, not shown.
-        ++scan.currentMessage;
-        return false;
-    }
+    bool skipped = board == scan.skippedBoard;
     bool wanted = boardFilter == kEveryBoard ? board != 0 : board == boardFilter;
-    if (!wanted) {
-        eraseIfExists(path);
+    if (!skipped && !wanted) {
+        // A dropped message needs no file: its body is only passed over.
+        passBody(nullptr);
         --scan.messageCount;
         // The heading that ended the dropped message is examined again, so
         // the message it opens is not lost.
         return !isMessageHeading(line);
+    }
+    createMessageFile(file, scan.messageCount, header);
+    passBody(&file);
+    closeFile(file);
+    if (skipped) {
+        // BN passes over the rest of a skipped board: kept, counted, not shown.
+        ++scan.currentMessage;
+        return false;
     }
     message.isMail = mail;
     message.board = board;

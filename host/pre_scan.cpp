@@ -99,7 +99,7 @@ void countNewMail(const std::string& line) {
 // The entries of a gather screen, each once by its head; a continuation line
 // (first byte a space) belongs to the head above it.
 void extractGather(ExtractFile& gather) {
-    std::string& line = connection.currentLine;
+    const std::string& line = connection.currentLine;
     readCaptureLineCounted();
     if (!contains(line, kGatherRule)) {
         return;
@@ -122,7 +122,7 @@ void extractGather(ExtractFile& gather) {
 
 // The lines of the last-word board shown at the logout question.
 void extractLastWords(ExtractFile& lastWords) {
-    std::string& line = connection.currentLine;
+    const std::string& line = connection.currentLine;
     for (int n = 0; n < 3; ++n) {
         readCaptureLineCounted();
     }
@@ -141,7 +141,7 @@ void extractLastWords(ExtractFile& lastWords) {
 // The board lines of the host's unread search, cut before the search marker
 // and stripped of the blank and the "･" run that led up to it.
 void extractBoards(ExtractFile& boards) {
-    std::string& line = connection.currentLine;
+    const std::string& line = connection.currentLine;
     for (;;) {
         readCaptureLineCounted();
         if (captureAtEnd() || contains(line, "検索が終了しました。")) {

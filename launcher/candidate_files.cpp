@@ -28,10 +28,8 @@ bool startsLikeProgram(TextFile& file) {
     if (readLine(file, first) != 0) {
         return false;
     }
-    return first.starts_with(
-               "\x7f"
-               "ELF") ||
-           first.starts_with("#!");
+    // "\177ELF" is the ELF magic number.
+    return first.starts_with("\177ELF") || first.starts_with("#!");
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 
 #include <string>
 
+// The converter command: the last "!"-marked launch command (its mark
+// removed, as from every marked command), else the net's converter name.
 std::string converterCommand();
+// Clears the eight request kinds and sets those the command's capability
+// file names; ends the run when there is no capability file.
 void readCapabilities(const std::string& command);
+// The warning for a net without converter, with its Return wait.
 void showNoConverterWarning();

@@ -44,6 +44,7 @@ bool nextLine(std::string& line) {
     return true;
 }
 
+// Every block closes at a line that begins with "#END".
 bool blockEnded(const std::string& line) {
     return line.starts_with("#END");
 }

@@ -4,7 +4,12 @@
 
 #include <string>
 
+// Finds and reads QLM.DEF into the run configuration; ends the run when no
+// definition file opens.
 void readDefinitionFile();
+// Drops the comment (";;" stands for ";") and the trailing blanks.
 void cleanDefinitionLine(std::string& line);
+// The text after the first "→", empty when there is none.
 std::string valueAfterArrow(const std::string& line);
+// True when the cleaned line ends in a separator and holds no ".".
 bool isDirectoryLine(const std::string& line);

@@ -22,6 +22,7 @@ std::string plainBanner() {
            kMakersNotice + "  " + kProductDate;
 }
 
+// The coloured banner that opens every run.
 void printBanner() {
     printDirect(std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + kPlatformName + "\x1b[33m》\x1b[32m Ver " +
                 kProductVersion + "  " + kMakersNotice + "  " + kProductDate + "\x1b[m");

@@ -3,6 +3,11 @@
 
 enum class LaunchSet { pre, post };
 
+// Runs the non-empty pre- or post-launch commands of the net with their
+// status lines.
 void runLaunchCommands(LaunchSet which);
+// Offers to delete the old work files beside the request file.
 void removeOldWorkFiles();
+// Asks whether an existing request file is replaced; a kept one sets the
+// last-word flag and the body counter.
 void checkRequestFile();

@@ -11,7 +11,7 @@ struct CaptureCase {
     const char* name;
     std::map<std::string, std::string> captures;  // name in log/ -> content
     std::string keys;
-    std::vector<std::string> replayed;  // the markers printed, in order
+    std::vector<std::string> replayed;  // the markers printed, in order (empty for an empty file)
     bool postLaunchRuns;
 };
 
@@ -40,8 +40,11 @@ TEST_P(CaptureLoop, ReplaysTheMatchesInNameOrder) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
     EXPECT_EQ(occurrences(result.output, kLoginLine), static_cast<int>(c.replayed.size()));
-    EXPECT_EQ(occurrences(result.output, "CAPTURE "),
-              static_cast<int>(c.replayed.size()) - (c.replayed.empty() || c.replayed[0] != "" ? 0 : 1));
+    int announced = 0;
+    for (const std::string& marker : c.replayed) {
+        announced += marker.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(occurrences(result.output, "CAPTURE "), announced);
     std::vector<std::string> order;
     for (const std::string& marker : c.replayed) {
         order.push_back("\n" + kLoginLine + "\n");
