@@ -152,7 +152,7 @@ TEST(BadInput, NeverHangsLoopsOrCrashes) {
     std::vector<std::string> inputs{
         std::string(5000, '|') + "\n",
         std::string(2000, 'x') + "\n" + std::string(2000, '\x08') + "\n",
-        std::string("\x00\x00\x00\x1b[A\x81\n\xFF\xFE\n", 14),
+        std::string("\x00\x00\x00\x1b[A\x81\n\xFF\xFE\n", 11),
         "B\n0\nQ\n@\n",
         "?\n0\nH\n0\nV\nI\n0\n",
     };

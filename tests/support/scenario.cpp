@@ -135,35 +135,50 @@ double secondsSince(const timespec& start) {
            static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
 }
 
-// Feeds the keys and collects the output until the program ends or the
-// time runs out; returns false on a timeout.
+// Reads what the pipe holds now, without waiting.
+void drainOutput(int outputFd, std::string& output) {
+    char buffer[65536];
+    pollfd wanted{outputFd, POLLIN, 0};
+    while (poll(&wanted, 1, 0) > 0 && (wanted.revents & POLLIN)) {
+        ssize_t got = read(outputFd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        output.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// Feeds the keys and collects the output until the program has ended and
+// its output is read, or the time runs out (false). A program started in
+// the background that keeps the output open does not hold the run up.
 bool exchange(int keysFd, int outputFd, const std::string& keys, std::string& output, int timeoutSeconds,
-              pid_t child) {
+              pid_t child, int& status) {
     size_t written = 0;
     if (keys.empty()) {
         close(keysFd);
         keysFd = -1;
     }
+    bool ended = false;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    while (outputFd >= 0) {
+    while (!ended) {
         double left = timeoutSeconds - secondsSince(start);
         if (left <= 0) {
             kill(child, SIGKILL);
-            if (keysFd >= 0) {
-                close(keysFd);
-            }
-            close(outputFd);
-            return false;
+            waitpid(child, &status, 0);
+            break;
         }
         pollfd wanted[2] = {{outputFd, POLLIN, 0}, {keysFd, POLLOUT, 0}};
-        int count = keysFd >= 0 ? 2 : 1;
-        int ready =
-            poll(wanted, static_cast<nfds_t>(count), static_cast<int>(std::min(left, 1.0) * 1000) + 1);
+        nfds_t count = outputFd < 0 ? 0 : keysFd >= 0 ? 2 : 1;
+        // Short waits, so the end of the program is seen soon.
+        int ready = count == 0 ? 0 : poll(wanted, count, 20);
+        if (count == 0) {
+            usleep(2000);
+        }
         if (ready < 0 && errno != EINTR) {
             break;
         }
-        if (wanted[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (count > 0 && (wanted[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             char buffer[65536];
             ssize_t got = read(outputFd, buffer, sizeof buffer);
             if (got > 0) {
@@ -185,11 +200,17 @@ bool exchange(int keysFd, int outputFd, const std::string& keys, std::string& ou
                 keysFd = -1;
             }
         }
+        pid_t done = waitpid(child, &status, WNOHANG);
+        ended = done == child || (done < 0 && errno != EINTR);
+    }
+    if (outputFd >= 0) {
+        drainOutput(outputFd, output);
+        close(outputFd);
     }
     if (keysFd >= 0) {
         close(keysFd);
     }
-    return true;
+    return ended;
 }
 
 }  // namespace
@@ -272,30 +293,9 @@ RunResult runScenario(const Scenario& scenario) {
         return result;
     }
     fcntl(keysPipe[1], F_SETFL, O_NONBLOCK);
-    bool finished =
-        exchange(keysPipe[1], outputPipe[0], scenario.keys, result.output, scenario.timeoutSeconds, child);
-    if (!finished) {
-        kill(child, SIGKILL);
-        result.timedOut = true;
-    }
-    // The output pipe closed; the program may still be ending.
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
     int status = 0;
-    for (;;) {
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) {
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
-            break;
-        }
-        if (secondsSince(start) > scenario.timeoutSeconds) {
-            kill(child, SIGKILL);
-            result.timedOut = true;
-        }
-        usleep(2000);
-    }
+    result.timedOut = !exchange(keysPipe[1], outputPipe[0], scenario.keys, result.output,
+                                scenario.timeoutSeconds, child, status);
     if (WIFEXITED(status)) {
         result.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
