@@ -24,7 +24,7 @@ struct NetEntry {
     std::string idPrefix;       // 4
     std::string converterName;  // 80
     uint8_t signUpKind = signUpNone;
-    std::string signUpText;     // 80
+    std::string signUpText;                 // 80
     std::array<std::string, 5> preLaunch;   // 80 each
     std::array<std::string, 5> postLaunch;  // 80 each
 };

@@ -17,11 +17,11 @@ struct TextFile {
     int handle = -1;
     bool reading = false;
     bool writing = false;
-    std::string buffer;      // read-ahead or pending output
-    size_t position = 0;     // read position in buffer
+    std::string buffer;   // read-ahead or pending output
+    size_t position = 0;  // read position in buffer
     bool atPhysicalEnd = false;
-    bool sawEndMark = false; // 0x1A met
-    int64_t sizeAtOpen = 0;  // for cutting back a failed write
+    bool sawEndMark = false;  // 0x1A met
+    int64_t sizeAtOpen = 0;   // for cutting back a failed write
 };
 
 IoResult assignFile(TextFile& file, const std::string& path);
