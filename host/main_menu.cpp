@@ -36,8 +36,8 @@ bool profileAllowed() {
 // One main command: its text, whether the converter lets it run, and what it does.
 struct MainCommandEntry {
     const char* name;
-    bool (*allowed)();
-    void (*action)();
+    bool (*allowed)();  // cppcheck-suppress unusedStructMember
+    void (*action)();   // cppcheck-suppress unusedStructMember
 };
 
 constexpr std::array kMainCommands = {
@@ -113,9 +113,8 @@ bool runMainMenu() {
         printMainPrompt();
         mainCommand = upperCase(readCommand());
         printLine("");
-        auto entry =
-            std::find_if(kMainCommands.begin(), kMainCommands.end(),
-                         [](const MainCommandEntry& command) { return mainCommand == command.name; });
+        const auto* entry = std::ranges::find_if(
+            kMainCommands, [](const MainCommandEntry& command) { return mainCommand == command.name; });
         if (entry != kMainCommands.end() && entry->allowed()) {
             entry->action();
         }

@@ -56,10 +56,15 @@ void startConsole() {
     }
     console.started = true;
     startPlatform();
+    // The user's character set is read from the locale, which is then put
+    // back, so nothing else in the program depends on it.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    std::string previous = current != nullptr ? current : "C";
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     bool utf8Locale =
         codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    std::setlocale(LC_CTYPE, previous.c_str());
     console.utf8Terminal = utf8Locale && isatty(STDOUT_FILENO) == 1;
     console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
     if (console.inputIsTerminal && tcgetattr(STDIN_FILENO, &console.savedMode) == 0) {

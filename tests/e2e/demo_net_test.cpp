@@ -138,4 +138,13 @@ TEST(DemoNet, PlainCaptureIsReadWithItsJapaneseHeadings) {
     EXPECT_TRUE(lacks(result.output, "--改行:[RET]-- 0:中止"));
 }
 
+TEST(DemoNet, UploadOfTheFileInTheUploadDirectoryIsRecorded) {
+    RunResult result = runScenario(demoScenario("F\n1\nU\nDEMO.TXT\nデモのファイルです\nN\nY\n0\n" + kQuit));
+    EXPECT_TRUE(
+        containsInOrder(result.output, {"\x1b[36mﾌｧｲﾙ\x1b[m[\x1b[33m#001", "U,N,?,0", "書き込みました。"}));
+    EXPECT_TRUE(sameBytes(
+        result.file("txt/QLM.SIM"),
+        crlfLines({"TITLE:デモのファイルです", "BOARD:1", "RES  :", "TYPE :UP", "FILE :up/DEMO.TXT", ""})));
+}
+
 }  // namespace

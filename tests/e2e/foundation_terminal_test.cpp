@@ -107,6 +107,9 @@ TEST(Terminal, ShowsUtf8ReadsKeysAndRestoresTheModeAfterCtrlC) {
     usleep(300000);
     // Typed UTF-8 is one double-byte character: one Delete erases it whole.
     session.send("xy漢", true);
+    // The echo writes the two bytes of the character one by one; the lead
+    // byte is held until its trail byte, so the character shows whole.
+    ASSERT_TRUE(session.waitFor("xy漢")) << toUtf8(session.screen());
     session.send("BSpace");
     // Each cursor and function key gives 0 and its scan code, which the
     // line takes as a character.

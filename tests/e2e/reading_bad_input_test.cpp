@@ -67,6 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCapture{"NoLineEnd", std::string(5000, 'x') + "Read subjects: 001"},
                       BadCapture{"EndsInsideAHeader", endInsideAHeader()},
                       BadCapture{"OverlongLines", overlongLines()}, BadCapture{"Empty", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

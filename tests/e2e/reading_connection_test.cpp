@@ -87,7 +87,7 @@ TEST_P(ConnectionEnd, RemovesTheTemporaryFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ConnectionEnd,
                          ::testing::Values(EndCase{"EndProgram", "@\nY\n"}, EndCase{"Logout", "O\nY\n\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ConnectionEnd, EndProgramSkipsTheFollowingCaptures) {
     Scenario scenario = readingScenario(visit(Mode::plain), "@\nY\n");

@@ -143,6 +143,41 @@ TEST(MainMenu, BatchNewsTurnsSilencedOutputBackOn) {
     EXPECT_TRUE(lacks(result.output, "検索が終了しました。"));
 }
 
+// The commands that other menus carry out: each reaches its own prompt and
+// comes back to the main prompt.
+struct DispatchCase {
+    const char* command;
+    const char* answer;
+    std::string shown;
+};
+
+class MainDispatch : public ::testing::TestWithParam<DispatchCase> {};
+
+TEST_P(MainDispatch, ReachesTheCommandsOwnScreen) {
+    const DispatchCase& dispatch = GetParam();
+    RunResult result = runQuiet(std::string(dispatch.command) + "\n" + dispatch.answer + "\nO\nY\n");
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {typed(kMainPrompt, dispatch.command), dispatch.shown, kMainPrompt + "O"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, MainDispatch,
+                         ::testing::Values(DispatchCase{"M", "0", "\x1b[36mﾒｰﾙ\x1b[m (\x1b[33m"},
+                                           DispatchCase{"m", "0", "\x1b[36mﾒｰﾙ\x1b[m (\x1b[33m"},
+                                           DispatchCase{"B", "", "\x1b[36mボード番号またはボード名は？"},
+                                           DispatchCase{"F", "", "\x1b[36mボード番号またはボード名は？"},
+                                           DispatchCase{"FL", "", "\n" + kMainPrompt},
+                                           DispatchCase{"FN", "", ""},
+                                           DispatchCase{"I", "", "  \x1b[32m1\x1b[m :\x1b[33mモアスイッチ"},
+                                           DispatchCase{"G", "", "\x1b[32m伝言板\x1b[m"},
+                                           DispatchCase{"BL", "", "#007 GAMES     \n\n" + kMainPrompt},
+                                           DispatchCase{"bn", "", "#007 GAMES"}),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.command;
+                             return name == "m"    ? std::string("LowerM")
+                                    : name == "bn" ? std::string("LowerBN")
+                                                   : name;
+                         });
+
 // The help document beside the program is preferred to QLM.DOC in the
 // working directory; with neither the not-found line is shown.
 struct DocumentCase {
@@ -173,6 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
             "\x1b[33m説明書\x1b[m\nline two\n"},
         DocumentCase{"InTheWorkingDirectory", {{"QLM.DOC", "working directory\r\n"}}, "working directory\n"},
         DocumentCase{"Missing", {}, "\x1b[31mQLM.DOCが見つかりません。\x1b[m\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -113,7 +113,6 @@ TEST(FileSizeLimit, MessageFileThatDoesNotFitEndsWith101) {
 }
 
 TEST(FileSizeLimit, TemporaryFileOfThePreScanThatDoesNotFitEndsWith101) {
-    std::vector<std::vector<std::string>> entries;
     std::vector<std::string> lines = {"Gather world", std::string(71, '-')};
     for (int n = 0; n < 40; ++n) {
         lines.push_back("AB" + std::to_string(10000 + n) + " : ひとこと書きます。ひとこと書きます。");

@@ -37,8 +37,8 @@ Capture& Capture::line(const std::string& text) {
 
 std::string Capture::text() const {
     std::string bytes;
-    for (const std::string& text : lines) {
-        bytes += text + "\r\n";
+    for (const std::string& each : lines) {
+        bytes += each + "\r\n";
     }
     return bytes;
 }

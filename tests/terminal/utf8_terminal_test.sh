@@ -13,6 +13,7 @@ source_dir=$(cd "$2" && pwd)
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset TMUX
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qlm-terminal.XXXXXX")
 socket=qlm-terminal-$$
 tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
@@ -61,7 +62,7 @@ wait_for_cursor() {
 keys() { tmux_ send-keys -t demo "$@"; }
 
 tmux_ new-session -d -s demo -x 100 -y 30 \
-    "cd '$run_dir' && env PATH='$build_dir':\"\$PATH\" EDITOR='$scratch/editor' LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    "cd '$run_dir' && env -u VISUAL PATH='$build_dir':\"\$PATH\" EDITOR='$scratch/editor' LANG=C.UTF-8 LC_ALL=C.UTF-8 \
      '$build_dir/qlm' DEMO; echo QLM-EXIT=\$?; sleep 60" ||
     fail "tmux could not start"
 

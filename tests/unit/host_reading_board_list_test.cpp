@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A short name must fill its field: "CHA" is followed by a letter.
         LookupCase{"PrefixOfAName", "CHA", false, ""}, LookupCase{"NameElsewhereInTheLine", "HAT", false, ""},
         LookupCase{"Zero", "0", false, ""}, LookupCase{"UnknownName", "NEWS", false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ReadingRun, LookupFailsWithoutBoardListFile) {
     std::string board = "5";

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A second ID line right after the first one replaces it.
                       UserIdCase{"SecondLineWins", {"User ID  = AB1", "User ID  = AB12345"}, 7},
                       UserIdCase{"Missing", {"hello", "no id here"}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(LoginReplay, OperatorIdEndsTheSearchForTheId) {
     Capture log;

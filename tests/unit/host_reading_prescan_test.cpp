@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewMailCount,
                                            {capture::chatHostLine(), " 新しく届いたメールが 3通あります。"},
                                            0},
                              MailCountCase{"NoMailLines", {"新しく届いたメールはありません。"}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PreScan, PrintsADotForEveryFiftiethRead) {
     Capture log;

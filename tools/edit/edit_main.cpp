@@ -126,9 +126,8 @@ bool convertBack(const std::string& edited, const std::string& charset, std::str
     // A byte-order mark some editors write is no part of the text.
     if (!decoded.text.empty() && decoded.text.front() == U'\uFEFF')
         decoded.text.erase(0, 1);
-    std::vector<Unencodable> failures;
-    for (int line : decoded.invalidLines)
-        failures.push_back({U'\uFFFD', line});
+    // Bytes that are not valid in the terminal's set became U+FFFD, which
+    // Shift-JIS cannot hold either: they are reported with the rest.
     Encoded encoded = encodeText(decoded.text, "CP932");
     if (!encoded.failures.empty()) {
         say(u8"\nqlm-edit: 次の文字は Shift-JIS で表せないため、書き込めません:\n");
