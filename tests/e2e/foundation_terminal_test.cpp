@@ -82,12 +82,12 @@ bool haveTmux() {
     return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-// Lays out a net whose capture ends its login at the main menu and keeps
-// the directory for the terminal run.
+// Lays out a net whose capture ends its login at the main menu (page
+// length 3) and keeps the directory for the terminal run.
 RunResult layOut() {
     Scenario scenario = oneNetScenario({"LOG名→cap.log"});
+    scenario.files["QLM.DEF"] = crlfLines({"#INSTALL", "ﾓｱｽｲｯﾁ→3", "#END"}) + scenario.files["QLM.DEF"];
     scenario.files["cap.log"] = crlfLines({"CONNECT", "User ID  = AB12345", "ようこそ", "MAIN"});
-    scenario.keep = false;
     scenario.args = {"-L"};
     return runScenario(scenario);
 }
@@ -128,7 +128,31 @@ TEST(Terminal, ShowsUtf8ReadsKeysAndRestoresTheModeAfterCtrlC) {
     EXPECT_TRUE(files.exists("bin/ERROR.LOG"));
 }
 
-TEST(Terminal, PagePromptTakesSingleKeysAndTheModeIsBackAfterAnOrderlyEnd) {
+TEST(Terminal, PagePromptTakesSingleKeysWithoutEcho) {
+    if (!haveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    RunResult files = layOut();
+    TerminalSession session(files.directory, "./bin/qlm abc");
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor("ようこそ")) << toUtf8(session.screen());
+    usleep(300000);
+    // The help text is longer than a page of three lines.
+    session.send("?", true);
+    session.send("Enter");
+    ASSERT_TRUE(session.waitFor("--改行:[RET]--")) << toUtf8(session.screen());
+    session.send("q", true);
+    usleep(300000);
+    EXPECT_EQ(session.screen().find(") >q"), std::string::npos) << toUtf8(session.screen());
+    session.send("0", true);
+    session.send("C-c");
+    ASSERT_TRUE(session.waitFor("EXIT=")) << toUtf8(session.screen());
+    std::string screen = session.screen();
+    EXPECT_NE(screen.find("EXIT=255"), std::string::npos) << toUtf8(screen);
+    EXPECT_NE(screen.find(" icanon"), std::string::npos) << toUtf8(screen);
+}
+
+TEST(Terminal, ModeIsBackAfterAnOrderlyEnd) {
     if (!haveTmux()) {
         GTEST_SKIP() << "tmux is not installed";
     }

@@ -337,6 +337,17 @@ TEST(ReadKeyDeathTest, CtrlCByteEndsWith255ThroughTheExitHandler) {
                 ::testing::ExitedWithCode(255), "exit handler 255");
 }
 
+TEST(ReadKeyDeathTest, LineInputAskedOnAndOnAtTheEndOfInputEndsWith255) {
+    auto askForever = [] {
+        ConsoleRedirect console("");
+        setExitHandler(reportExit);
+        for (;;) {
+            readConsoleLine();
+        }
+    };
+    EXPECT_EXIT(askForever(), ::testing::ExitedWithCode(255), "exit handler 255");
+}
+
 TEST(ReadKeyDeathTest, InterruptSignalEndsWith255ThroughTheExitHandler) {
     auto interrupted = [] {
         ConsoleRedirect console("");

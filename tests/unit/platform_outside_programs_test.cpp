@@ -134,6 +134,16 @@ TEST(RunCommandLine, StartErrorsGiveDosCodes) {
     }
 }
 
+TEST(RunCommandLine, OutputWrittenBeforeComesFirst) {
+    CommandProcessor processor(nullptr);
+    std::string output = outputOf([] {
+        consoleWrite("before ");
+        runCommandLine("printf child");
+        consoleWrite(" after\n");
+    });
+    EXPECT_EQ(output, "before child after\n");
+}
+
 TEST(RunEditor, HandsThePathAsOneWordWithSlashes) {
     ScratchDirectory dir;
     dir.write("ed", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$QLM_TEST_DIR/editor-args.txt\"\n", 0755);
