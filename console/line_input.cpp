@@ -20,6 +20,18 @@ bool isSearchLead(uint8_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
 }
 
+// Bytes of the line's last character: 2 for a complete double-byte
+// character, else 1.
+size_t lastCharacterWidth(const std::string& line) {
+    size_t i = 0;
+    size_t width = 1;
+    while (i < line.size()) {
+        width = (isKeyboardLead(static_cast<uint8_t>(line[i])) && i + 1 < line.size()) ? 2 : 1;
+        i += width;
+    }
+    return width;
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -87,12 +99,15 @@ std::string readKeyboardLine() {
             consoleWrite(std::string(1, static_cast<char>(key)));
         } else if (key == 0x08 && !line.empty()) {
             trailDue = false;
-            line.pop_back();
-            if (!line.empty() && isKeyboardLead(static_cast<uint8_t>(line.back()))) {
-                line.pop_back();
+            // A double-byte character takes two columns and two erase
+            // sequences. Its start is found from the start of the line: a
+            // trail byte can hold a lead byte's value (件 ends in 0x8F), so
+            // the byte before the last alone cannot tell.
+            size_t width = lastCharacterWidth(line);
+            line.resize(line.size() - width);
+            for (size_t i = 0; i < width; ++i) {
                 consoleWrite("\b \b");
             }
-            consoleWrite("\b \b");
         }
     }
     consoleWrite("\n");

@@ -240,8 +240,11 @@ TEST(KeyboardLine, EditsAndEchoesShiftJisAware) {
         {"a\x1b\tb\x01\r", "ab", "ab\n"},             // control bytes ignored
         {std::string("a\0Hb\r", 5), "aHb", "aHb\n"},  // cursor up: its scan code
         {"ｱｲ\x08\r", "ｱ", "ｱｲ\b \b\n"},               // half-width: one byte
-        {"x\n", "x", "x\n"},                          // LF from a pipe is Return
-        {"y\r\nz\r", "y", "y\n"},                     // CR LF is one Return
+        // 件 ends in 0x8F, a lead byte's value: the X alone goes.
+        {"件X\x08\r", "件", "件X\b \b\n"},
+        {"件件\x08\r", "件", "件件\b \b\b \b\n"},
+        {"x\n", "x", "x\n"},       // LF from a pipe is Return
+        {"y\r\nz\r", "y", "y\n"},  // CR LF is one Return
     };
     for (const Case& c : cases) {
         freshRun(23);
