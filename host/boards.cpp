@@ -79,29 +79,9 @@ void boardMenu(std::string boardText) {
 }  // namespace
 
 void selectBoard() {
-    for (;;) {
-        printPrompt("\x1b[36mボード番号またはボード名は？\x1b[m (\x1b[33m?:ﾘｽﾄ [RET]:中止\x1b[m) >");
-        std::string board = readCommand();
-        if (board.starts_with("#")) {
-            board.erase(0, 1);
-        }
-        printLine("");
-        if (board.empty()) {
-            printLine("\x1b[31m中止します。\x1b[m");
-            printLine("");
-            break;
-        }
-        if (board == "?") {
-            showBoardList();
-            continue;
-        }
-        if (!lookUpBoard(board)) {
-            printLine("\x1b[31mボードの指定が違います。\x1b[m");
-            printLine("");
-            break;
-        }
+    std::string board;
+    if (askForBoard(showBoardList, lookUpBoard, board)) {
         boardMenu(board.substr(1));
-        break;
     }
     mainCommand.clear();
 }

@@ -5,6 +5,7 @@
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "host/capture_text.h"
 #include "host/login_replay.h"
 #include "host/main_menu.h"
 #include "host/pre_scan.h"
@@ -82,6 +83,5 @@ std::string temporaryPath(const std::string& name) {
 }
 
 bool isNewsHeading(const std::string& line) {
-    return line.starts_with("\x1b[36mNEWS") || line.starts_with("NEWS") ||
-           line.starts_with("\x1b[36m未読\x1b[m :") || line.starts_with("未読 :");
+    return startsWithAnyOf(line, {"\x1b[36mNEWS", "NEWS", "\x1b[36m未読\x1b[m :", "未読 :"});
 }

@@ -32,6 +32,12 @@ void returnToStartPosition();
 void showBoardList();
 // The board number or name on entry, "#" + the board number on success.
 bool lookUpBoard(std::string& board);
+// What a board line of the host holds for the board number or name: "#" and
+// three digits, or the name in capitals padded to nine bytes.
+std::string boardLineText(const std::string& board);
+// Asks for a board number or name ("?" shows the list) and looks it up; on
+// an empty answer or an unknown board says so and gives false.
+bool askForBoard(void (*showList)(), bool (*lookUp)(std::string&), std::string& board);
 // True at the end of the capture.
 bool captureAtEnd();
 // TMP directory + name.

@@ -3,8 +3,6 @@
 // the start position to the end of the capture and returns there.
 #include "host/file_boards.h"
 
-#include <algorithm>
-#include <array>
 #include <initializer_list>
 
 #include "console/conversions.h"
@@ -12,6 +10,7 @@
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "host/capture_text.h"
 #include "host/connection.h"
 #include "host/download_screen.h"
 #include "host/main_menu.h"
@@ -24,12 +23,6 @@ constexpr const char* kBoardHeadingMark = "検索中 ...";
 constexpr const char* kNoNewFiles = "新しい ﾌｧｲﾙ はありません";
 constexpr const char* kNoWantedFiles = "目的の ﾌｧｲﾙ はありません";
 constexpr const char* kSearchEnd = "検索が終了しました。";
-// The half-width middle dot that the host uses to fill board lines.
-constexpr char kMiddleDot = '\xA5';
-
-bool contains(const std::string& line, const char* text) {
-    return line.find(text) != std::string::npos;
-}
 
 // Reads the next capture line into the current line.
 void readNextCaptureLine() {
@@ -140,19 +133,12 @@ void runBoardLoop(const std::string& numberText) {
 }  // namespace
 
 bool isFileNewsHeading(const std::string& line) {
-    constexpr std::array kHeadings = {
-        "FILE NEWS :", "\x1b[36mFILE NEWS\x1b[m :", "FILE SEARCH :", "\x1b[36mFILE SEARCH\x1b[m :"};
-    return std::ranges::any_of(kHeadings, [&line](const char* heading) { return line.starts_with(heading); });
+    return startsWithAnyOf(
+        line, {"FILE NEWS :", "\x1b[36mFILE NEWS\x1b[m :", "FILE SEARCH :", "\x1b[36mFILE SEARCH\x1b[m :"});
 }
 
 std::string trimFileBoardLine(const std::string& line, size_t markerAt) {
-    std::string trimmed = line.substr(0, markerAt);
-    size_t blank = trimmed.rfind(' ');
-    trimmed.resize(blank == std::string::npos ? 0 : blank);
-    while (!trimmed.empty() && trimmed.back() == kMiddleDot) {
-        trimmed.pop_back();
-    }
-    return trimmed;
+    return boardLineBefore(line, markerAt);
 }
 
 void fileBoardList() {
@@ -183,17 +169,7 @@ void fileBoardList() {
 
 bool searchFileBoard(std::string& text) {
     bool numberMode = textToNumber(text) != 0;
-    if (numberMode) {
-        if (text.size() < 3) {
-            text.insert(0, 3 - text.size(), '0');
-        }
-        text.insert(0, "#");
-    } else {
-        text = upperCase(text);
-        if (text.size() < 9) {
-            text.append(9 - text.size(), ' ');
-        }
-    }
+    text = boardLineText(text);
     bool fileNews = false;
     bool found = false;
     while (!found && !captureAtEnd()) {
@@ -229,29 +205,9 @@ void newFiles() {
 }
 
 void fileBoardMenu() {
-    while (true) {
-        printPrompt("\x1b[36mボード番号またはボード名は？\x1b[m (\x1b[33m?:ﾘｽﾄ [RET]:中止\x1b[m) >");
-        std::string answer = readCommand();
-        if (answer.starts_with("#")) {
-            answer.erase(0, 1);
-        }
-        printLine("");
-        if (answer.empty()) {
-            printLine("\x1b[31m中止します。\x1b[m");
-            printLine("");
-            break;
-        }
-        if (answer == "?") {
-            fileBoardList();
-            continue;
-        }
-        if (!searchFileBoard(answer)) {
-            printLine("\x1b[31mボードの指定が違います。\x1b[m");
-            printLine("");
-            break;
-        }
+    std::string answer;
+    if (askForBoard(fileBoardList, searchFileBoard, answer)) {
         runBoardLoop(answer.substr(1));
-        break;
     }
     mainCommand.clear();
 }

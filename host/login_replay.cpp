@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/conversions.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "host/capture_text.h"
 #include "host/connection.h"
 
 namespace {
@@ -35,12 +37,21 @@ bool isStopLine(const std::string& line) {
 // Login lines the pseudo-host leaves out: the host's own new-mail notes (the
 // summary below replaces them) and its bare channel lines.
 bool isSuppressed(const std::string& line) {
-    return line.starts_with("新しく届いたメールはありません。") ||
-           line.starts_with("\x1b[35m新しく届いたメールはありません。\x1b[m") ||
-           line.find("\x1b[36m新しく届いたメールが ") != std::string::npos ||
-           line.find("新しく届いたメールが ") != std::string::npos ||
+    return startsWithAnyOf(line, {"新しく届いたメールはありません。",
+                                  "\x1b[35m新しく届いたメールはありません。\x1b[m"}) ||
+           contains(line, "\x1b[36m新しく届いたメールが ") || contains(line, "新しく届いたメールが ") ||
            (line.size() == 7 && line.starts_with("\x1b[mCh.")) ||
            (line.size() == 4 && line.starts_with("Ch."));
+}
+
+// Whether the text begins with "SYSOP" in any case of its letters; the
+// login lines are tested one by one, so no upper-case copy is made.
+bool isOperatorId(const std::string& text) {
+    constexpr std::string_view kOperator = "SYSOP";
+    return text.size() >= kOperator.size() &&
+           std::equal(kOperator.begin(), kOperator.end(), text.begin(), [](char wanted, char c) {
+               return wanted == (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+           });
 }
 
 // One counted read of the login replay (no dots: the pre-scan printed them).
@@ -63,13 +74,13 @@ void takeUserId() {
     if (!line.starts_with(run.idPrefix)) {
         line = "SYSOP";
     }
-    connection.userIdLength = static_cast<int16_t>(upperCase(line).starts_with("SYSOP") ? 0 : line.size());
+    connection.userIdLength = static_cast<int16_t>(isOperatorId(line) ? 0 : line.size());
 }
 
 // Phase 1: the lines up to the user ID.
 void replayUpToUserId() {
     std::string& line = connection.currentLine;
-    while (!captureAtEnd() && connection.userIdLength == 0 && !upperCase(line).starts_with("SYSOP")) {
+    while (!captureAtEnd() && connection.userIdLength == 0 && !isOperatorId(line)) {
         readLoginLine(line);
         printLine(line);
         if (line.find(kUserIdMark) != std::string::npos) {

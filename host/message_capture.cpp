@@ -8,6 +8,7 @@
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "host/capture_text.h"
 #include "host/connection.h"
 #include "host/host_prompt.h"
 #include "host/message_header.h"
@@ -17,10 +18,6 @@ ScanState scan;
 MessageInHand message;
 
 namespace {
-
-bool contains(const std::string& line, const char* text) {
-    return line.find(text) != std::string::npos;
-}
 
 bool isMessageHeading(const std::string& line) {
     return isBoardHeading(line) || isMailHeading(line);
@@ -98,13 +95,17 @@ void passBody(TextFile* file) {
     if (isHostPrompt()) {
         return;
     }
+    // One buffer for the quoted lines: a long body costs no allocation a line.
+    std::string quoted;
     for (;;) {
         readCaptureLine(connection.currentLine);
         if (isHostPrompt()) {
             return;
         }
         if (file != nullptr) {
-            writeLine(*file, run.quoteString + connection.currentLine);
+            quoted.assign(run.quoteString);
+            quoted += connection.currentLine;
+            writeLine(*file, quoted);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "host/message_header.h"
 
 #include "console/line_input.h"
+#include "host/capture_text.h"
 
 namespace {
 
@@ -19,23 +20,23 @@ std::string bytesAfter(const std::string& line, const std::string& mark, size_t 
 }
 
 bool isColourLine(const std::string& line) {
-    return line.find(kColourBoardMark) != std::string::npos;
+    return contains(line, kColourBoardMark);
 }
 
 }  // namespace
 
 bool isBoardHeading(const std::string& line) {
-    return line.starts_with("Read subjects:") || line.starts_with("\x1b[36mRead subjects\x1b[m:") ||
-           line.starts_with("\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]") || line.starts_with("目的 [ボード]");
+    return startsWithAnyOf(line, {"Read subjects:", "\x1b[36mRead subjects\x1b[m:",
+                                  "\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]", "目的 [ボード]"});
 }
 
 bool isMailHeading(const std::string& line) {
-    return line.starts_with("Mail stacks:") || line.starts_with("\x1b[35mMail stacks\x1b[m:") ||
-           line.starts_with("\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]") || line.starts_with("目的 [メール]");
+    return startsWithAnyOf(line, {"Mail stacks:", "\x1b[35mMail stacks\x1b[m:",
+                                  "\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]", "目的 [メール]"});
 }
 
 bool hasBoardMark(const std::string& line) {
-    return isColourLine(line) || line.find(kPlainBoardMark) != std::string::npos;
+    return isColourLine(line) || contains(line, kPlainBoardMark);
 }
 
 std::string boardFieldOf(const std::string& line) {

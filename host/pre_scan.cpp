@@ -2,12 +2,12 @@
 // mail, notes the host's traits and extracts the gather, last-word and board
 // list files that later commands read instead of the capture.
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "console/line_input.h"
 #include "console/text_file.h"
+#include "host/capture_text.h"
 #include "host/connection.h"
 #include "host/pre_scan.h"
 
@@ -23,7 +23,6 @@ struct ExtractFile {
 
 const std::string kGatherRule(71, '-');
 const std::string kLastWordRule(78, '-');
-constexpr char kMiddleDot = static_cast<char>(0xA5);  // half-width "･"
 
 // Binds the file and learns what an earlier, interrupted run left in it.
 void prepare(ExtractFile& target, const char* name) {
@@ -59,20 +58,15 @@ void appendOnce(ExtractFile& target, const std::string& line) {
     }
 }
 
-// A view, so that testing a literal on every capture line allocates nothing.
-bool contains(const std::string& line, std::string_view text) {
-    return line.find(text) != std::string::npos;
-}
-
 bool isNewMailLine(const std::string& line) {
-    return line.starts_with("\x1b[36m新しく届いたメールが ") || line.starts_with("新しく届いたメールが ") ||
-           line.starts_with(" \x1b[36m新しく届いたメールが ") || line.starts_with(" 新しく届いたメールが ");
+    return startsWithAnyOf(line, {"\x1b[36m新しく届いたメールが ", "新しく届いたメールが ",
+                                  " \x1b[36m新しく届いたメールが ", " 新しく届いたメールが "});
 }
 
 bool isGatherTitle(const std::string& line) {
-    return line.starts_with("Gather world") || line.starts_with("\x1b[32mGather world\x1b[m") ||
-           line.starts_with("時差チャット") || line.starts_with("\x1b[32m時差チャット\x1b[m") ||
-           line.starts_with("時間差チャット") || line.starts_with("\x1b[32m時間差チャット\x1b[m");
+    return startsWithAnyOf(
+        line, {"Gather world", "\x1b[32mGather world\x1b[m", "時差チャット", "\x1b[32m時差チャット\x1b[m",
+               "時間差チャット", "\x1b[32m時間差チャット\x1b[m"});
 }
 
 bool beginsWithSpace(const std::string& line) {
@@ -154,17 +148,7 @@ void extractBoards(ExtractFile& boards) {
         if (marker == std::string::npos) {
             continue;
         }
-        std::string board = line.substr(0, marker);
-        while (!board.empty() && board.back() != ' ') {
-            board.pop_back();
-        }
-        if (!board.empty()) {
-            board.pop_back();
-        }
-        while (!board.empty() && board.back() == kMiddleDot) {
-            board.pop_back();
-        }
-        appendOnce(boards, board);
+        appendOnce(boards, boardLineBefore(line, marker));
     }
 }
 

@@ -143,7 +143,7 @@ void skipRestOfBoard() {
     if (lastBoard != scan.skippedBoard) {
         --scan.currentMessage;
         scan.skippedBoard = kEveryBoard;
-        message.readerCommand = " ";
+        message.readerCommand = ' ';
     }
 }
 
@@ -151,7 +151,12 @@ void skipRestOfBoard() {
 // the newest one reading forward, back to the scan.
 void stepOn() {
     bool newest = scan.currentMessage == static_cast<int>(scan.messageCount) && !scan.backward;
-    message.readerCommand = newest ? "" : " ";
+    // Assigned by hand: a literal here trips a false -Wrestrict in GCC 12.
+    if (newest) {
+        message.readerCommand.clear();
+    } else {
+        message.readerCommand = ' ';
+    }
 }
 
 // A reply the converter does not carry out leaves the reader for the scan.

@@ -11,31 +11,9 @@
 #include <vector>
 
 #include "console/file_list.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
-
-struct ScratchDirectory {
-    std::string path;
-    ScratchDirectory() {
-        char name[] = "/tmp/qlm-filelist-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~ScratchDirectory() {
-        std::string command = "rm -rf '" + path + "'";
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << "cannot remove " << path;
-        }
-    }
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-};
 
 std::vector<std::string> pathsOf(const std::vector<FileEntry>& entries) {
     std::vector<std::string> paths(entries.size());
@@ -65,7 +43,7 @@ TEST(DirectoryPart, EndsAtTheLastSeparator) {
 }
 
 TEST(ListFiles, GivesSortedMatchesWithThePatternDirectoryAndTheEndEntry) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("filelist");
     mkdir((dir.path + "/log").c_str(), 0777);
     for (const char* name : {"AB2.LOG", "ab1.log", "AB3.TXT", ".AB4.LOG", "XAB5.LOG"}) {
         dir.write(std::string("log/") + name, "data");
@@ -82,7 +60,7 @@ TEST(ListFiles, GivesSortedMatchesWithThePatternDirectoryAndTheEndEntry) {
 }
 
 TEST(ListFiles, NoMatchGivesTheEndEntryAlone) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("filelist");
     dir.write("a.txt", "");
     for (const std::string& pattern : {dir.path + "/*.LOG", dir.path + "/missing/*.LOG"}) {
         EXPECT_EQ(pathsOf(listFiles(pattern)), (std::vector<std::string>{"end:" + directoryPart(pattern)}));
@@ -91,7 +69,7 @@ TEST(ListFiles, NoMatchGivesTheEndEntryAlone) {
 }
 
 TEST(CopyFile, CopiesIntoADirectoryUnderTheSourceName) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("filelist");
     mkdir((dir.path + "/out").c_str(), 0777);
     std::string content;
     for (int i = 0; i < 100000; ++i) {
@@ -105,7 +83,7 @@ TEST(CopyFile, CopiesIntoADirectoryUnderTheSourceName) {
 }
 
 TEST(CopyFile, RefusesWithoutSourceOrTarget) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("filelist");
     dir.write("src.txt", "x");
     EXPECT_FALSE(copyFile(dir.path + "/none.txt", dir.path + "/t.txt"));
     EXPECT_FALSE(copyFile(dir.path + "/src.txt", dir.path + "/nodir/t.txt"));
@@ -113,7 +91,7 @@ TEST(CopyFile, RefusesWithoutSourceOrTarget) {
 }
 
 TEST(CopyFile, RefusesWhenSpaceIsLacking) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("filelist");
     // A sparse source of 3 GiB is larger than any free space the 32-bit
     // measure can report.
     std::string source = dir.path + "/huge.bin";

@@ -16,32 +16,10 @@
 #include "console/run_config.h"
 #include "console/text_file.h"
 #include "platform/platform.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/unit/console_output.h"
 
 namespace {
-
-struct ScratchDirectory {
-    std::string path;
-    ScratchDirectory() {
-        char name[] = "/tmp/qlm-textfile-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~ScratchDirectory() {
-        std::string command = "rm -rf '" + path + "'";
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << "cannot remove " << path;
-        }
-    }
-    std::string write(const std::string& name, const std::string& content) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << content;
-        return path + "/" + name;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-};
 
 // Every line readLine gives until endOfFile.
 std::vector<std::string> readLines(const std::string& path) {
@@ -85,7 +63,7 @@ TEST(TextFileRead, EndsLinesAtCrCrLfAndLoneLf) {
          {}},
         {"a\r\n\x1a", {"a"}},
     };
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     for (const Case& c : cases) {
         std::string path = dir.write("case.txt", c.content);
         EXPECT_EQ(readLines(path), c.lines) << "[" << c.content << "]";
@@ -93,7 +71,7 @@ TEST(TextFileRead, EndsLinesAtCrCrLfAndLoneLf) {
 }
 
 TEST(TextFileRead, CutsLongLinesAndSkipsTheirRest) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     std::string longLine(300, 'x');
     longLine[254] = 'y';
     longLine[255] = 'z';
@@ -107,7 +85,7 @@ TEST(TextFileRead, CutsLongLinesAndSkipsTheirRest) {
 }
 
 TEST(TextFileRead, CrLfAcrossTheReadBlockIsOneLineEnd) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     // The CR is the last byte of the first 64 KiB block, its LF the first
     // byte of the next one.
     std::string first(65535, 'a');
@@ -118,7 +96,7 @@ TEST(TextFileRead, CrLfAcrossTheReadBlockIsOneLineEnd) {
 }
 
 TEST(TextFileRead, ManyLinesComeBackInOrder) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     std::string content;
     for (int i = 0; i < 50000; ++i) {
         content += "line " + std::to_string(i) + "\r\n";
@@ -130,7 +108,7 @@ TEST(TextFileRead, ManyLinesComeBackInOrder) {
 }
 
 TEST(TextFileRead, GivesEmptyLinesAtTheEndAndFailsToOpenMissingFiles) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     TextFile file;
     assignFile(file, dir.write("one.txt", "only\r\n"));
     ASSERT_EQ(openRead(file), 0);
@@ -153,7 +131,7 @@ TEST(TextFileRead, GivesEmptyLinesAtTheEndAndFailsToOpenMissingFiles) {
 }
 
 TEST(TextFileWrite, WritesCrLfLinesAndAppends) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     TextFile file;
     assignFile(file, dir.path + "/out.txt");
     createFile(file);
@@ -171,7 +149,7 @@ TEST(TextFileWrite, WritesCrLfLinesAndAppends) {
 }
 
 TEST(TextFileWrite, LargeOutputReachesTheDiskWhole) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     TextFile file;
     assignFile(file, dir.path + "/big.txt");
     createFile(file);
@@ -185,7 +163,7 @@ TEST(TextFileWrite, LargeOutputReachesTheDiskWhole) {
 }
 
 TEST(TextFileDeathTest, FailuresThatEndTheRun) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     auto createInMissingDirectory = [&] {
         TextFile file;
         assignFile(file, dir.path + "/nodir/new.txt");
@@ -221,7 +199,7 @@ TEST(TextFileDeathTest, FailedWriteCutsTheFileBackAndEnds101) {
 }
 
 TEST(TextFileDeathTest, FileSizeLimitGives101AndLeavesTheOldContent) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     std::string path = dir.write("limited.txt", "old\r\n");
     auto writePastTheLimit = [&] {
         setCommandLine(0, nullptr);
@@ -240,31 +218,6 @@ TEST(TextFileDeathTest, FileSizeLimitGives101AndLeavesTheOldContent) {
     EXPECT_EXIT(writePastTheLimit(), ::testing::ExitedWithCode(101), "");
     EXPECT_EQ(dir.read("limited.txt"), "old\r\n");
 }
-
-namespace {
-
-// What the action printed to standard output.
-std::string outputOf(const std::function<void()>& action) {
-    char name[] = "/tmp/qlm-out-XXXXXX";
-    int out = mkstemp(name);
-    unlink(name);
-    int saved = dup(STDOUT_FILENO);
-    consoleFlush();
-    dup2(out, STDOUT_FILENO);
-    resetConsoleState();
-    action();
-    consoleFlush();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    resetConsoleState();
-    std::string output(65536, '\0');
-    ssize_t got = pread(out, output.data(), output.size(), 0);
-    close(out);
-    output.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return output;
-}
-
-}  // namespace
 
 TEST(InputError, NamesTheCaptureLogAndFollowsThePager) {
     run = RunConfig{};
@@ -295,7 +248,7 @@ TEST(CaptureLine, PassesOverHostPagePromptsAndTheLineAfterThem) {
         {{"--- More --- 0:中止", "---More--- 0:中止", "A", "B"}, {"A", "B"}},
         {{"text", "---More--- 0:中止", "A"}, {"text", ""}},
     };
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     for (const Case& c : cases) {
         std::string content;
         for (const std::string& line : c.capture) {
@@ -329,7 +282,7 @@ TEST(CaptureLine, AFailedOpenIsReportedOnceNamingTheCaptureLog) {
 }
 
 TEST(ReadAllLines, ReadsSmallFilesAndReportsMissingOnes) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     std::vector<std::string> lines;
     EXPECT_TRUE(readAllLines(dir.write("s.txt", "a\r\nb\r\n"), lines));
     EXPECT_EQ(lines, (Lines{"a", "b"}));
@@ -338,7 +291,7 @@ TEST(ReadAllLines, ReadsSmallFilesAndReportsMissingOnes) {
 }
 
 TEST(EraseIfExists, DeletesPresentFilesAndPassesOverMissingOnes) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("textfile");
     std::string path = dir.write("gone.$$$", "x");
     eraseIfExists(path);
     EXPECT_EQ(fileSize(path), -1);

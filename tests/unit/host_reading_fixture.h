@@ -18,16 +18,15 @@
 #include "platform/platform.h"
 #include "tests/support/capture_fixtures.h"
 #include "tests/support/scenario.h"
+#include "tests/support/scratch_directory.h"
 
 namespace reading_test {
 
 struct ReadingRun : ::testing::Test {
-    std::string dir;
+    ScratchDirectory scratch{"reading"};
+    std::string dir = scratch.path;
 
     void SetUp() override {
-        char pattern[] = "/tmp/qlm-reading-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         std::filesystem::create_directory(dir + "/tmp");
         run = RunConfig{};
         run.tmpDirectory = dir + "/tmp/";
@@ -37,26 +36,13 @@ struct ReadingRun : ::testing::Test {
         run.outputEnabled = true;
     }
 
-    void TearDown() override {
-        closeFile(captureLog);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { closeFile(captureLog); }
 
     void writeCapture(const capture::Capture& log) const { put("TEST.LOG", log.text()); }
 
-    void put(const std::string& relative, const std::string& bytes) const {
-        std::ofstream out(dir + "/" + relative, std::ios::binary);
-        out << bytes;
-    }
-
-    std::string file(const std::string& relative) const {
-        std::ifstream in(dir + "/" + relative, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-
-    bool exists(const std::string& relative) const { return std::filesystem::exists(dir + "/" + relative); }
+    void put(const std::string& relative, const std::string& bytes) const { scratch.write(relative, bytes); }
+    std::string file(const std::string& relative) const { return scratch.read(relative); }
+    bool exists(const std::string& relative) const { return scratch.exists(relative); }
 
     // Runs the step and returns what it printed.
     static std::string screenOf(const std::function<void()>& step) {

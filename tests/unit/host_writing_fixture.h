@@ -17,6 +17,7 @@
 #include "console/run_config.h"
 #include "platform/platform.h"
 #include "tests/support/scenario.h"
+#include "tests/support/scratch_directory.h"
 
 namespace writing_test {
 
@@ -53,12 +54,10 @@ inline void typeKeys(const std::string& keys) {
 }
 
 struct WritingRun : ::testing::Test {
-    std::string dir;
+    ScratchDirectory scratch{"writing"};
+    std::string dir = scratch.path;
 
     void SetUp() override {
-        char pattern[] = "/tmp/qlm-writing-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         for (const char* sub : {"txt", "tmp", "up"}) {
             std::filesystem::create_directory(dir + "/" + sub);
         }
@@ -73,23 +72,11 @@ struct WritingRun : ::testing::Test {
         editor(kEditorWrites);
     }
 
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     void editor(const std::string& script) const { put("editor.sh", script); }
 
-    void put(const std::string& relative, const std::string& bytes) const {
-        std::ofstream out(dir + "/" + relative, std::ios::binary);
-        out << bytes;
-    }
-
-    std::string file(const std::string& relative) const {
-        std::ifstream in(dir + "/" + relative, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-
-    bool exists(const std::string& relative) const { return std::filesystem::exists(dir + "/" + relative); }
+    void put(const std::string& relative, const std::string& bytes) const { scratch.write(relative, bytes); }
+    std::string file(const std::string& relative) const { return scratch.read(relative); }
+    bool exists(const std::string& relative) const { return scratch.exists(relative); }
 
     // Runs the step with the keys typed and returns what it printed.
     static std::string screenOf(const std::string& keys, const std::function<void()>& step) {

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignUpCase{"EmptyFile", signUpFile, "sign.txt", "", "", {"", "//"}},
         SignUpCase{"MissingFile", signUpFile, "sign.txt", nullptr, "", {"", "//"}},
         SignUpCase{"EmptyFileName", signUpFile, "", nullptr, "", {"", "//"}}),
-    [](const ::testing::TestParamInfo<SignUpCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SignUpCase>& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(RequestFile, NAtTheConfirmationDeletesTheBodyAndRecordsNothing) {
     run.signUpKind = signUpLiteral;

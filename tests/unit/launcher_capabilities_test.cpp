@@ -9,6 +9,7 @@
 
 #include "console/run_config.h"
 #include "launcher/converter.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -28,25 +29,17 @@ std::string flagLetters(const ConverterFlags& f) {
 
 class CapabilityFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qlm_capabilities_XXXXXX";
-        directory = mkdtemp(pattern);
-        saved = run;
-    }
-    void TearDown() override {
-        run = saved;
-        std::filesystem::remove_all(directory);
-    }
-    void write(const std::string& name, const std::string& content) {
-        std::ofstream(directory + "/" + name, std::ios::binary) << content;
-    }
+    void SetUp() override { saved = run; }
+    void TearDown() override { run = saved; }
+    void write(const std::string& name, const std::string& content) const { scratch.write(name, content); }
     // Reads the capabilities of the converter command and gives the flags.
     std::string flagsFor(const std::string& command) {
         run.converter = ConverterFlags{};
         readCapabilities(command);
         return flagLetters(run.converter);
     }
-    std::string directory;
+    ScratchDirectory scratch{"capabilities"};
+    std::string directory = scratch.path;
     RunConfig saved;
 };
 

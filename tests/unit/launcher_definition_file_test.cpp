@@ -11,6 +11,7 @@
 #include "console/run_config.h"
 #include "launcher/definition_file.h"
 #include "tests/support/scenario.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -21,13 +22,10 @@ class DefinitionFile : public ::testing::Test {
         saved = run;
         run = RunConfig{};
         previous = std::filesystem::current_path();
-        char pattern[] = "/tmp/qlm_definition_XXXXXX";
-        directory = mkdtemp(pattern);
         std::filesystem::current_path(directory);
     }
     void TearDown() override {
         std::filesystem::current_path(previous);
-        std::filesystem::remove_all(directory);
         run = saved;
     }
     void read(const std::string& content) {
@@ -38,7 +36,8 @@ class DefinitionFile : public ::testing::Test {
 
     RunConfig saved;
     std::filesystem::path previous;
-    std::string directory;
+    ScratchDirectory scratch{"definition"};
+    std::string directory = scratch.path;
 };
 
 TEST_F(DefinitionFile, DefaultsWithoutBlocks) {

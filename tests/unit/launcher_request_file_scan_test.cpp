@@ -12,6 +12,7 @@
 #include "console/run_config.h"
 #include "launcher/work_files.h"
 #include "tests/support/scenario.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ class KeptRequestFile : public ::testing::TestWithParam<ScanCase> {
   protected:
     void SetUp() override {
         saved = run;
-        char pattern[] = "/tmp/qlm_request_XXXXXX";
-        directory = mkdtemp(pattern);
         savedInput = dup(0);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, 0);
@@ -39,11 +38,11 @@ class KeptRequestFile : public ::testing::TestWithParam<ScanCase> {
     void TearDown() override {
         dup2(savedInput, 0);
         close(savedInput);
-        std::filesystem::remove_all(directory);
         run = saved;
     }
     RunConfig saved;
-    std::string directory;
+    ScratchDirectory scratch{"request"};
+    std::string directory = scratch.path;
     int savedInput = -1;
 };
 

@@ -13,34 +13,10 @@
 
 #include "console/editor.h"
 #include "platform/platform.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/unit/console_output.h"
 
 namespace {
-
-struct ScratchDirectory {
-    std::string path;
-    ScratchDirectory() {
-        char name[] = "/tmp/qlm-programs-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~ScratchDirectory() {
-        std::string command = "rm -rf '" + path + "'";
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << "cannot remove " << path;
-        }
-    }
-    std::string write(const std::string& name, const std::string& content, mode_t mode = 0644) const {
-        std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << content;
-        chmod(file.c_str(), mode);
-        return file;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-};
 
 // Sets COMSPEC for the test and puts the old value back afterwards.
 struct CommandProcessor {
@@ -65,30 +41,10 @@ struct CommandProcessor {
     }
 };
 
-std::string outputOf(const std::function<void()>& action) {
-    char name[] = "/tmp/qlm-out-XXXXXX";
-    int out = mkstemp(name);
-    unlink(name);
-    int saved = dup(STDOUT_FILENO);
-    consoleFlush();
-    dup2(out, STDOUT_FILENO);
-    resetConsoleState();
-    action();
-    consoleFlush();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    resetConsoleState();
-    std::string output(65536, '\0');
-    ssize_t got = pread(out, output.data(), output.size(), 0);
-    close(out);
-    output.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return output;
-}
-
 }  // namespace
 
 TEST(RunCommandLine, RunsTheTextThroughTheShellAndKeepsTheExitCode) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("programs");
     CommandProcessor processor(nullptr);
     EXPECT_EQ(runCommandLine("echo 'a  b' > " + dir.path + "/out.txt"), 0);
     EXPECT_EQ(dir.read("out.txt"), "a  b\n");
@@ -100,7 +56,7 @@ TEST(RunCommandLine, RunsTheTextThroughTheShellAndKeepsTheExitCode) {
 }
 
 TEST(RunCommandLine, UsesComspecWithDashC) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("programs");
     std::string processorPath = dir.write(
         "cmd.sh", "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" > \"$(dirname \"$0\")/args.txt\"\n", 0755);
     CommandProcessor processor(processorPath.c_str());
@@ -109,7 +65,7 @@ TEST(RunCommandLine, UsesComspecWithDashC) {
 }
 
 TEST(RunCommandLine, StartErrorsGiveDosCodes) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("programs");
     {
         CommandProcessor processor((dir.path + "/missing-shell").c_str());
         EXPECT_EQ(runCommandLine("true"), 2);
@@ -145,7 +101,7 @@ TEST(RunCommandLine, OutputWrittenBeforeComesFirst) {
 }
 
 TEST(RunEditor, HandsThePathAsOneWordWithSlashes) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("programs");
     dir.write("ed", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$QLM_TEST_DIR/editor-args.txt\"\n", 0755);
     setenv("QLM_TEST_DIR", dir.path.c_str(), 1);
     CommandProcessor processor(nullptr);
@@ -162,7 +118,7 @@ TEST(RunEditor, ReportsAnAbnormalEnd) {
 }
 
 TEST(RunEditor, ReportsStartErrorsWithTheirMessages) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("programs");
     {
         CommandProcessor processor((dir.path + "/missing").c_str());
         std::string output = outputOf([] { runEditor("E.EXE", "body.txt"); });

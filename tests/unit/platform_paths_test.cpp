@@ -12,26 +12,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
-
-// A scratch directory removed with its content at the end of the test.
-struct ScratchDirectory {
-    std::string path;
-    ScratchDirectory() {
-        char name[] = "/tmp/qlm-platform-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~ScratchDirectory() {
-        std::string command = "chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << "cannot remove " << path;
-        }
-    }
-    void write(const std::string& name, const std::string& content = "x") const {
-        std::ofstream(path + "/" + name, std::ios::binary) << content;
-    }
-};
 
 std::vector<std::string> searchAll(const std::string& pattern, uint16_t* firstCode = nullptr) {
     std::vector<std::string> names;
@@ -83,7 +66,7 @@ TEST(WildcardMatches, FollowsDosRules) {
 }
 
 TEST(DirectorySearch, FindsRegularFilesSortedSkippingHiddenAndDirectories) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     for (const char* name : {"b2.log", "AB1.LOG", "ab3.log", ".ab4.log", "ab5.txt", "a.log"}) {
         dir.write(name);
     }
@@ -100,7 +83,7 @@ TEST(DirectorySearch, FindsRegularFilesSortedSkippingHiddenAndDirectories) {
 }
 
 TEST(DirectorySearch, ReportsNoMatchAndMissingDirectory) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     dir.write("a.txt");
     uint16_t code = 0;
     EXPECT_TRUE(searchAll(dir.path + "/*.log", &code).empty());
@@ -110,7 +93,7 @@ TEST(DirectorySearch, ReportsNoMatchAndMissingDirectory) {
 }
 
 TEST(DirectorySearch, GivesSizeAndArchiveAttribute) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     dir.write("data.bin", std::string(1234, 'z'));
     SearchRecord record;
     ASSERT_EQ(findFirstFile(dir.path + "/DATA.BIN", 0x20, record), 0);
@@ -123,7 +106,7 @@ TEST(DirectorySearch, GivesSizeAndArchiveAttribute) {
 }
 
 TEST(SystemPath, TurnsBackslashesAndMatchesNamesWithoutCase) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     mkdir((dir.path + "/Txt").c_str(), 0777);
     dir.write("Txt/qlm.def");
     EXPECT_EQ(systemPath(dir.path + "\\Txt\\qlm.def"), dir.path + "/Txt/qlm.def");
@@ -135,7 +118,7 @@ TEST(SystemPath, TurnsBackslashesAndMatchesNamesWithoutCase) {
 }
 
 TEST(FileHandles, OpenExistingNamesWithoutCaseAndCreateExactNames) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     dir.write("lower.txt", "abc");
     int handle = -1;
     ASSERT_EQ(openFileHandle(dir.path + "/LOWER.TXT", OpenMode::read, handle), 0);
@@ -155,7 +138,7 @@ TEST(FileHandles, OpenExistingNamesWithoutCaseAndCreateExactNames) {
 }
 
 TEST(FileHandles, FailuresGiveDosCodes) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     int handle = -1;
     EXPECT_EQ(openFileHandle(dir.path + "/missing.txt", OpenMode::read, handle), 2);
     EXPECT_EQ(openFileHandle(dir.path + "/missing.txt", OpenMode::append, handle), 2);
@@ -184,7 +167,7 @@ TEST(DosErrorCode, MapsErrnoValues) {
 }
 
 TEST(SearchAlongPath, TriesTheNameThenEachDirectoryOfTheList) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     mkdir((dir.path + "/one").c_str(), 0777);
     mkdir((dir.path + "/two").c_str(), 0777);
     mkdir((dir.path + "/two/QLM.DEF").c_str(), 0777);  // a directory does not count
@@ -198,7 +181,7 @@ TEST(SearchAlongPath, TriesTheNameThenEachDirectoryOfTheList) {
 }
 
 TEST(FreeDiskSpace, MeasuresTheDirectoryOfAMissingFile) {
-    ScratchDirectory dir;
+    ScratchDirectory dir("platform");
     EXPECT_GT(freeDiskSpace(dir.path), 0);
     EXPECT_GT(freeDiskSpace(dir.path + "/not-yet.txt"), 0);
     EXPECT_EQ(freeDiskSpace("/nonexistent-qlm-dir/sub/"), -1);
