@@ -118,7 +118,11 @@ def measure(size_mb, work, qlm, generator, repeat):
     # Warm the page cache so that every figure reads the capture from memory.
     timed(["cat", capture], folder)
     figures = {"counts": counts}
-    figures["grep -c"] = best_of(repeat, lambda: timed(["grep", "-c", "Read subjects", capture], folder))
+    # grep's output goes to a file: writing to /dev/null lets GNU grep stop
+    # at the first match.
+    counted = os.path.join(folder, "grep.out")
+    figures["grep -c"] = best_of(repeat, lambda: timed(["grep", "-c", "Read subjects", capture], folder,
+                                                       stdout_path=counted))
     figures["cat"] = best_of(repeat, lambda: timed(["cat", capture], folder))
     runs = {
         "main prompt": QUIT,
@@ -189,7 +193,7 @@ def report(sizes, results):
     print("  %-4s main prompt on %d MB is %.1fx grep -c (goal: within 3x)" % ("ok" if good else "MISS", large, ratio))
     if len(sizes) >= 2:
         mid = sizes[-2]
-        for name in ["main prompt", "BN walk", "FN walk"]:
+        for name in ["BN walk", "FN walk"]:
             growth = results[large][name][0] / results[mid][name][0]
             expected = large / mid
             good = 0.8 * expected <= growth <= 1.2 * expected

@@ -173,6 +173,17 @@ IoResult readLine(TextFile& file, std::string& line) {
     if (file.sawEndMark) {
         return 0;
     }
+    // Most lines lie whole in the buffer, their line end and the byte after
+    // it included: take them in one step. The loop below handles the rest.
+    if (size_t start = file.position; start < file.buffer.size()) {
+        const char* data = file.buffer.data();
+        size_t stop = findLineEnd(data, start, file.buffer.size());
+        if (stop + 1 < file.buffer.size() && data[stop] != '\x1a') {
+            line.assign(data + start, std::min(stop - start, kMaxLine));
+            file.position = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
+            return 0;
+        }
+    }
     for (;;) {
         if (!fillBuffer(file, result)) {
             return result;

@@ -155,11 +155,12 @@ void login() {
 }
 
 // One board message: heading, header lines, body and the host's prompt.
+// Messages of about 3 KB keep a 100 MB capture below 32767 messages.
 void boardMessage(long board, long number) {
     ++gen.messages;
     capture::BoardMessage message{static_cast<int>(board),   static_cast<int>(number),
                                   userId(between(1, 99999)), bodyText(static_cast<size_t>(between(10, 40))),
-                                  body(between(10, 60)),     between(0, 7) == 0};
+                                  body(between(20, 80)),     between(0, 7) == 0};
     lines(capture::boardMessage(mode(), message));
     line(capture::nextPrompt(mode()));
 }
