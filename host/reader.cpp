@@ -39,7 +39,7 @@ const std::string& headerLine(const std::vector<std::string>& lines, size_t n) {
 // Only the files of this scan count, whatever else the TMP directory holds.
 bool displayMessage(int n) {
     std::vector<std::string> lines;
-    if (n < 1 || n > static_cast<int>(scan.messageCount) || !readMessageFile(n, lines)) {
+    if (n < 1 || n > scan.messageCount || !readMessageFile(n, lines)) {
         return false;
     }
     message.isMail = isMailHeading(headerLine(lines, 0));
@@ -131,7 +131,7 @@ void skipRestOfBoard() {
     scan.backward = false;
     scan.skippedBoard = message.board;
     int lastBoard = scan.skippedBoard;
-    while (scan.currentMessage < static_cast<int>(scan.messageCount)) {
+    while (scan.currentMessage < scan.messageCount) {
         ++scan.currentMessage;
         std::vector<std::string> lines;
         readMessageFile(scan.currentMessage, lines);
@@ -150,7 +150,7 @@ void skipRestOfBoard() {
 // RET and every other key: the next message in the reading direction; past
 // the newest one reading forward, back to the scan.
 void stepOn() {
-    bool newest = scan.currentMessage == static_cast<int>(scan.messageCount) && !scan.backward;
+    bool newest = scan.currentMessage == scan.messageCount && !scan.backward;
     // Assigned by hand: a literal here trips a false -Wrestrict in GCC 12.
     if (newest) {
         message.readerCommand.clear();
@@ -166,7 +166,7 @@ void stepOn() {
 void leaveForTheScan() {
     message.readerCommand.clear();
     scan.backward = false;
-    scan.currentMessage = static_cast<int16_t>(scan.messageCount);
+    scan.currentMessage = scan.messageCount;
 }
 
 void stopScan() {
@@ -233,9 +233,9 @@ void readMessages() {
     for (;;) {
         if (scan.step) {
             int move = scan.backward ? -1 : 1;
-            scan.currentMessage = static_cast<int16_t>(scan.currentMessage + move);
+            scan.currentMessage += move;
             if (!displayMessage(scan.currentMessage)) {
-                scan.currentMessage = static_cast<int16_t>(scan.currentMessage - move);
+                scan.currentMessage -= move;
                 if (scan.backward) {
                     printLine("  \x1b[33mこれ以前のメッセージがありません。\x1b[m");
                     printLine("");

@@ -9,8 +9,10 @@ inline constexpr int kEveryBoard = 1000;
 inline constexpr int kMailOnly = 0;
 
 struct ScanState {
-    uint16_t messageCount = 0;
-    int16_t currentMessage = 0;
+    // Wide enough for every message of a long visit: a 16-bit count would
+    // wrap after 32767 messages and leave the rest captured but never shown.
+    int32_t messageCount = 0;
+    int32_t currentMessage = 0;
     bool backward = false;
     bool listEnd = false;
     int skippedBoard = kEveryBoard;

@@ -165,3 +165,24 @@ TEST(HeaderValues, AuthorIsTheWordAfterTheColon) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long visit holds more messages than a 16-bit number counts; the reader
+// still steps on to message 32768 and shows it.
+TEST_F(MessageCapture, ReaderStepsPastMessage32767) {
+    resetScanState();
+    message = MessageInHand{};
+    message.boardFilter = kEveryBoard;
+    scan.messageCount = 32768;
+    scan.currentMessage = 32767;
+    put("tmp/32768.$$$", fileOf({">>>Read subjects: 1 / 1", ">>>----", ">>>ボード(#001) No.0087  1998/01/26",
+                                 ">>>発信者 : AB00001 ﾀﾛｳ", ">>>受信者 : ALL", ">>>件名   : 題",
+                                 ">>>三万二千七百六十八通目"}));
+    run.typeaheadQueue = "Q";
+    std::string screen = screenOf([] { readMessages(); });
+    EXPECT_EQ(scan.currentMessage, 32768);
+    EXPECT_TRUE(containsInOrder(screen, {"件名   : 題", "三万二千七百六十八通目"}));
+}
+
+}  // namespace
