@@ -12,3 +12,6 @@ void printPrompt(const std::string& text);
 void printDirect(const std::string& text);
 // Direct output without line end.
 void printDirectText(const std::string& text);
+// Prints every line of a text file with printLine; false when it cannot be
+// opened.
+bool printTextFile(const std::string& path);

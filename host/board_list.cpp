@@ -11,12 +11,7 @@
 #include "host/pre_scan.h"
 
 void showBoardList() {
-    std::vector<std::string> lines;
-    if (readAllLines(temporaryPath(kBoardFileName), lines)) {
-        for (const std::string& line : lines) {
-            printLine(line);
-        }
-    }
+    printTextFile(temporaryPath(kBoardFileName));
     printLine("");
 }
 

@@ -148,18 +148,9 @@ std::string rulerLine(int leadingBlanks, int upTo, bool closing) {
 }
 
 void showTemporaryFile(const std::string& name) {
-    TextFile file;
-    reportInputError(assignFile(file, temporaryPath(name)));
-    if (openRead(file) != 0) {
+    if (!printTextFile(temporaryPath(name))) {
         printLine("\x1b[31mメッセージはありません。\x1b[m");
-        return;
     }
-    std::string line;
-    while (!endOfFile(file)) {
-        reportInputError(readLine(file, line));
-        printLine(line);
-    }
-    closeFile(file);
 }
 
 void writeBodyLine(const std::string& text, bool fresh) {

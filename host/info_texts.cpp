@@ -1,33 +1,12 @@
 // The texts of the main commands that only print: "?", "V", "S" and "H".
 #include "host/info_texts.h"
 
-#include <vector>
-
 #include "console/pager.h"
 #include "console/product.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
 #include "host/connection.h"
 #include "platform/platform.h"
-
-namespace {
-
-// Prints a text file line by line; false when it cannot be opened.
-bool printTextFile(const std::string& path) {
-    std::vector<std::string> lines;
-    if (!readAllLines(path, lines)) {
-        return false;
-    }
-    for (const std::string& line : lines) {
-        if (!run.outputEnabled) {
-            break;  // "0" at a page prompt: the rest would not be shown
-        }
-        printLine(line);
-    }
-    return true;
-}
-
-}  // namespace
 
 void printMainHelp() {
     printLine("  \x1b[33mM \x1b[m: メールボックス");
