@@ -47,7 +47,7 @@ void printPrompt(const std::string& text) {
         return;
     }
     consoleWrite(text);
-    consoleFlush();
+    consoleFlushIfTerminal();
 }
 
 void printDirect(const std::string& text) {

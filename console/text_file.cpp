@@ -4,7 +4,11 @@
 #include "console/text_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -35,27 +39,69 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     return count > 0;
 }
 
-// Position of the first CR, LF or 0x1A in data[start, end), or end. The
-// capture is read line by line and this scan is most of the time a pre-scan
-// of a large capture takes, so it uses the library's vectorised memchr, each
-// search bounded by the one before it; a window of 1024 bytes keeps a file
-// without one of the bytes from being searched to its end on every line.
-size_t findLineEnd(const char* data, size_t start, size_t end) {
-    while (start < end) {
-        size_t limit = std::min(end, start + 1024);
-        const char* from = data + start;
-        size_t length = limit - start;
-        for (char mark : {'\r', '\n', '\x1a'}) {
-            if (const void* found = std::memchr(from, mark, length)) {
-                length = static_cast<size_t>(static_cast<const char*>(found) - from);
-            }
+// Position of the first CR, LF or 0x1A in data[start, end), or end; colon
+// tells whether a ':' stands before it, the mark of the host's page prompts.
+// Every capture line passes through this scan, so where SSE2 is at hand it
+// tests sixteen bytes at a time for all four bytes in one pass.
+size_t findLineEnd(const char* data, size_t start, size_t end, bool& colon) {
+    size_t at = start;
+    // Collected in a local, not through the reference, so the loop carries
+    // no store from one step to the next.
+    bool colonSeen = false;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i endMark = _mm_set1_epi8('\x1a');
+    const __m128i colonByte = _mm_set1_epi8(':');
+    unsigned colons = 0;
+    for (; at + sizeof(__m128i) <= end; at += sizeof(__m128i)) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                     _mm_cmpeq_epi8(bytes, endMark));
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(marks));
+        auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colonByte)));
+        if (found != 0) {
+            // Only the colons before the line end count.
+            int offset = std::countr_zero(found);
+            colon = (colons | (here & ((1U << offset) - 1))) != 0;
+            return at + static_cast<size_t>(offset);
         }
-        if (start + length < limit || limit == end) {
-            return start + length;
-        }
-        start = limit;
+        colons |= here;
     }
-    return end;
+    colonSeen = colons != 0;
+#endif
+    for (; at < end && data[at] != '\r' && data[at] != '\n' && data[at] != '\x1a'; ++at) {
+        colonSeen = colonSeen || data[at] == ':';
+    }
+    colon = colonSeen;
+    return at;
+}
+
+// Takes the next line in one step when it lies whole in the buffer, its
+// line end and the byte after it included, as most lines do; false leaves
+// the file and the line as they were. colon tells whether the line holds a
+// ':'.
+bool takeWholeLine(TextFile& file, std::string& line, bool& colon) {
+    size_t start = file.position;
+    if (start >= file.buffer.size()) {
+        return false;
+    }
+    const char* data = file.buffer.data();
+    size_t stop = findLineEnd(data, start, file.buffer.size(), colon);
+    if (stop + 1 >= file.buffer.size() || data[stop] == '\x1a') {
+        return false;
+    }
+    // A clear and an append copy a short line faster than an assign; a
+    // branch, not std::min, since with the length clamped the compiler
+    // inlines the copy as a rep movs that is slow on short lines.
+    line.clear();
+    if (size_t length = stop - start; length <= kMaxLine) {
+        line.append(data + start, length);
+    } else {
+        line.append(data + start, kMaxLine);
+    }
+    file.position = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
+    return true;
 }
 
 // Writes the collected output; on failure the file is cut back to its size
@@ -173,16 +219,8 @@ IoResult readLine(TextFile& file, std::string& line) {
     if (file.sawEndMark) {
         return 0;
     }
-    // Most lines lie whole in the buffer, their line end and the byte after
-    // it included: take them in one step. The loop below handles the rest.
-    if (size_t start = file.position; start < file.buffer.size()) {
-        const char* data = file.buffer.data();
-        size_t stop = findLineEnd(data, start, file.buffer.size());
-        if (stop + 1 < file.buffer.size() && data[stop] != '\x1a') {
-            line.assign(data + start, std::min(stop - start, kMaxLine));
-            file.position = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
-            return 0;
-        }
+    if (bool colon = false; takeWholeLine(file, line, colon)) {
+        return 0;
     }
     for (;;) {
         if (!fillBuffer(file, result)) {
@@ -192,7 +230,8 @@ IoResult readLine(TextFile& file, std::string& line) {
         const char* data = file.buffer.data();
         size_t end = file.buffer.size();
         size_t start = file.position;
-        size_t stop = findLineEnd(data, start, end);
+        bool colon = false;
+        size_t stop = findLineEnd(data, start, end, colon);
         if (line.size() < kMaxLine) {
             line.append(data + start, std::min(stop - start, kMaxLine - line.size()));
         }
@@ -257,11 +296,30 @@ void reportInputError(IoResult result) {
     printLine("  \x1b[31m\a入力ファイルエラー。［ " + run.captureLogPath + " ］" + "\x1b[m");
 }
 
+namespace {
+
+// One line of the capture log; true when it holds a ':', without which it
+// cannot be a page prompt (few lines do, so the full test is seldom run).
+// Every line of the capture comes through here, so the usual case, a whole
+// line in the buffer of the open log, is taken without the checks of
+// readLine.
+bool readCaptureLogLine(std::string& line) {
+    if (bool colon = false;
+        captureLog.reading && !captureLog.sawEndMark && takeWholeLine(captureLog, line, colon)) {
+        return colon;
+    }
+    if (IoResult result = readLine(captureLog, line); result != 0) {
+        reportInputError(result);
+    }
+    return std::memchr(line.data(), ':', line.size()) != nullptr;
+}
+
+}  // namespace
+
 void readCaptureLine(std::string& line) {
-    reportInputError(readLine(captureLog, line));
-    if (isPagePrompt(line)) {
-        reportInputError(readLine(captureLog, line));
-        reportInputError(readLine(captureLog, line));
+    if (readCaptureLogLine(line) && isPagePrompt(line)) {
+        readCaptureLogLine(line);
+        readCaptureLogLine(line);
     }
 }
 

@@ -83,5 +83,5 @@ std::string temporaryPath(const std::string& name) {
 }
 
 bool isNewsHeading(const std::string& line) {
-    return startsWithAnyOf(line, {"\x1b[36mNEWS", "NEWS", "\x1b[36m未読\x1b[m :", "未読 :"});
+    return startsWithAnyOf(line, kNewsHeadingStarts);
 }

@@ -1,7 +1,10 @@
 // The capture pre-scan: one pass over the whole capture that counts the new
 // mail, notes the host's traits and extracts the gather, last-word and board
 // list files that later commands read instead of the capture.
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -58,15 +61,57 @@ void appendOnce(ExtractFile& target, const std::string& line) {
     }
 }
 
+constexpr std::array<std::string_view, 4> kNewMailStarts = {
+    "\x1b[36m新しく届いたメールが ", "新しく届いたメールが ", " \x1b[36m新しく届いたメールが ",
+    " 新しく届いたメールが "};
+constexpr std::string_view kChatIdStart = "あなたのＩＤを ";
+constexpr std::array<std::string_view, 6> kGatherTitles = {"Gather world",   "\x1b[32mGather world\x1b[m",
+                                                           "時差チャット",   "\x1b[32m時差チャット\x1b[m",
+                                                           "時間差チャット", "\x1b[32m時間差チャット\x1b[m"};
+// The texts searched for on every line, each with the byte the search runs
+// on, one that few lines hold: the trail byte of "ト" or "索", and "ﾒ".
+constexpr std::string_view kLogoutQuestion = "ログアウトしますか？";
+constexpr size_t kLogoutAnchor = 9;
+constexpr std::string_view kSearchWord = "検索";
+constexpr std::string_view kSearchEnd = "検索が終了しました。";
+constexpr std::string_view kSearching = "検索中 ...";
+constexpr size_t kSearchAnchor = 3;
+static_assert(kSearchEnd.starts_with(kSearchWord) && kSearching.starts_with(kSearchWord));
+constexpr std::string_view kNoNewMessages = "新しい ﾒｯｾｰｼﾞはありません";
+constexpr size_t kNoNewMessagesAnchor = 7;
+
+// Marks the first byte of each text.
+template <size_t N>
+void markFirstBytes(std::array<bool, 256>& marks, const std::array<std::string_view, N>& texts) {
+    for (std::string_view text : texts) {
+        marks[static_cast<uint8_t>(text.front())] = true;
+    }
+}
+
+// The first bytes of every text the pre-scan tests line starts against: a
+// line that begins with none of them can only be the logout question, so
+// most lines skip the list of start tests.
+const std::array<bool, 256> kStartBytes = [] {
+    std::array<bool, 256> marks{};
+    markFirstBytes(marks, kNewMailStarts);
+    markFirstBytes(marks, std::array{kChatIdStart});
+    markFirstBytes(marks, kGatherTitles);
+    markFirstBytes(marks, kNewsHeadingStarts);
+    return marks;
+}();
+
 bool isNewMailLine(const std::string& line) {
-    return startsWithAnyOf(line, {"\x1b[36m新しく届いたメールが ", "新しく届いたメールが ",
-                                  " \x1b[36m新しく届いたメールが ", " 新しく届いたメールが "});
+    return startsWithAnyOf(line, kNewMailStarts);
 }
 
 bool isGatherTitle(const std::string& line) {
-    return startsWithAnyOf(
-        line, {"Gather world", "\x1b[32mGather world\x1b[m", "時差チャット", "\x1b[32m時差チャット\x1b[m",
-               "時間差チャット", "\x1b[32m時間差チャット\x1b[m"});
+    return startsWithAnyOf(line, kGatherTitles);
+}
+
+// The logout question anywhere but at the start of the line.
+bool asksLogout(const std::string& line) {
+    return !line.starts_with(kLogoutQuestion) &&
+           findByByte(line, kLogoutQuestion, kLogoutAnchor, 1) != std::string::npos;
 }
 
 bool beginsWithSpace(const std::string& line) {
@@ -138,12 +183,16 @@ void extractBoards(ExtractFile& boards) {
     const std::string& line = connection.currentLine;
     for (;;) {
         readCaptureLineCounted();
-        if (captureAtEnd() || contains(line, "検索が終了しました。")) {
+        // Both search texts begin with the search word: one search for it
+        // spares the two on almost every line.
+        bool searchWord = findByByte(line, kSearchWord, kSearchAnchor) != std::string::npos;
+        if (captureAtEnd() ||
+            (searchWord && findByByte(line, kSearchEnd, kSearchAnchor) != std::string::npos)) {
             return;
         }
-        size_t marker = line.find("検索中 ...");
+        size_t marker = searchWord ? findByByte(line, kSearching, kSearchAnchor) : std::string::npos;
         if (marker == std::string::npos) {
-            marker = line.find("新しい ﾒｯｾｰｼﾞはありません");
+            marker = findByByte(line, kNoNewMessages, kNoNewMessagesAnchor);
         }
         if (marker == std::string::npos) {
             continue;
@@ -165,13 +214,18 @@ void preScanCapture() {
     const std::string& line = connection.currentLine;
     while (!captureAtEnd()) {
         readCaptureLineCounted();
-        if (isNewMailLine(line)) {
+        if (line.empty() || !kStartBytes[static_cast<uint8_t>(line[0])]) {
+            if (asksLogout(line)) {
+                connection.logoutPrompt = true;
+                extractLastWords(lastWords);
+            }
+        } else if (isNewMailLine(line)) {
             countNewMail(line);
-        } else if (line.starts_with("あなたのＩＤを ")) {
+        } else if (line.starts_with(kChatIdStart)) {
             connection.chatHost = true;
         } else if (isGatherTitle(line)) {
             extractGather(gather);
-        } else if (size_t at = line.find("ログアウトしますか？"); at != std::string::npos && at > 0) {
+        } else if (asksLogout(line)) {
             connection.logoutPrompt = true;
             extractLastWords(lastWords);
         } else if (isNewsHeading(line)) {

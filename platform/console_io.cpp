@@ -29,6 +29,7 @@ constexpr int kEndOfInputLimit = 1000;
 struct Console {
     bool started = false;
     bool inputIsTerminal = false;
+    bool outputIsTerminal = false;
     bool utf8Terminal = false;
     bool haveSavedMode = false;
     struct termios savedMode {};
@@ -65,7 +66,8 @@ void startConsole() {
     bool utf8Locale =
         codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     std::setlocale(LC_CTYPE, previous.c_str());
-    console.utf8Terminal = utf8Locale && isatty(STDOUT_FILENO) == 1;
+    console.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    console.utf8Terminal = utf8Locale && console.outputIsTerminal;
     console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
     if (console.inputIsTerminal && tcgetattr(STDIN_FILENO, &console.savedMode) == 0) {
         console.haveSavedMode = true;
@@ -370,6 +372,16 @@ void consoleFlush() {
         done += static_cast<size_t>(put);
     }
     console.output.clear();
+}
+
+// A prompt or progress mark must show while the work behind it goes on only
+// where someone watches; elsewhere it waits for the next flush, and a long
+// scan does not pay one write for each of its progress dots.
+void consoleFlushIfTerminal() {
+    startConsole();
+    if (console.outputIsTerminal) {
+        consoleFlush();
+    }
 }
 
 uint8_t readKey() {

@@ -116,6 +116,10 @@ TimeOfDay currentTime();
 // Writes Shift-JIS text to standard output (converted for a UTF-8 terminal).
 void consoleWrite(std::string_view text);
 void consoleFlush();
+// Flushes only when standard output is a terminal, for a prompt that must
+// show while work goes on; elsewhere the output waits for the flush before
+// the next key or line is read, before an outside program and at the end.
+void consoleFlushIfTerminal();
 // One key without echo. Cursor and function keys arrive as 0 and the DOS
 // scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C and the end of
 // input end the program with exit code 255.

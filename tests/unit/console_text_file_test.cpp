@@ -268,6 +268,35 @@ TEST(CaptureLine, PassesOverHostPagePromptsAndTheLineAfterThem) {
     }
 }
 
+// The prompt test is skipped for lines without a ':'; a ':' far into the
+// line, or a prompt line that straddles the read block, still counts.
+TEST(CaptureLine, FindsPagePromptsWhereverTheirColonStands) {
+    const std::string prompt = "---More--- (0:中止)";
+    ScratchDirectory dir("textfile");
+    for (size_t lead : {0UL, 15UL, 16UL, 17UL, 31UL, 200UL, 235UL}) {
+        for (size_t filler : {0UL, 65536UL - 10, 65536UL - 3}) {
+            std::string before = filler > 0 ? std::string(filler - 2, 'x') + "\r\n" : "";
+            std::string content = before + std::string(lead, ' ') + prompt + "\r\nA\r\nB\r\n";
+            captureLog = TextFile{};
+            assignFile(captureLog, dir.write("capture.log", content));
+            ASSERT_EQ(openRead(captureLog), 0);
+            Lines got;
+            std::string line;
+            while (!endOfFile(captureLog)) {
+                readCaptureLine(line);
+                got.push_back(line);
+            }
+            closeFile(captureLog);
+            Lines expected;
+            if (filler > 0) {
+                expected.push_back(std::string(std::min<size_t>(filler - 2, kMaxLine), 'x'));
+            }
+            expected.push_back("B");
+            EXPECT_EQ(got, expected) << "lead " << lead << " filler " << filler;
+        }
+    }
+}
+
 TEST(CaptureLine, AFailedOpenIsReportedOnceNamingTheCaptureLog) {
     run = RunConfig{};
     run.captureLogPath = "LOG\\GONE.LOG";
