@@ -180,6 +180,13 @@ IoResult openAppend(TextFile& file) {
     return result;
 }
 
+void openAppendOrCreate(TextFile& file, const std::string& path, std::source_location where) {
+    reportInputError(assignFile(file, path));
+    if (openAppend(file) != 0) {
+        createFile(file, where);
+    }
+}
+
 IoResult createFile(TextFile& file, std::source_location where) {
     closeIfOpen(file, where);
     int handle = -1;

@@ -28,6 +28,10 @@ IoResult assignFile(TextFile& file, const std::string& path);
 IoResult openRead(TextFile& file);
 // Fails when the file does not exist.
 IoResult openAppend(TextFile& file);
+// Binds the path and opens the file for appending, creating it when it
+// cannot be appended to (as a rule: it does not exist yet).
+void openAppendOrCreate(TextFile& file, const std::string& path,
+                        std::source_location where = std::source_location::current());
 // Creates or empties the file; a failure is a run-time error.
 IoResult createFile(TextFile& file, std::source_location where = std::source_location::current());
 // A failure is a run-time error.

@@ -33,10 +33,7 @@ bool endsInput(const std::string& text) {
 // connection shows it among the host's entries.
 void appendOwnEntry(const std::string& statement) {
     TextFile file;
-    reportInputError(assignFile(file, temporaryPath(kGatherFile)));
-    if (openAppend(file) != 0) {
-        createFile(file);
-    }
+    openAppendOrCreate(file, temporaryPath(kGatherFile));
     writeLine(file, "\x1b[33m自分    \x1b[m:" + statement);
     closeFile(file);
 }
@@ -155,9 +152,11 @@ void showTemporaryFile(const std::string& name) {
 
 void writeBodyLine(const std::string& text, bool fresh) {
     TextFile file;
-    reportInputError(assignFile(file, bodyFilePath()));
-    if (fresh || openAppend(file) != 0) {
+    if (fresh) {
+        reportInputError(assignFile(file, bodyFilePath()));
         createFile(file);
+    } else {
+        openAppendOrCreate(file, bodyFilePath());
     }
     writeLine(file, text);
     closeFile(file);

@@ -104,10 +104,7 @@ void appendSignUp(const std::string& bodyPath) {
         lines.clear();
     }
     TextFile body;
-    reportInputError(assignFile(body, bodyPath));
-    if (openAppend(body) != 0) {
-        createFile(body);
-    }
+    openAppendOrCreate(body, bodyPath);
     writeLine(body, "");
     for (const std::string& line : lines) {
         writeLine(body, line);
@@ -126,10 +123,7 @@ void appendRecord(const std::string& title, const std::string& board, const std:
     // the close, so a failed write leaves the earlier records and no part of
     // this one.
     TextFile request;
-    reportInputError(assignFile(request, requestFilePath()));
-    if (openAppend(request) != 0) {
-        createFile(request);
-    }
+    openAppendOrCreate(request, requestFilePath());
     writeLine(request, "TITLE:" + title);
     writeLine(request, "BOARD:" + board);
     writeLine(request, "RES  :" + res);
