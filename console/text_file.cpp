@@ -42,8 +42,10 @@ bool fillBuffer(TextFile& file, IoResult& result) {
 // Position of the first CR, LF or 0x1A in data[start, end), or end; colon
 // tells whether a ':' stands before it, the mark of the host's page prompts.
 // Every capture line passes through this scan, so where SSE2 is at hand it
-// tests sixteen bytes at a time for all four bytes in one pass.
-size_t findLineEnd(const char* data, size_t start, size_t end, bool& colon) {
+// tests sixteen bytes at a time for all four bytes in one pass. Inlined by
+// force, like the two readers below, since a call per line costs as much as
+// the scan of a short line.
+[[gnu::always_inline]] inline size_t findLineEnd(const char* data, size_t start, size_t end, bool& colon) {
     size_t at = start;
     // Collected in a local, not through the reference, so the loop carries
     // no store from one step to the next.
@@ -81,7 +83,7 @@ size_t findLineEnd(const char* data, size_t start, size_t end, bool& colon) {
 // line end and the byte after it included, as most lines do; false leaves
 // the file and the line as they were. colon tells whether the line holds a
 // ':'.
-bool takeWholeLine(TextFile& file, std::string& line, bool& colon) {
+[[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& colon) {
     size_t start = file.position;
     if (start >= file.buffer.size()) {
         return false;
@@ -310,7 +312,7 @@ namespace {
 // Every line of the capture comes through here, so the usual case, a whole
 // line in the buffer of the open log, is taken without the checks of
 // readLine.
-bool readCaptureLogLine(std::string& line) {
+[[gnu::always_inline]] inline bool readCaptureLogLine(std::string& line) {
     if (bool colon = false;
         captureLog.reading && !captureLog.sawEndMark && takeWholeLine(captureLog, line, colon)) {
         return colon;

@@ -183,6 +183,13 @@ void extractBoards(ExtractFile& boards) {
     const std::string& line = connection.currentLine;
     for (;;) {
         readCaptureLineCounted();
+        // A line with neither anchor byte holds none of the three texts: it
+        // is neither the end of the search nor a board line with a marker,
+        // so the searches below run only on the few lines that may be one.
+        if (!holdsEitherByte(line, kSearchWord[kSearchAnchor], kNoNewMessages[kNoNewMessagesAnchor]) &&
+            !captureAtEnd()) {
+            continue;
+        }
         // Both search texts begin with the search word: one search for it
         // spares the two on almost every line.
         bool searchWord = findByByte(line, kSearchWord, kSearchAnchor) != std::string::npos;

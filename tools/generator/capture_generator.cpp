@@ -3,7 +3,9 @@
 // time-lag chat screen and the logout with its last-word board, in the host's
 // plain or colour display mode, Shift-JIS with CR LF line ends. The host's
 // screens come from the builders the tests' fixtures use; the generator adds
-// the volume (many boards, messages, mails and file lists) around them.
+// the volume (many boards, messages, mails, file lists and gather screens)
+// around them, in the same mix for every megabyte, so that a capture ten
+// times the size holds ten times of each.
 //
 // Usage: qlm_capture_generator SIZE OUTPUT [--colour] [--seed N]
 // SIZE is a byte count with an optional K or M suffix. The program prints the
@@ -255,16 +257,27 @@ void fileSearch(long boards, size_t budget) {
     line(pick("検索が終了しました。", "\x1b[33m検索が終了しました。\x1b[m"));
 }
 
-void gatherScreen() {
+// Entry n of the gather board, the same text every time it is shown: it
+// draws on its own random sequence, so the captures stay one per seed.
+capture::Lines gatherEntry(long n) {
+    uint64_t saved = gen.seed;
+    gen.seed = (saved | 1) * (static_cast<uint64_t>(n) + 0x632be59bd9b4e019ULL);
+    capture::Lines entry{userId(n * 37 % 1000) + " :" + bodyText(static_cast<size_t>(between(10, 60)))};
+    for (long k = between(0, 2); k > 0; --k) {
+        entry.push_back("         " + bodyText(static_cast<size_t>(between(10, 60))));
+    }
+    gen.seed = saved;
+    return entry;
+}
+
+// One look at the gather board: its latest 40 entries, of which each later
+// look finds a few new ones, as a board that others write to between looks.
+void gatherScreen(long screen) {
     line(pick("ﾒｲﾝ (N,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O) > G",
               "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > G"));
     std::vector<capture::Lines> entries;
     for (long n = 1; n <= 40; ++n) {
-        capture::Lines entry{userId(n * 37 % 1000) + " :" + bodyText(static_cast<size_t>(between(10, 60)))};
-        for (long k = between(0, 2); k > 0; --k) {
-            entry.push_back("         " + bodyText(static_cast<size_t>(between(10, 60))));
-        }
-        entries.push_back(entry);
+        entries.push_back(gatherEntry(screen * 4 + n));
     }
     lines(capture::gatherScreen(mode(), entries, true));
 }
@@ -306,16 +319,22 @@ int main(int argc, char** argv) {
         }
     }
     gen.out.reserve(size + 65536);
-    // Most of a visit is the messages it read; mail and file lists follow.
-    long boards = std::clamp(static_cast<long>(size / (400 * 1024)), 4L, 250L);
-    long fileBoardCount = std::clamp(static_cast<long>(size / (2048 * 1024)), 3L, 100L);
+    // Every part of the visit gets the same share of each megabyte, and the
+    // counts of boards and file boards follow the size, so that every walk's
+    // work grows in step with the capture: most of a visit is the messages it
+    // read; mail, file lists and gather screens follow.
+    size_t megabytes = std::max<size_t>(size / (1024 * 1024), 1);
+    long boards = static_cast<long>(std::clamp<size_t>(size / (420 * 1024), 1, 250));
+    long fileBoardCount = static_cast<long>(std::clamp<size_t>(size / (256 * 1024), 1, 999));
     login();
     size_t fixed = 12 * 1024;
     size_t rest = size > fixed ? size - fixed : 0;
-    newsSearch(boards, rest * 80 / 100);
+    newsSearch(boards, rest * 82 / 100);
     mailbox(rest * 8 / 100);
-    fileSearch(fileBoardCount, size > gen.out.size() + 4096 ? size - gen.out.size() - 4096 : 0);
-    gatherScreen();
+    fileSearch(fileBoardCount, rest * 8 / 100);
+    for (size_t screen = 0; screen < megabytes; ++screen) {
+        gatherScreen(static_cast<long>(screen));
+    }
     logout();
     std::ofstream file(argv[2], std::ios::binary);
     file.write(gen.out.data(), static_cast<std::streamsize>(gen.out.size()));
