@@ -42,10 +42,7 @@ void writeReply(const std::string& title, const std::string& board, const std::s
     freshBodyFile();
     copyFile(messageFilePath(scan.currentMessage), body);
     runEditor(run.editorName, body);
-    printLine("");
-    const std::string answer = askWriteConfirmation();
-    printLine("");
-    const WriteChoice choice = writeChoiceOf(answer);
+    const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);
         printAborted();

@@ -91,6 +91,13 @@ WriteChoice writeChoiceOf(const std::string& answer) {
     return answer == "W" ? WriteChoice::withoutSignUp : WriteChoice::withSignUp;
 }
 
+WriteChoice confirmWrite() {
+    printLine("");
+    const std::string answer = askWriteConfirmation();
+    printLine("");
+    return writeChoiceOf(answer);
+}
+
 // An empty line, the sign-up lines and the "//" end mark after the body.
 void appendSignUp(const std::string& bodyPath) {
     if (!signUpConfigured()) {
@@ -155,10 +162,7 @@ bool compose(const std::string& title, const std::string& board, const std::stri
         reportAborted();
         return false;
     }
-    printLine("");
-    const std::string answer = askWriteConfirmation();
-    printLine("");
-    const WriteChoice choice = writeChoiceOf(answer);
+    const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);
         reportAborted();

@@ -23,6 +23,8 @@ void editBody();
 std::string askWriteConfirmation();
 // "N" aborts, "W" writes without the sign-up, anything else with it.
 WriteChoice writeChoiceOf(const std::string& answer);
+// The confirmation between empty lines, as composing and the replies ask it.
+WriteChoice confirmWrite();
 void appendSignUp(const std::string& bodyPath);
 // Appends one six-line record as a whole.
 void appendRecord(const std::string& title, const std::string& board, const std::string& res,

@@ -38,6 +38,21 @@ std::vector<std::string> readLines(const std::string& path) {
 
 using Lines = std::vector<std::string>;
 
+// Every line readCaptureLine gives for the capture log at path.
+Lines captureLinesOf(const std::string& path) {
+    captureLog = TextFile{};
+    assignFile(captureLog, path);
+    EXPECT_EQ(openRead(captureLog), 0);
+    Lines got;
+    std::string line;
+    while (!endOfFile(captureLog)) {
+        readCaptureLine(line);
+        got.push_back(line);
+    }
+    closeFile(captureLog);
+    return got;
+}
+
 }  // namespace
 
 TEST(TextFileRead, EndsLinesAtCrCrLfAndLoneLf) {
@@ -254,16 +269,7 @@ TEST(CaptureLine, PassesOverHostPagePromptsAndTheLineAfterThem) {
         for (const std::string& line : c.capture) {
             content += line + "\r\n";
         }
-        captureLog = TextFile{};
-        assignFile(captureLog, dir.write("capture.log", content));
-        ASSERT_EQ(openRead(captureLog), 0);
-        Lines got;
-        std::string line;
-        while (!endOfFile(captureLog)) {
-            readCaptureLine(line);
-            got.push_back(line);
-        }
-        closeFile(captureLog);
+        Lines got = captureLinesOf(dir.write("capture.log", content));
         EXPECT_EQ(got, c.expected) << c.capture[0];
     }
 }
@@ -277,16 +283,7 @@ TEST(CaptureLine, FindsPagePromptsWhereverTheirColonStands) {
         for (size_t filler : {0UL, 65536UL - 10, 65536UL - 3}) {
             std::string before = filler > 0 ? std::string(filler - 2, 'x') + "\r\n" : "";
             std::string content = before + std::string(lead, ' ') + prompt + "\r\nA\r\nB\r\n";
-            captureLog = TextFile{};
-            assignFile(captureLog, dir.write("capture.log", content));
-            ASSERT_EQ(openRead(captureLog), 0);
-            Lines got;
-            std::string line;
-            while (!endOfFile(captureLog)) {
-                readCaptureLine(line);
-                got.push_back(line);
-            }
-            closeFile(captureLog);
+            Lines got = captureLinesOf(dir.write("capture.log", content));
             Lines expected;
             if (filler > 0) {
                 expected.push_back(std::string(std::min<size_t>(filler - 2, kMaxLine), 'x'));
