@@ -36,6 +36,11 @@ std::string requestFilePath() {
     return workBaseName() + ".SIM";
 }
 
+// The lock file of the one-run-at-a-time lock, beside the request file.
+std::string lockFilePath() {
+    return workBaseName() + ".LCK";
+}
+
 // The body file of the record about to be written: the counter names it.
 std::string bodyFilePath() {
     return workBaseName() + "_" + numberToText(run.bodyCounter) + ".TXT";

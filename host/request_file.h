@@ -8,6 +8,8 @@ enum class WriteChoice { abort, withSignUp, withoutSignUp };
 // Text directory + ID prefix.
 std::string workBaseName();
 std::string requestFilePath();
+// The lock file that one run, or one review, holds for the request file.
+std::string lockFilePath();
 // Body file of the current body counter value.
 std::string bodyFilePath();
 bool signUpConfigured();

@@ -11,6 +11,7 @@
 #include "launcher/converter.h"
 #include "launcher/definition_file.h"
 #include "launcher/net_selection.h"
+#include "launcher/run_guard.h"
 #include "launcher/work_files.h"
 #include "platform/platform.h"
 
@@ -121,7 +122,9 @@ int runQlm(int argc, char** argv) {
     setCaptureLogPath();
     prepareRunState();
     learnConverterCapabilities();
+    takeRunLock();
     runLaunchCommands(LaunchSet::pre);
+    makeRunTemporaryDirectory();
     removeOldWorkFiles();
     checkRequestFile();
     replayCaptureLogs();

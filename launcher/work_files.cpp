@@ -15,11 +15,6 @@
 
 namespace {
 
-// True when the files of a list (the end entry aside) are none.
-bool noFiles(const std::vector<FileEntry>& list) {
-    return list.empty() || list.front().isEnd;
-}
-
 // Byte comparison with the ASCII letters folded, as file names compare.
 bool sameName(const std::string& a, const std::string& b) {
     return upperCase(a) == upperCase(b);
@@ -31,20 +26,23 @@ bool namesBodyFile(const std::string& path) {
     return upperCase(path).find(".TXT") != std::string::npos;
 }
 
-// Deletes the old work files: every W.* but the request file, every W_*.*
-// but the body files. The lists are built anew, after the question.
-void deleteOldWorkFiles() {
+// The old work files: every W.* but the request file and the lock file,
+// every W_*.* but the body files.
+std::vector<std::string> oldWorkFiles() {
     const std::string base = workBaseName();
+    std::vector<std::string> found;
     for (const FileEntry& entry : listFiles(base + ".*")) {
-        if (!entry.isEnd && !sameName(entry.path, requestFilePath())) {
-            deleteFile(entry.path);
+        if (!entry.isEnd && !sameName(entry.path, requestFilePath()) &&
+            !sameName(entry.path, lockFilePath())) {
+            found.push_back(entry.path);
         }
     }
     for (const FileEntry& entry : listFiles(base + "_*.*")) {
         if (!entry.isEnd && !namesBodyFile(entry.path)) {
-            deleteFile(entry.path);
+            found.push_back(entry.path);
         }
     }
+    return found;
 }
 
 // Asks one launcher question and gives the answer upper-cased, after the
@@ -122,7 +120,7 @@ void runLaunchCommands(LaunchSet which) {
 
 void removeOldWorkFiles() {
     const std::string base = workBaseName();
-    if (noFiles(listFiles(base + ".*")) && noFiles(listFiles(base + "_*.*"))) {
+    if (oldWorkFiles().empty()) {
         return;
     }
     printDirect("");
@@ -130,7 +128,10 @@ void removeOldWorkFiles() {
     printDirect("  " + base + "_*.* (" + base + "_*.TXTは除く)");
     // An empty answer takes the default: delete.
     if (askQuestion("  を削除しますか？（わからなければ[RET]）\x1b[m(\x1b[33m[Y]\x1b[m/N) >") != "N") {
-        deleteOldWorkFiles();
+        // The list is built anew after the question.
+        for (const std::string& path : oldWorkFiles()) {
+            deleteFile(path);
+        }
     }
 }
 

@@ -100,6 +100,25 @@ uint16_t closeFileHandle(int handle);
 // Size of an existing regular file, -1 when it is missing.
 int64_t fileSize(const std::string& path);
 
+// ---- One run at a time, private temporary files ------------------------------
+
+// lockRunFile's answer when another process holds the lock.
+inline constexpr uint16_t kRunLockBusy = 0xFFFF;
+// Takes the exclusive run lock on the lock file (created when missing, never
+// truncated), held until the process ends. 0 when taken, kRunLockBusy when
+// another process holds it, else the DOS error code of the failed open.
+uint16_t lockRunFile(const std::string& path);
+// Gives the run lock back before the end (for tests and the review).
+void unlockRunFile();
+// Makes the run's private temporary directory inside the directory (mode
+// 0700, a fresh name), first removing those of earlier runs that are gone.
+// Sets made to its path with a trailing "/" and returns 0, or returns the DOS
+// error code (3 when the directory is missing). A second call gives the same.
+uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& made);
+// Removes the private temporary directory and everything in it; terminate()
+// calls it at every end.
+void removePrivateDirectory();
+
 // ---- Date and time -------------------------------------------------------
 
 struct DateOfToday {

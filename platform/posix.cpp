@@ -32,6 +32,7 @@ extern "C" void noteSignal(int signalNumber) {
 // Flushes the console when the program returns from main.
 void flushAtExit() {
     consoleFlush();
+    removePrivateDirectory();
     restoreTerminalMode();
 }
 
@@ -133,6 +134,7 @@ void terminate(int exitCode) {
         // A failure inside the exit handler: end at once with the first code.
         restoreTerminalMode();
         consoleFlush();
+        removePrivateDirectory();
         std::_Exit(firstCode);
     }
     terminating = true;
@@ -142,6 +144,7 @@ void terminate(int exitCode) {
         exitHandler(exitCode, exitAddress);
     }
     consoleFlush();
+    removePrivateDirectory();
     restoreTerminalMode();
     std::exit(exitCode);
 }
