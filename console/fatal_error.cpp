@@ -1,6 +1,8 @@
-// The fatal-error handler: at an end with a nonzero code it explains the
-// error on the screen and appends the report to ERROR.LOG beside the program.
+// The exit handler: a run-time error is explained on the screen and appended
+// to ERROR.LOG; an interruption and the end of input each get their line.
 #include "console/fatal_error.h"
+
+#include <vector>
 
 #include "console/conversions.h"
 #include "console/pager.h"
@@ -133,38 +135,56 @@ std::string hexWord(uint32_t value) {
     return text;
 }
 
-// ERROR.LOG in the program's directory.
-std::string errorLogPath() {
+// The directory of ERROR.LOG: beside the program when files can be made
+// there, else the user's state directory ($XDG_STATE_HOME/qlm/, by default
+// ~/.local/state/qlm/), made when missing. Empty when neither is usable.
+std::string errorLogDirectory() {
     std::string program = programPath();
     size_t slash = program.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + "ERROR.LOG";
+    std::string beside = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+    if (directoryWritable(beside.empty() ? "." : beside)) {
+        return beside;
+    }
+    std::string state = environmentValue("XDG_STATE_HOME");
+    if (state.empty() || state[0] != '/') {
+        std::string home = environmentValue("HOME");
+        if (home.empty()) {
+            return "";
+        }
+        state = home + "/.local/state";
+    }
+    std::string directory = state + "/qlm/";
+    return makeDirectories(directory) == 0 ? directory : "";
 }
 
-// Appends the entry; a log that cannot be written is passed over, since the
-// program ends with the error code all the same.
-void appendToLog(const std::string lines[4]) {
-    std::string path = errorLogPath();
+// Appends the entry; false when the log cannot be written, which changes
+// nothing about the end: the program ends with the error code all the same.
+bool appendToLog(const std::string& path, const std::vector<std::string>& lines) {
     int handle = -1;
     if (openFileHandle(path, OpenMode::append, handle) != 0 &&
         openFileHandle(path, OpenMode::create, handle) != 0) {
-        return;
+        return false;
     }
     std::string entry = bannerLine + "\r\n";
     entry += "    発生日時       : " + dateText() + " " + timeText() + "\r\n";
-    for (int i = 0; i < 4; ++i) {
-        entry += lines[i] + "\r\n";
+    for (const std::string& line : lines) {
+        entry += line + "\r\n";
     }
     entry += "\r\n";
-    writeFileHandle(handle, entry.data(), entry.size());
-    closeFileHandle(handle);
+    bool written = writeFileHandle(handle, entry.data(), entry.size()) == 0;
+    return closeFileHandle(handle) == 0 && written;
 }
 
-void fatalErrorHandler(int exitCode, uint32_t errorAddress) {
-    if (exitCode <= 0) {
-        return;
+// The report of a run-time error on the screen and in ERROR.LOG.
+void reportRunTimeError(int exitCode, uint32_t errorAddress) {
+    std::string four[4];
+    buildErrorReport(exitCode, errorAddress, four);
+    std::vector<std::string> lines(four, four + 4);
+    // Taken before the log is written, which makes calls of its own.
+    std::string target = failedPath();
+    if (!target.empty()) {
+        lines.push_back("    対象ファイル   : " + target);
     }
-    std::string lines[4];
-    buildErrorReport(exitCode, errorAddress, lines);
     printDirect("");
     printDirect("");
     for (const std::string& line : lines) {
@@ -175,14 +195,40 @@ void fatalErrorHandler(int exitCode, uint32_t errorAddress) {
     printDirect("");
     printDirect(kMakersContact);
     consoleFlush();
-    appendToLog(lines);
+    std::string directory = errorLogDirectory();
+    std::string logPath = directory + "ERROR.LOG";
+    if (!directory.empty() && appendToLog(logPath, lines)) {
+        printDirect("  このエラーは " + logPath + " に記録しました。");
+    } else {
+        printDirect("  \x1b[31mERROR.LOG に記録できませんでした。\x1b[m");
+    }
+}
+
+void exitHandler(RunEnd how, int exitCode, uint32_t errorAddress) {
+    switch (how) {
+        case RunEnd::orderly:
+            return;
+        case RunEnd::interrupted:
+            printDirect("");
+            printDirect("  \x1b[31m中断しました。\x1b[m");
+            return;
+        case RunEnd::inputEnded:
+            printDirect("");
+            printDirect("  \x1b[31m入力が終わりました。\x1b[m");
+            return;
+        case RunEnd::runTimeError:
+            if (exitCode > 0) {
+                reportRunTimeError(exitCode, errorAddress);
+            }
+            return;
+    }
 }
 
 }  // namespace
 
 void installErrorHandler(const std::string& bannerText) {
     bannerLine = bannerText.size() > 255 ? bannerText.substr(0, 255) : bannerText;
-    setExitHandler(fatalErrorHandler);
+    setExitHandler(exitHandler);
 }
 
 void buildErrorReport(int code, uint32_t address, std::string lines[4]) {

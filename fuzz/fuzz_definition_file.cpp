@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
         converterCommand();
     }
     // The net list prints every entry and ends the run.
-    selectNet("-L");
+    listNets();
     return 0;
 }

@@ -68,3 +68,38 @@ bool openBareCandidate(TextFile& file, const std::string& path) {
     closeFile(file);
     return false;
 }
+
+bool openFirstCandidate(TextFile& file, const std::vector<Candidate>& candidates) {
+    for (const Candidate& candidate : candidates) {
+        bool opened = false;
+        switch (candidate.kind) {
+            case Candidate::file:
+                opened = openCandidate(file, candidate.path);
+                break;
+            case Candidate::bareName:
+                opened = openBareCandidate(file, candidate.path);
+                break;
+            case Candidate::alongPath:
+                opened = openCandidate(file, searchAlongPath(candidate.path, environmentValue("PATH")));
+                break;
+        }
+        if (opened) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string candidatePlaces(const std::vector<Candidate>& candidates) {
+    std::string places;
+    for (const Candidate& candidate : candidates) {
+        std::string place = candidate.path;
+        if (candidate.kind == Candidate::alongPath) {
+            place = "PATH(" + environmentValue("PATH") + ")上の" + candidate.path;
+        } else if (lastComponentStart(place) == 0) {
+            place = "./" + place;
+        }
+        places += (places.empty() ? "" : ", ") + place;
+    }
+    return places;
+}

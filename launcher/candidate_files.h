@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/text_file.h"
 
@@ -19,3 +20,15 @@ bool openCandidate(TextFile& file, const std::string& path);
 // this system programs carry no extension, so the bare name of a program or
 // converter would otherwise find the program itself.
 bool openBareCandidate(TextFile& file, const std::string& path);
+
+// One place a search tries, in the order of the list.
+struct Candidate {
+    enum Kind { file, bareName, alongPath };
+    Kind kind;
+    // The path; for alongPath the file name searched along PATH.
+    std::string path;
+};
+// Opens the first candidate that opens for reading; false when none does.
+bool openFirstCandidate(TextFile& file, const std::vector<Candidate>& candidates);
+// The places in order, as a message names them ("./QLM.DEF, ...").
+std::string candidatePlaces(const std::vector<Candidate>& candidates);

@@ -25,15 +25,16 @@ void takeMarkedCommands(std::array<std::string, 5>& commands, std::string& candi
     }
 }
 
-// Opens the capability file: <name>.DAT, the bare name here, then the bare
-// name with ".DAT" along PATH.
-bool openCapabilityFile(const std::string& command) {
+// The places of the capability file in the order they are tried: <name>.DAT,
+// the bare name here, then the bare name with ".DAT" along PATH.
+std::vector<Candidate> capabilityFileCandidates(const std::string& command) {
     std::string name = withoutExtension(command.substr(0, command.find(' ')));
     std::string bare = bareName(name);
-    if (openCandidate(capabilityFile, name + ".DAT") || openBareCandidate(capabilityFile, bare)) {
-        return true;
-    }
-    return openCandidate(capabilityFile, searchAlongPath(bare + ".DAT", environmentValue("PATH")));
+    return {
+        {Candidate::file, name + ".DAT"},
+        {Candidate::bareName, bare},
+        {Candidate::alongPath, bare + ".DAT"},
+    };
 }
 
 // Sets every flag whose keyword the line names before its comment.
@@ -64,10 +65,13 @@ std::string converterCommand() {
 
 void readCapabilities(const std::string& command) {
     run.converter = ConverterFlags{false, false, false, false, false, false, false, false};
-    if (!openCapabilityFile(command)) {
+    const std::vector<Candidate> candidates = capabilityFileCandidates(command);
+    if (!openFirstCandidate(capabilityFile, candidates)) {
         printDirect("");
-        printDirect("  \x1b[31m\aコンバータのデータファイルがありません。\x1b[m");
-        terminate(0);
+        printDirect("  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " +
+                    command.substr(0, command.find(' ')) + " のデータファイルを次のどれかに置いてください: " +
+                    candidatePlaces(candidates) + "\x1b[m");
+        terminate(kExitSetupFailed);
     }
     std::string line;
     while (!endOfFile(capabilityFile)) {

@@ -2,6 +2,7 @@
 // the settings, the directories and the nets into the run configuration.
 #include "launcher/definition_file.h"
 
+#include "console/conversions.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -15,16 +16,22 @@ namespace {
 constexpr int kNetLimit = kNetTableSize + 1;
 
 TextFile definitionFile;
+// Number of the line read last, for the warnings.
+int lineNumber = 0;
+// The file was written in UTF-8: every line is converted to Shift-JIS.
+bool convertFromUtf8 = false;
 
-// Opens the first definition file found: beside the program under its own
-// name, QLM.DEF here, the program's bare name here, QLM.DEF along PATH.
-bool openDefinitionFile() {
+// The places of the definition file in the order they are tried: beside the
+// program under its own name, QLM.DEF here, the program's bare name here,
+// QLM.DEF along PATH.
+std::vector<Candidate> definitionFileCandidates() {
     std::string base = withoutExtension(programPath());
-    if (openCandidate(definitionFile, base + ".DEF") || openCandidate(definitionFile, "QLM.DEF") ||
-        openBareCandidate(definitionFile, bareName(base))) {
-        return true;
-    }
-    return openCandidate(definitionFile, searchAlongPath("QLM.DEF", environmentValue("PATH")));
+    return {
+        {Candidate::file, base + ".DEF"},
+        {Candidate::file, "QLM.DEF"},
+        {Candidate::bareName, bareName(base)},
+        {Candidate::alongPath, "QLM.DEF"},
+    };
 }
 
 // Reads and cleans the next line; false at the end, where the last line
@@ -40,8 +47,46 @@ bool nextLine(std::string& line) {
         line.clear();
         return false;
     }
+    ++lineNumber;
+    if (convertFromUtf8) {
+        // A byte-order mark some editors write is no part of the text.
+        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) {
+            line.erase(0, 3);
+        }
+        std::string converted;
+        convertCharacterSet(line, "UTF-8", "CP932", converted);
+        line = converted;
+    }
     cleanDefinitionLine(line);
     return true;
+}
+
+// A key line the block does not know is named with its line number, so that
+// a misspelt key does not pass unnoticed; the run goes on without it.
+void warnUnknownKey(const std::string& line, const std::string& blockName) {
+    size_t arrow = line.find("\x81\xa8");
+    if (arrow == std::string::npos) {
+        return;
+    }
+    std::string key = line.substr(0, arrow);
+    cleanDefinitionLine(key);
+    printDirect("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: 「" + key +
+                "」は " + blockName + " のキーではないので無視しました。\x1b[m");
+}
+
+// True when the whole file is UTF-8 text that is not Shift-JIS text; the
+// file is read from its start again afterwards.
+bool writtenInUtf8() {
+    std::string text;
+    std::string line;
+    while (!endOfFile(definitionFile) && readLine(definitionFile, line) == 0) {
+        text += line + "\n";
+    }
+    std::string path = definitionFile.path;
+    closeFile(definitionFile);
+    assignFile(definitionFile, path);
+    openRead(definitionFile);
+    return isUtf8Text(text) && !isShiftJisText(text);
 }
 
 // Every block closes at a line that begins with "#END".
@@ -49,8 +94,8 @@ bool blockEnded(const std::string& line) {
     return line.starts_with("#END");
 }
 
-// Applies one line of the #INSTALL block.
-void applyInstallKey(const std::string& line) {
+// Applies one line of the #INSTALL block; false when it holds no key of it.
+bool applyInstallKey(const std::string& line) {
     if (line.starts_with("ｴﾃﾞｨﾀ名")) {
         run.editorName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ﾓｱｽｲｯﾁ")) {
@@ -59,12 +104,15 @@ void applyInstallKey(const std::string& line) {
         run.headerFlush = valueAfterArrow(line).starts_with("ON");
     } else if (line.starts_with("引用符")) {
         run.quoteString = cutTo(valueAfterArrow(line), kMaxQuote);
+    } else {
+        return false;
     }
+    return true;
 }
 
 // Applies one line of the #DIRECTORY block; a directory is taken only from
-// a line that isDirectoryLine accepts.
-void applyDirectoryKey(const std::string& line) {
+// a line that isDirectoryLine accepts. False when it holds no key of it.
+bool applyDirectoryKey(const std::string& line) {
     struct DirectoryKey {
         const char* key;
         std::string* directory;
@@ -79,9 +127,10 @@ void applyDirectoryKey(const std::string& line) {
             if (isDirectoryLine(line)) {
                 *entry.directory = cutTo(valueAfterArrow(line), kMaxSetting);
             }
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // Sets a launch command from a key followed by its number 1 to 5.
@@ -109,8 +158,9 @@ void applySignUp(NetEntry& net, const std::string& value) {
     }
 }
 
-// Applies one line of a #NET( block to its entry.
-void applyNetKey(NetEntry& net, const std::string& line) {
+// Applies one line of a #NET( block to its entry; false when it holds no
+// key of it.
+bool applyNetKey(NetEntry& net, const std::string& line) {
     if (line.starts_with("LOG名")) {
         net.logName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ID頭文字")) {
@@ -123,15 +173,20 @@ void applyNetKey(NetEntry& net, const std::string& line) {
         applyLaunchKey(line, "前起動ｿﾌﾄ", net.preLaunch);
     } else if (line.starts_with("後起動ｿﾌﾄ")) {
         applyLaunchKey(line, "後起動ｿﾌﾄ", net.postLaunch);
+    } else {
+        return false;
     }
+    return true;
 }
 
 // Reads the lines of a block up to its "#END" (or the end of the file),
 // handing each to the key handler. The header itself is tested first.
 template <typename Apply>
-void readBlock(std::string& line, Apply apply) {
+void readBlock(std::string& line, const std::string& blockName, Apply apply) {
     while (!blockEnded(line) && nextLine(line)) {
-        apply(line);
+        if (!apply(line) && !blockEnded(line)) {
+            warnUnknownKey(line, blockName);
+        }
     }
 }
 
@@ -169,12 +224,12 @@ void readDefinitions() {
     std::string line;
     while (nextLine(line)) {
         if (line.starts_with("#INSTALL")) {
-            readBlock(line, applyInstallKey);
+            readBlock(line, "#INSTALL", applyInstallKey);
         }
         // An unclosed block leaves its last line current, so the next tests
         // look at that same line.
         if (line.starts_with("#DIRECTORY")) {
-            readBlock(line, applyDirectoryKey);
+            readBlock(line, "#DIRECTORY", applyDirectoryKey);
         }
         std::string callName = netHeaderName(line);
         if (!callName.empty()) {
@@ -183,7 +238,8 @@ void readDefinitions() {
             }
             NetEntry& net = run.nets[run.netCount - 1];
             net.callName = cutTo(callName, kMaxCallName);
-            readBlock(line, [&net](const std::string& netLine) { applyNetKey(net, netLine); });
+            readBlock(line, "#NET(" + callName + ")",
+                      [&net](const std::string& netLine) { return applyNetKey(net, netLine); });
         }
     }
 }
@@ -191,10 +247,18 @@ void readDefinitions() {
 }  // namespace
 
 void readDefinitionFile() {
-    if (!openDefinitionFile()) {
+    const std::vector<Candidate> candidates = definitionFileCandidates();
+    if (!openFirstCandidate(definitionFile, candidates)) {
         printDirect("");
-        printDirect("  \x1b[31m\aQLM.DEFが見つかりません。\x1b[m");
-        terminate(0);
+        printDirect("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " +
+                    candidatePlaces(candidates) + "\x1b[m");
+        terminate(kExitSetupFailed);
+    }
+    lineNumber = 0;
+    convertFromUtf8 = writtenInUtf8();
+    if (convertFromUtf8) {
+        printDirect("  \x1b[33m" + definitionFile.path +
+                    " は UTF-8 で書かれているので、Shift-JIS に変換して読みました。\x1b[m");
     }
     resetDefinitions();
     readDefinitions();

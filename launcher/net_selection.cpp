@@ -9,8 +9,21 @@
 
 namespace {
 
-// Prints every registered call name as written and ends the run.
-[[noreturn]] void listNets() {
+// The registered call names as written, for the message about one that is
+// not registered.
+std::string registeredNames() {
+    std::string names;
+    for (const NetEntry& net : run.nets) {
+        if (!net.callName.empty()) {
+            names += (names.empty() ? "" : ", ") + net.callName;
+        }
+    }
+    return names.empty() ? std::string("(なし)") : names;
+}
+
+}  // namespace
+
+void listNets() {
     printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
     printDirect("");
     for (const NetEntry& net : run.nets) {
@@ -21,6 +34,8 @@ namespace {
     printDirect("");
     terminate(0);
 }
+
+namespace {
 
 // A directory as a macro value: without its final separator.
 std::string withoutLastByte(const std::string& directory) {
@@ -42,9 +57,6 @@ void replaceMacro(std::string& text, const char* macro, const std::string& value
 
 void selectNet(const std::string& argument) {
     std::string wanted = upperCase(argument);
-    if (wanted == "-L") {
-        listNets();
-    }
     for (int n = 1; n <= kNetTableSize; ++n) {
         const std::string& callName = run.nets[n - 1].callName;
         // A free entry is no net, even for an empty argument.
@@ -53,8 +65,9 @@ void selectNet(const std::string& argument) {
             return;
         }
     }
-    printDirect("  \x1b[31m\a指定のネットが登録されていません。\x1b[m");
-    terminate(0);
+    printDirect("  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " + registeredNames() +
+                "\x1b[m");
+    terminate(kExitSetupFailed);
 }
 
 std::string expandMacros(const std::string& text) {

@@ -10,7 +10,7 @@ void takeRunLock() {
     uint16_t result = lockRunFile(lockFilePath());
     if (result == kRunLockBusy) {
         printDirect("  \x1b[31m" + requestFilePath() + " は別のQLMが使用中です。\x1b[m");
-        terminate(1);
+        terminate(kExitSetupFailed);
     }
     if (result != 0) {
         runTimeError(result);

@@ -11,6 +11,7 @@
 #include "launcher/converter.h"
 #include "launcher/definition_file.h"
 #include "launcher/net_selection.h"
+#include "launcher/options.h"
 #include "launcher/run_guard.h"
 #include "launcher/work_files.h"
 #include "platform/platform.h"
@@ -28,23 +29,6 @@ void printBanner() {
     printDirect(std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + kPlatformName + "\x1b[33m》\x1b[32m Ver " +
                 kProductVersion + "  " + kMakersNotice + "  " + kProductDate + "\x1b[m");
     printDirect("");
-}
-
-// Ends the run with the usage text unless exactly one argument was given.
-void checkArgumentCount() {
-    if (argumentCount() == 1) {
-        return;
-    }
-    printDirect("  \x1b[31m\aパラメータが違います。\x1b[m");
-    printDirect("");
-    printDirect("  \x1b[33m実行法:\x1b[m");
-    printDirect("    QLM <ﾈｯﾄ呼び出し名>");
-    printDirect("");
-    printDirect("  \x1b[33m登録ネット一覧:\x1b[m");
-    printDirect("    QLM -L");
-    printDirect("");
-    printDirect("  \x1b[33m詳しくはDOCをご覧ください。\x1b[m");
-    terminate(0);
 }
 
 // Fills the macros into the selected net's launch commands.
@@ -89,6 +73,16 @@ void learnConverterCapabilities() {
 // at once.
 void replayCaptureLogs() {
     const std::vector<FileEntry> captures = listFiles(run.captureLogPath);
+    if (captures.empty() || captures.front().isEnd) {
+        std::string pattern = run.captureLogPath;
+        if (run.logDirectory.empty()) {
+            pattern = "./" + pattern;
+        }
+        printDirect("");
+        printDirect("  \x1b[31m\a取り込みログ " + pattern +
+                    " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m");
+        terminate(kExitSetupFailed);
+    }
     size_t next = 0;
     while (next < captures.size()) {
         const FileEntry& entry = captures[next];
@@ -115,9 +109,12 @@ int runQlm(int argc, char** argv) {
     setCommandLine(argc, argv);
     installErrorHandler(plainBanner());
     printBanner();
-    checkArgumentCount();
+    runCommandLineOptions();
+}
+
+void runNet(const std::string& callName) {
     readDefinitionFile();
-    selectNet(argumentText(1));
+    selectNet(callName);
     expandLaunchCommands();
     setCaptureLogPath();
     prepareRunState();

@@ -1,5 +1,9 @@
 // The run sequence from the banner to the exit.
 #pragma once
 
+#include <string>
+
 // Runs QLM once, from the banner to the exit; ends the program itself.
 int runQlm(int argc, char** argv);
+// One run for the net of the call name, from reading QLM.DEF to the exit.
+[[noreturn]] void runNet(const std::string& callName);

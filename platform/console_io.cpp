@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,9 +23,8 @@ namespace {
 constexpr int kEndOfInput = -1;
 constexpr int kNoByteYet = -2;
 constexpr size_t kOutputLimit = 16384;
-// Consecutive reads at the end of input after which a caller that keeps
-// asking is taken to be looping on a closed input.
-constexpr int kEndOfInputLimit = 1000;
+// The screen line kept for showing it again after a Ctrl-Z stop.
+constexpr size_t kScreenLineLimit = 1024;
 
 struct Console {
     bool started = false;
@@ -33,6 +33,9 @@ struct Console {
     bool utf8Terminal = false;
     bool haveSavedMode = false;
     struct termios savedMode {};
+    bool inKeyMode = false;  // a key is being read in non-canonical mode
+    struct termios keyMode {};
+    std::string screenLine;  // what was written since the last line end
     iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
     iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);
     std::string output;
@@ -40,7 +43,6 @@ struct Console {
     std::string input;
     size_t inputPosition = 0;
     bool inputEnded = false;
-    int endOfInputReads = 0;
     bool skipLineFeed = false;    // the LF of a CR LF still to come
     std::deque<uint8_t> pending;  // bytes of a key already decoded
 };
@@ -123,6 +125,26 @@ std::string terminalText(std::string_view text) {
     return convert(console.toUtf8, whole);
 }
 
+// Continued after a Ctrl-Z stop: the key mode back, and the line the user
+// was on (a prompt and what was typed after it) shown again.
+void resumeAfterStop() {
+    if (console.inKeyMode) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &console.keyMode);
+    }
+    std::string line = console.screenLine;
+    console.output += console.utf8Terminal ? terminalText(line) : line;
+    consoleFlush();
+}
+
+// A wait that a signal interrupted: an interruption ends the run here, a
+// stop that is over brings the screen back.
+void afterInterruptedWait() {
+    checkPendingSignal();
+    if (takeResumedFromStop()) {
+        resumeAfterStop();
+    }
+}
+
 // Waits for input; false when the wait ran out.
 bool waitForInput(int timeoutMs) {
     struct pollfd wanted {
@@ -136,7 +158,7 @@ bool waitForInput(int timeoutMs) {
         if (errno != EINTR) {
             return true;
         }
-        checkPendingSignal();
+        afterInterruptedWait();
     }
 }
 
@@ -161,6 +183,7 @@ int nextByte(int timeoutMs = -1) {
                 break;
             }
             if (got < 0 && errno == EINTR) {
+                afterInterruptedWait();
                 continue;
             }
             console.inputEnded = true;
@@ -303,12 +326,15 @@ bool queueTypedCharacter(int first) {
 // One key from the terminal, in non-canonical mode without echo.
 int terminalKey() {
     struct termios raw = console.savedMode;
-    // Without ISIG Ctrl-C arrives as the byte 3 and Ctrl-\ or Ctrl-Z as
-    // plain control bytes, so no signal leaves the terminal in this mode.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    // ISIG stays: Ctrl-C, Ctrl-Z and Ctrl-\ raise their signals as in any
+    // terminal program, and every one of them puts the terminal's own mode
+    // back before the program ends or stops.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    console.keyMode = raw;
+    console.inKeyMode = true;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     int key = kNoByteYet;
     while (key == kNoByteYet) {
@@ -334,8 +360,19 @@ int terminalKey() {
             key = byte;
         }
     }
+    console.inKeyMode = false;
     restoreTerminalMode();
     return key;
+}
+
+// Keeps the text written since the last line end, for resumeAfterStop.
+void noteScreenLine(std::string_view text) {
+    size_t lineEnd = text.find_last_of('\n');
+    if (lineEnd != std::string_view::npos) {
+        console.screenLine.assign(text.substr(lineEnd + 1));
+    } else if (console.screenLine.size() + text.size() <= kScreenLineLimit) {
+        console.screenLine.append(text);
+    }
 }
 
 }  // namespace
@@ -349,6 +386,7 @@ void restoreTerminalMode() {
 void consoleWrite(std::string_view text) {
     startConsole();
     checkPendingSignal();
+    noteScreenLine(text);
     if (console.utf8Terminal) {
         console.output += terminalText(text);
     } else {
@@ -393,11 +431,16 @@ uint8_t readKey() {
         return key;
     }
     int key = console.haveSavedMode ? terminalKey() : nextInputByte();
-    if (key == kEndOfInput || key == 3) {
-        terminate(255);
+    if (key == kEndOfInput) {
+        endAtEndOfInput();
+    }
+    if (key == 3) {
+        endInterrupted(SIGINT);
     }
     if (key == '\r' || key == '\n') {
-        console.skipLineFeed = key == '\r';
+        // A terminal sends Return as one CR; only a pipe or file brings the
+        // LF of a CR LF, which must not answer the next line read.
+        console.skipLineFeed = key == '\r' && !console.haveSavedMode;
         key = '\r';
     }
     return static_cast<uint8_t>(key);
@@ -412,9 +455,6 @@ std::string consoleReadLine() {
         console.pending.pop_front();
     }
     int byte = nextInputByte();
-    if (byte == kEndOfInput && ++console.endOfInputReads > kEndOfInputLimit) {
-        terminate(255);
-    }
     while (byte != kEndOfInput && byte != '\r' && byte != '\n') {
         line += static_cast<char>(byte);
         byte = nextByte();

@@ -4,7 +4,11 @@
 
 // Puts the terminal back into the mode it had when the program started.
 void restoreTerminalMode();
-// Ends the program with 255 when Ctrl-C, a hang-up or SIGTERM arrived.
+// Ends the run as an interruption when Ctrl-C, a hang-up or SIGTERM arrived.
 void checkPendingSignal();
+// The signal noted and not yet acted on (0 when none), forgotten.
+int takePendingSignal();
+// True once after the program was continued from a Ctrl-Z stop.
+bool takeResumedFromStop();
 // Sets up signal handling and the console once (idempotent).
 void startPlatform();

@@ -10,12 +10,23 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "platform/console_state.h"
 #include "platform/platform.h"
 
 namespace {
+
+// The path each open handle was opened with, for the report of a failed
+// read, write or close.
+std::map<int, std::string> handlePaths;
+
+// Notes the path of a handle whose operation failed.
+void noteFailedHandle(int handle) {
+    auto known = handlePaths.find(handle);
+    noteFailedPath(known == handlePaths.end() ? std::string() : known->second);
+}
 
 bool sameIgnoringCase(const std::string& a, const char* b) {
     size_t i = 0;
@@ -160,6 +171,7 @@ int32_t freeDiskSpace(const std::string& path) {
 void deleteFile(const std::string& path, std::source_location where) {
     std::string target = systemPath(path);
     if (unlink(target.c_str()) != 0) {
+        noteFailedPath(target);
         uint16_t code = errno == ENOENT ? missingCode(target) : dosErrorCode(errno);
         runTimeError(code, where);
     }
@@ -182,18 +194,24 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
             break;
     }
     if (path.empty()) {
+        noteFailedPath(path);
         return 2;
     }
     int fd = open(target.c_str(), flags, 0666);
     if (fd < 0) {
-        return errno == ENOENT ? missingCode(target) : dosErrorCode(errno);
+        int error = errno;
+        noteFailedPath(target);
+        return error == ENOENT ? missingCode(target) : dosErrorCode(error);
     }
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(fd);
+        noteFailedPath(target);
         return 5;
     }
     handle = fd;
+    handlePaths[fd] = target;
+    noteFailedPath("");
     return 0;
 }
 
@@ -207,7 +225,9 @@ uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count) {
             return 0;
         }
         if (errno != EINTR) {
-            return errno == EBADF ? 6 : 100;
+            int error = errno;
+            noteFailedHandle(handle);
+            return error == EBADF ? 6 : 100;
         }
         checkPendingSignal();
     }
@@ -222,9 +242,12 @@ uint16_t writeFileHandle(int handle, const char* data, size_t size) {
                 checkPendingSignal();
                 continue;
             }
-            return errno == EBADF ? 6 : 101;
+            int error = errno;
+            noteFailedHandle(handle);
+            return error == EBADF ? 6 : 101;
         }
         if (put == 0) {
+            noteFailedHandle(handle);
             return 101;
         }
         data += put;
@@ -239,14 +262,46 @@ int64_t fileHandleSize(int handle) {
 }
 
 uint16_t truncateFileHandle(int handle, int64_t size) {
-    return ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : dosErrorCode(errno);
+    if (ftruncate(handle, static_cast<off_t>(size)) == 0) {
+        return 0;
+    }
+    int error = errno;
+    noteFailedHandle(handle);
+    return dosErrorCode(error);
 }
 
 uint16_t closeFileHandle(int handle) {
-    if (close(handle) != 0 && errno != EINTR) {
-        return errno == EBADF ? 6 : 101;
+    int result = close(handle);
+    int error = errno;
+    if (result != 0 && error != EINTR) {
+        noteFailedHandle(handle);
+    }
+    handlePaths.erase(handle);
+    if (result != 0 && error != EINTR) {
+        return error == EBADF ? 6 : 101;
     }
     return 0;
+}
+
+bool directoryExists(const std::string& directory) {
+    struct stat info {};
+    return stat(systemPath(directory.empty() ? std::string(".") : directory).c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+bool directoryWritable(const std::string& directory) {
+    std::string target = systemPath(directory.empty() ? std::string(".") : directory);
+    return directoryExists(directory) && access(target.c_str(), W_OK | X_OK) == 0;
+}
+
+uint16_t makeDirectories(const std::string& directory) {
+    std::string target = systemPath(directory);
+    for (size_t slash = target.find('/', 1); slash != std::string::npos;
+         slash = target.find('/', slash + 1)) {
+        mkdir(target.substr(0, slash).c_str(), 0700);
+    }
+    mkdir(target.c_str(), 0700);
+    return directoryExists(directory) ? 0 : dosErrorCode(errno);
 }
 
 int64_t fileSize(const std::string& path) {

@@ -66,16 +66,14 @@ uint16_t runCommandLine(const std::string& command) {
     if (pipe2(report, O_CLOEXEC) != 0) {
         return 8;
     }
-    struct sigaction ignore {
-    }, oldInterrupt{}, oldQuit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInterrupt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
+    // A signal that arrives meanwhile is only noted: QLM waits for the
+    // program first and acts on it afterwards.
+    checkPendingSignal();
+    int endedBy = 0;
     pid_t child = fork();
     if (child == 0) {
         // The outside program gets the default dispositions back.
-        for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ}) {
+        for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGPIPE, SIGXFSZ}) {
             signal(signalNumber, SIG_DFL);
         }
         const char* argv[] = {processor.c_str(), "-c", command.c_str(), nullptr};
@@ -102,12 +100,20 @@ uint16_t runCommandLine(const std::string& command) {
             exitStatus = static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
         } else if (status >= 0 && WIFSIGNALED(status)) {
             exitStatus = static_cast<uint16_t>(0x100 | (WTERMSIG(status) & 0xFF));
+            endedBy = WTERMSIG(status);
         }
     }
     close(report[0]);
-    sigaction(SIGINT, &oldInterrupt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    checkPendingSignal();
+    // Ctrl-C reaches the program and QLM alike. A program that took it as a
+    // key (an editor cancelling a command) keeps QLM running; one that it
+    // ended ends QLM too. SIGTERM and SIGHUP always end the run.
+    int noted = takePendingSignal();
+    if (noted == SIGINT && endedBy != SIGINT) {
+        noted = 0;
+    }
+    if (noted != 0) {
+        endInterrupted(noted);
+    }
     return result;
 }
 

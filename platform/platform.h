@@ -21,14 +21,36 @@ std::string argumentText(int n);
 // Absolute path of the running executable.
 std::string programPath();
 
+// How a run ended, as the exit handler is told.
+enum class RunEnd {
+    orderly,       // terminate(): the status the caller gave
+    runTimeError,  // runTimeError() or an uncaught exception
+    interrupted,   // SIGINT, SIGTERM, SIGHUP or Ctrl-C typed as a key
+    inputEnded,    // standard input ended while a key was awaited
+};
 // Runs at every end of the program with its exit code (the fatal-error
 // handler is the one installed); it must not end the program itself.
-using ExitHandler = void (*)(int exitCode, uint32_t errorAddress);
+using ExitHandler = void (*)(RunEnd how, int exitCode, uint32_t errorAddress);
 void setExitHandler(ExitHandler handler);
 
-// Ends the program: flushes output, runs the exit handler, restores the
-// terminal mode and exits with the code.
+// Ends the program: flushes output, runs the exit handler, removes the
+// private temporary directory, restores the terminal mode and exits with the
+// code.
 [[noreturn]] void terminate(int exitCode);
+// Exit status of the setup mistakes, the run lock and the end of input.
+inline constexpr int kExitSetupFailed = 1;
+// Exit status of a command line QLM cannot take.
+inline constexpr int kExitUsage = 2;
+// Ends the run as an interruption by the signal: exit status 128 + signal.
+[[noreturn]] void endInterrupted(int signalNumber);
+// Ends the run because standard input ended while a key or command was
+// awaited: exit status 1.
+[[noreturn]] void endAtEndOfInput();
+// Path that the last failed operating-system call on a file, directory or
+// lock used; empty when there is none. The fatal-error report names it.
+std::string failedPath();
+// Sets the failed path (for a check that fails without a system call).
+void noteFailedPath(const std::string& path);
 // Ends the program with a run-time error; the error address is derived from
 // the place in the source that raised it.
 [[noreturn]] void runTimeError(int code, std::source_location where = std::source_location::current());
@@ -99,6 +121,13 @@ uint16_t truncateFileHandle(int handle, int64_t size);
 uint16_t closeFileHandle(int handle);
 // Size of an existing regular file, -1 when it is missing.
 int64_t fileSize(const std::string& path);
+// True when the directory exists and files can be made in it.
+bool directoryWritable(const std::string& directory);
+// Makes the directory and the missing ones above it (mode 0700); 0 or the
+// DOS error code.
+uint16_t makeDirectories(const std::string& directory);
+// True when the path names an existing directory.
+bool directoryExists(const std::string& directory);
 
 // ---- One run at a time, private temporary files ------------------------------
 
@@ -118,6 +147,13 @@ uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& m
 // Removes the private temporary directory and everything in it; terminate()
 // calls it at every end.
 void removePrivateDirectory();
+
+// ---- Character sets ------------------------------------------------------
+
+// The text converted from one character set to another (iconv names, e.g.
+// "UTF-8", "CP932"); false when a character could not be converted (it
+// became "?") or the conversion is not available.
+bool convertCharacterSet(const std::string& text, const char* from, const char* to, std::string& converted);
 
 // ---- Date and time -------------------------------------------------------
 
@@ -140,11 +176,11 @@ void consoleFlush();
 // the next key or line is read, before an outside program and at the end.
 void consoleFlushIfTerminal();
 // One key without echo. Cursor and function keys arrive as 0 and the DOS
-// scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C and the end of
-// input end the program with exit code 255.
+// scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C ends the run as
+// an interruption, the end of input with endAtEndOfInput().
 uint8_t readKey();
 // One line of standard input without its line end (at most 255 bytes kept);
-// the end of input gives an empty line.
+// the end of input gives an empty line (the default of every question).
 std::string consoleReadLine();
 // Forgets buffered input and output state and examines standard input and
 // output afresh (for a program that has just redirected them).

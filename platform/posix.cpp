@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -21,12 +22,35 @@ namespace {
 std::vector<std::string> arguments;
 ExitHandler exitHandler = nullptr;
 volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t resumedFromStop = 0;
 bool started = false;
 bool terminating = false;
+std::string lastFailedPath;
 
-// Records the signal; the blocking call it interrupts ends the program.
+// Records the signal; the blocking call it interrupts ends the run.
 extern "C" void noteSignal(int signalNumber) {
     pendingSignal = signalNumber;
+}
+
+// Ctrl-Z: the terminal gets its own mode back before the program stops, as
+// any terminal program leaves it; after SIGCONT the console takes its key
+// mode again and shows the line it was on (resumeAfterStop).
+extern "C" void stopOnSignal(int) {
+    int savedErrno = errno;
+    restoreTerminalMode();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
+    raise(SIGTSTP);
+    // Continued: catch the next Ctrl-Z the same way.
+    struct sigaction again {};
+    again.sa_handler = stopOnSignal;
+    sigemptyset(&again.sa_mask);
+    sigaction(SIGTSTP, &again, nullptr);
+    resumedFromStop = 1;
+    errno = savedErrno;
 }
 
 // Flushes the console when the program returns from main.
@@ -53,7 +77,8 @@ void flushAtExit() {
         code = 201;
     } catch (...) {
     }
-    terminate(code);
+    lastFailedPath.clear();
+    runTimeError(code);
 }
 
 }  // namespace
@@ -71,6 +96,9 @@ void startPlatform() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = stopOnSignal;
+    sigaction(SIGTSTP, &action, nullptr);
+    signal(SIGQUIT, SIG_IGN);
     // A full pipe or a file size limit must come back as a write error.
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
@@ -80,9 +108,22 @@ void startPlatform() {
 
 void checkPendingSignal() {
     if (pendingSignal != 0 && !terminating) {
+        int signalNumber = pendingSignal;
         pendingSignal = 0;
-        terminate(255);
+        endInterrupted(signalNumber);
     }
+}
+
+int takePendingSignal() {
+    int signalNumber = pendingSignal;
+    pendingSignal = 0;
+    return signalNumber;
+}
+
+bool takeResumedFromStop() {
+    bool resumed = resumedFromStop != 0;
+    resumedFromStop = 0;
+    return resumed;
 }
 
 void setCommandLine(int argc, char** argv) {
@@ -125,7 +166,34 @@ void setExitHandler(ExitHandler handler) {
 }
 
 namespace {
+
 uint32_t exitAddress = 0;
+RunEnd endKind = RunEnd::orderly;
+
+// Ends through the exit handler, telling it how the run ended.
+[[noreturn]] void endRun(RunEnd how, int exitCode) {
+    if (!terminating) {
+        endKind = how;
+    }
+    terminate(exitCode);
+}
+
+}  // namespace
+
+void endInterrupted(int signalNumber) {
+    endRun(RunEnd::interrupted, 128 + signalNumber);
+}
+
+void endAtEndOfInput() {
+    endRun(RunEnd::inputEnded, kExitSetupFailed);
+}
+
+std::string failedPath() {
+    return lastFailedPath;
+}
+
+void noteFailedPath(const std::string& path) {
+    lastFailedPath = path;
 }
 
 void terminate(int exitCode) {
@@ -140,8 +208,11 @@ void terminate(int exitCode) {
     terminating = true;
     firstCode = exitCode;
     consoleFlush();
+    // The terminal is back in its own mode before anything is said, and
+    // nothing is left running behind the end.
+    restoreTerminalMode();
     if (exitHandler != nullptr) {
-        exitHandler(exitCode, exitAddress);
+        exitHandler(endKind, exitCode, exitAddress);
     }
     consoleFlush();
     removePrivateDirectory();
@@ -165,5 +236,5 @@ uint32_t errorAddressOf(const std::source_location& where) {
 
 void runTimeError(int code, std::source_location where) {
     exitAddress = errorAddressOf(where);
-    terminate(code);
+    endRun(RunEnd::runTimeError, code);
 }

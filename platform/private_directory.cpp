@@ -106,9 +106,12 @@ uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& m
     }
     struct stat info {};
     if (stat(parent.c_str(), &info) != 0) {
-        return errno == ENOENT ? 3 : dosErrorCode(errno);
+        int error = errno;
+        noteFailedPath(parent);
+        return error == ENOENT ? 3 : dosErrorCode(error);
     }
     if (!S_ISDIR(info.st_mode)) {
+        noteFailedPath(parent);
         return 3;
     }
     removeStaleDirectories(parent);
@@ -116,7 +119,9 @@ uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& m
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {
-        return dosErrorCode(errno);
+        int error = errno;
+        noteFailedPath(parent);
+        return dosErrorCode(error);
     }
     std::string path = buffer.data();
     int handle =

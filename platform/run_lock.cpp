@@ -25,7 +25,10 @@ uint16_t lockRunFile(const std::string& path) {
     // through; the file is never truncated or written.
     int handle = open(systemPath(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (handle < 0) {
-        return dosErrorCode(errno);
+        // O_CREAT: a missing file means a missing directory on the way.
+        int error = errno;
+        noteFailedPath(systemPath(path));
+        return error == ENOENT ? 3 : dosErrorCode(error);
     }
     while (flock(handle, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) {
@@ -33,6 +36,9 @@ uint16_t lockRunFile(const std::string& path) {
         }
         int error = errno;
         close(handle);
+        if (error != EWOULDBLOCK) {
+            noteFailedPath(systemPath(path));
+        }
         return error == EWOULDBLOCK ? kRunLockBusy : dosErrorCode(error);
     }
     lockHandle = handle;

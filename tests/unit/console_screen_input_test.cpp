@@ -314,9 +314,11 @@ TEST(ConsoleLine, CutsLongLinesTo255Bytes) {
 
 namespace {
 
-// Reports the end code on standard error, where the death test looks.
-void reportExit(int exitCode, uint32_t) {
-    std::fprintf(stderr, "exit handler %d\n", exitCode);
+// Reports how the run ended and its code on standard error, where the death
+// test looks.
+void reportExit(RunEnd how, int exitCode, uint32_t) {
+    const char* names[] = {"orderly", "run-time error", "interrupted", "input ended"};
+    std::fprintf(stderr, "exit handler %s %d\n", names[static_cast<int>(how)], exitCode);
 }
 
 // Waits for keys until the input runs out or a Ctrl-C byte arrives.
@@ -330,28 +332,25 @@ void readKeysUntilTheEnd(const std::string& keys) {
 
 }  // namespace
 
-TEST(ReadKeyDeathTest, EndOfInputEndsWith255ThroughTheExitHandler) {
-    EXPECT_EXIT(readKeysUntilTheEnd("abc"), ::testing::ExitedWithCode(255), "exit handler 255");
+TEST(ReadKeyDeathTest, EndOfInputEndsWithStatus1AtOnce) {
+    EXPECT_EXIT(readKeysUntilTheEnd("abc"), ::testing::ExitedWithCode(1), "exit handler input ended 1");
 }
 
-TEST(ReadKeyDeathTest, CtrlCByteEndsWith255ThroughTheExitHandler) {
+TEST(ReadKeyDeathTest, CtrlCByteEndsAsAnInterruption) {
     EXPECT_EXIT(readKeysUntilTheEnd("ab\x03"
                                     "cd"),
-                ::testing::ExitedWithCode(255), "exit handler 255");
+                ::testing::ExitedWithCode(130), "exit handler interrupted 130");
 }
 
-TEST(ReadKeyDeathTest, LineInputAskedOnAndOnAtTheEndOfInputEndsWith255) {
-    auto askForever = [] {
-        ConsoleRedirect console("");
-        setExitHandler(reportExit);
-        for (;;) {
-            readConsoleLine();
-        }
-    };
-    EXPECT_EXIT(askForever(), ::testing::ExitedWithCode(255), "exit handler 255");
+TEST(ConsoleLine, EndOfInputGivesTheEmptyDefaultEveryTime) {
+    ConsoleRedirect console("last");
+    EXPECT_EQ(readConsoleLine(), "last");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(readConsoleLine(), "");
+    }
 }
 
-TEST(ReadKeyDeathTest, InterruptSignalEndsWith255ThroughTheExitHandler) {
+TEST(ReadKeyDeathTest, InterruptSignalEndsAsAnInterruption) {
     auto interrupted = [] {
         ConsoleRedirect console("");
         setExitHandler(reportExit);
@@ -361,7 +360,7 @@ TEST(ReadKeyDeathTest, InterruptSignalEndsWith255ThroughTheExitHandler) {
         printDirect("after the signal");  // cppcheck-suppress unreachableCode
         std::fprintf(stderr, "not ended\n");
     };
-    EXPECT_EXIT(interrupted(), ::testing::ExitedWithCode(255), "exit handler 255");
+    EXPECT_EXIT(interrupted(), ::testing::ExitedWithCode(130), "exit handler interrupted 130");
 }
 
 TEST(ReadKeyDeathTest, TerminateRunsTheHandlerWithTheCode) {
@@ -369,7 +368,7 @@ TEST(ReadKeyDeathTest, TerminateRunsTheHandlerWithTheCode) {
         setExitHandler(reportExit);
         runTimeError(101);
     };
-    EXPECT_EXIT(ended(), ::testing::ExitedWithCode(101), "exit handler 101");
+    EXPECT_EXIT(ended(), ::testing::ExitedWithCode(101), "exit handler run-time error 101");
 }
 
 namespace {
@@ -391,7 +390,8 @@ void escapeUncaught(const Exception& exception) noexcept {
 
 TEST(ReadKeyDeathTest, UncaughtExceptionsEndAsRunTimeErrors) {
     EXPECT_EXIT(escapeUncaught(std::out_of_range("index")), ::testing::ExitedWithCode(201),
-                "exit handler 201");
-    EXPECT_EXIT(escapeUncaught(std::bad_alloc()), ::testing::ExitedWithCode(203), "exit handler 203");
-    EXPECT_EXIT(escapeUncaught(42), ::testing::ExitedWithCode(217), "exit handler 217");
+                "exit handler run-time error 201");
+    EXPECT_EXIT(escapeUncaught(std::bad_alloc()), ::testing::ExitedWithCode(203),
+                "exit handler run-time error 203");
+    EXPECT_EXIT(escapeUncaught(42), ::testing::ExitedWithCode(217), "exit handler run-time error 217");
 }

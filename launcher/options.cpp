@@ -1,0 +1,140 @@
+// The command line: the table of options, reading the arguments against
+// it, the --help and --version texts and the usage error.
+#include "launcher/options.h"
+
+#include "console/line_input.h"
+#include "console/pager.h"
+#include "console/product.h"
+#include "launcher/definition_file.h"
+#include "launcher/net_selection.h"
+#include "launcher/run_sequence.h"
+#include "platform/platform.h"
+
+namespace {
+
+void listRegisteredNets(const std::string&) {
+    readDefinitionFile();
+    listNets();
+}
+
+void showHelp(const std::string&);
+
+void showVersion(const std::string&) {
+    printDirect(std::string("qlm ") + kProductVersion);
+    terminate(0);
+}
+
+// Adding an option is adding its line here.
+const CommandOption kOptions[] = {
+    {nullptr, nullptr, "<ﾈｯﾄ呼び出し名>", "実行法", "ネットの取り込みログを再生します。", runNet},
+    {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
+     listRegisteredNets},
+    {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp},
+    {"-V", "--version", nullptr, "版数", "プログラム名と版数を表示します。", showVersion},
+};
+
+// "QLM -L" or "QLM <ﾈｯﾄ呼び出し名>": the entry as it is typed.
+std::string usageForm(const CommandOption& option) {
+    std::string form = "QLM";
+    const char* name = option.shortName != nullptr ? option.shortName : option.longName;
+    if (name != nullptr) {
+        form += std::string(" ") + name;
+    }
+    if (option.argument != nullptr) {
+        form += std::string(" ") + option.argument;
+    }
+    return form;
+}
+
+// The usage text: each entry under its heading, then the pointer to the DOC.
+[[noreturn]] void usageError(const std::string& unknownOption) {
+    printDirect("  \x1b[31m\aパラメータが違います。\x1b[m");
+    if (!unknownOption.empty()) {
+        printDirect("  \x1b[31m" + unknownOption + " というオプションはありません。\x1b[m");
+    }
+    printDirect("");
+    for (const CommandOption& option : kOptions) {
+        printDirect(std::string("  \x1b[33m") + option.heading + ":\x1b[m");
+        printDirect("    " + usageForm(option));
+        printDirect("");
+    }
+    printDirect("  \x1b[33m詳しくはDOCをご覧ください。\x1b[m");
+    terminate(kExitUsage);
+}
+
+// The text padded with blanks to the width (Shift-JIS bytes are columns).
+std::string padded(std::string text, size_t width) {
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+    return text;
+}
+
+void showHelp(const std::string&) {
+    printDirect("  \x1b[33m実行法:\x1b[m");
+    for (const CommandOption& option : kOptions) {
+        std::string form = usageForm(option);
+        if (option.shortName != nullptr && option.longName != nullptr) {
+            form += std::string(", ") + option.longName;
+        }
+        printDirect("    " + padded(form, 32) + option.help);
+    }
+    printDirect("");
+    printDirect("  \x1b[33m終了ステータス:\x1b[m");
+    printDirect("    0      正常終了(@での終了を含む)");
+    printDirect("    1      QLM.DEF・登録ネット・コンバータのデータファイル・取り込みログがない、");
+    printDirect("           要求ファイルを別のQLMが使用中、入力が終わった");
+    printDirect("    2      パラメータの誤り");
+    printDirect("    128+n  シグナル n による中断(Ctrl-C 130、SIGTERM 143、SIGHUP 129)");
+    printDirect("    その他 実行時エラーのエラーコード(ERROR.LOG に記録)");
+    printDirect("");
+    printDirect("  \x1b[33m詳しくはDOCをご覧ください。\x1b[m");
+    terminate(0);
+}
+
+// The entry an argument beginning with "-" names, or nullptr.
+const CommandOption* optionNamed(const std::string& word) {
+    for (const CommandOption& option : kOptions) {
+        if ((option.shortName != nullptr && upperCase(word) == upperCase(option.shortName)) ||
+            (option.longName != nullptr && word == option.longName)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The entry of a bare word: the one without names.
+const CommandOption& callNameEntry() {
+    for (const CommandOption& option : kOptions) {
+        if (option.shortName == nullptr && option.longName == nullptr) {
+            return option;
+        }
+    }
+    return kOptions[0];
+}
+
+}  // namespace
+
+void runCommandLineOptions() {
+    int count = argumentCount();
+    if (count == 0) {
+        usageError("");
+    }
+    std::string first = argumentText(1);
+    const CommandOption* option = &callNameEntry();
+    int wanted = 1;
+    std::string argument = first;
+    if (first.starts_with("-")) {
+        option = optionNamed(first);
+        if (option == nullptr) {
+            usageError(first);
+        }
+        wanted = option->argument != nullptr ? 2 : 1;
+        argument = wanted == 2 ? argumentText(2) : std::string();
+    }
+    if (count != wanted) {
+        usageError("");
+    }
+    option->run(argument);
+    terminate(0);
+}
