@@ -135,16 +135,9 @@ std::string hexWord(uint32_t value) {
     return text;
 }
 
-// The directory of ERROR.LOG: beside the program when files can be made
-// there, else the user's state directory ($XDG_STATE_HOME/qlm/, by default
-// ~/.local/state/qlm/), made when missing. Empty when neither is usable.
-std::string errorLogDirectory() {
-    std::string program = programPath();
-    size_t slash = program.find_last_of("/\\");
-    std::string beside = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
-    if (directoryWritable(beside.empty() ? "." : beside)) {
-        return beside;
-    }
+// The user's state directory for ERROR.LOG ($XDG_STATE_HOME/qlm/, by
+// default ~/.local/state/qlm/), made when missing; empty when unusable.
+std::string stateDirectory() {
     std::string state = environmentValue("XDG_STATE_HOME");
     if (state.empty() || state[0] != '/') {
         std::string home = environmentValue("HOME");
@@ -195,9 +188,19 @@ void reportRunTimeError(int exitCode, uint32_t errorAddress) {
     printDirect("");
     printDirect(kMakersContact);
     consoleFlush();
-    std::string directory = errorLogDirectory();
-    std::string logPath = directory + "ERROR.LOG";
-    if (!directory.empty() && appendToLog(logPath, lines)) {
+    // Beside the program when files can be made there, else in the state
+    // directory.
+    std::string program = programPath();
+    size_t slash = program.find_last_of("/\\");
+    std::string beside = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+    std::string logPath = beside + "ERROR.LOG";
+    bool logged = directoryWritable(beside) && appendToLog(logPath, lines);
+    if (!logged) {
+        std::string state = stateDirectory();
+        logPath = state + "ERROR.LOG";
+        logged = !state.empty() && appendToLog(logPath, lines);
+    }
+    if (logged) {
         printDirect("  このエラーは " + logPath + " に記録しました。");
     } else {
         printDirect("  \x1b[31mERROR.LOG に記録できませんでした。\x1b[m");

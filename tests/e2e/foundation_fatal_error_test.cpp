@@ -35,9 +35,11 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
                 std::string(kMakersContact) + "\n"};
 }
 
-// Checks one ERROR.LOG entry of seven lines starting at the given line.
+// Checks one ERROR.LOG entry starting at the given line: seven lines, or
+// eight with the line naming the file of the failed call.
 ::testing::AssertionResult isLogEntry(const std::string& log, size_t firstLine, int code,
-                                      const std::string& category, const std::string& cause) {
+                                      const std::string& category, const std::string& cause,
+                                      const std::string& target = "") {
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
@@ -47,7 +49,8 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
     if (start != log.size()) {
         return ::testing::AssertionFailure() << "ERROR.LOG does not end in CR LF:\n" << toUtf8(log);
     }
-    if (lines.size() < firstLine + 7) {
+    size_t targetLines = target.empty() ? 0 : 1;
+    if (lines.size() < firstLine + 7 + targetLines) {
         return ::testing::AssertionFailure() << "ERROR.LOG too short:\n" << toUtf8(log);
     }
     std::string expectedDateHead = "    発生日時       : ";
@@ -55,14 +58,15 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
     bool ok =
         lines[firstLine] == kPlainBanner && lines[firstLine + 1].starts_with(expectedDateHead) &&
         std::regex_match(lines[firstLine + 1].substr(expectedDateHead.size()),
-                         std::regex("[0-9]{4}/[0-9]{1,2}/[0-9]{1,2} [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}")) &&
+                         std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")) &&
         lines[firstLine + 2] == category &&
         lines[firstLine + 3] == "    エラーコード   : " + std::to_string(code) &&
         lines[firstLine + 4] == "    原因予想       : " + cause &&
         lines[firstLine + 5].starts_with(expectedAddressHead) &&
         std::regex_match(lines[firstLine + 5].substr(expectedAddressHead.size()),
                          std::regex("[0-9A-F]{4}:[0-9A-F]{4}")) &&
-        lines[firstLine + 6].empty();
+        (target.empty() || lines[firstLine + 6] == "    対象ファイル   : " + target) &&
+        lines[firstLine + 6 + targetLines].empty();
     if (!ok) {
         return ::testing::AssertionFailure()
                << "not the entry for code " << code << " at line " << firstLine << ":\n"
@@ -74,18 +78,21 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
 }  // namespace
 
 TEST(FatalError, FailedCreateIsReportedLoggedAndEndsWithItsCode) {
-    // The gather screen of the capture makes the connection create its
-    // gather file in a TMP directory that does not exist.
+    // The run's temporary directory cannot be made in a TMP directory that
+    // does not exist: found before the first connection, its path named.
     Scenario scenario = mainMenuScenario({"Gather world", kMinus71, "entry head", " its text", kMinus71},
                                          {"TMPﾃﾞｨﾚｸﾄﾘ→nodir\\"});
     RunResult result = runScenario(scenario);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_TRUE(
-        containsInOrder(result.output, screenReport(3, "    ☆ＤＯＳエラー", "パスが見つかりません。")));
+    std::vector<std::string> report = screenReport(3, "    ☆ＤＯＳエラー", "パスが見つかりません。");
+    report.insert(report.end() - 1, "\n    対象ファイル   : nodir");
+    EXPECT_TRUE(containsInOrder(result.output, report));
+    EXPECT_TRUE(lacks(result.output, kLoginLine));
     ASSERT_TRUE(result.exists("bin/ERROR.LOG"));
-    EXPECT_TRUE(
-        isLogEntry(result.file("bin/ERROR.LOG"), 0, 3, "    ☆ＤＯＳエラー", "パスが見つかりません。"));
+    EXPECT_TRUE(containsInOrder(result.output, {"  このエラーは " + result.directory + "/bin/ERROR.LOG に記録しました。\n"}));
+    EXPECT_TRUE(isLogEntry(result.file("bin/ERROR.LOG"), 0, 3, "    ☆ＤＯＳエラー", "パスが見つかりません。",
+                           "nodir"));
     EXPECT_FALSE(result.exists("ERROR.LOG"));
 }
 
@@ -98,17 +105,24 @@ TEST(FatalError, AnExistingLogGetsTheEntryAtItsEnd) {
     EXPECT_EQ(result.exitStatus, 3);
     std::string log = result.file("bin/ERROR.LOG");
     EXPECT_TRUE(log.starts_with(old));
-    EXPECT_TRUE(isLogEntry(log, 2, 3, "    ☆ＤＯＳエラー", "パスが見つかりません。"));
+    EXPECT_TRUE(isLogEntry(log, 2, 3, "    ☆ＤＯＳエラー", "パスが見つかりません。", "nodir"));
 }
 
 TEST(FatalError, AnOrderlyEndLeavesTheLogUntouched) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"-L"}}) {
+    // A usage error, the net list, the end of input and "@" all end without
+    // a report.
+    const struct {
+        std::vector<std::string> args;
+        std::string keys;
+        int status;
+    } ends[] = {{{}, "", 2}, {{"-L"}, "", 0}, {{"abc"}, "", 1}, {{"abc"}, "@\nY\n", 0}};
+    for (const auto& end : ends) {
         Scenario scenario = mainMenuScenario();
-        scenario.args = args;
+        scenario.args = end.args;
+        scenario.keys = end.keys;
         scenario.files["bin/ERROR.LOG"] = "kept\r\n";
         RunResult result = runScenario(scenario);
-        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.exitStatus, end.status);
         EXPECT_EQ(result.file("bin/ERROR.LOG"), "kept\r\n");
         EXPECT_TRUE(lacks(result.output, "エラーコード"));
     }
@@ -118,32 +132,36 @@ TEST(FatalError, AnOrderlyEndLeavesTheLogUntouched) {
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }
 
-TEST(FatalError, CtrlCAndEndOfInputWhileAKeyIsAwaitedEndWith255) {
+TEST(FatalError, CtrlCAndEndOfInputWhileAKeyIsAwaitedEndInOrder) {
     struct Case {
         const char* name;
         std::string keys;
-    } const cases[] = {{"end of input", ""}, {"Ctrl-C byte", "\x03"}, {"Ctrl-C after typing", "BL\x03"}};
+        int status;
+        const char* line;
+    } const cases[] = {{"end of input", "", 1, "\n  \x1b[31m入力が終わりました。\x1b[m\n"},
+                       {"Ctrl-C byte", "\x03", 130, "\n  \x1b[31m中断しました。\x1b[m\n"},
+                       {"Ctrl-C after typing", "BL\x03", 130, "\n  \x1b[31m中断しました。\x1b[m\n"}};
     for (const Case& c : cases) {
         Scenario scenario = mainMenuScenario();
         scenario.keys = c.keys;
         RunResult result = runScenario(scenario);
         EXPECT_FALSE(result.timedOut) << c.name;
-        EXPECT_EQ(result.exitStatus, 255) << c.name;
-        EXPECT_TRUE(
-            containsInOrder(result.output, screenReport(255, "    ☆致命的エラー", "原因の詳細は不明です。")))
-            << c.name;
-        EXPECT_TRUE(
-            isLogEntry(result.file("bin/ERROR.LOG"), 0, 255, "    ☆致命的エラー", "原因の詳細は不明です。"))
-            << c.name;
+        EXPECT_EQ(result.exitStatus, c.status) << c.name;
+        EXPECT_TRUE(result.output.ends_with(c.line)) << c.name << "\n" << toUtf8(result.output);
+        EXPECT_TRUE(lacks(result.output, "エラーコード")) << c.name;
+        EXPECT_FALSE(result.exists("bin/ERROR.LOG")) << c.name;
     }
 }
 
-TEST(FatalError, UnwritableLogStillEndsWithTheCode) {
-    Scenario scenario = mainMenuScenario();
+TEST(FatalError, UnwritableLogBesideTheProgramGoesToTheStateDirectory) {
+    Scenario scenario = mainMenuScenario({}, {"TMPﾃﾞｨﾚｸﾄﾘ→nodir/"});
     scenario.files["bin/ERROR.LOG/blocker"] = "";  // a directory in the log's place
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 255);
-    EXPECT_TRUE(containsInOrder(result.output, {"    エラーコード   : 255\n"}));
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_TRUE(containsInOrder(result.output, {"    エラーコード   : 3\n", "  このエラーは " + result.directory +
+                                                                             "/.local/state/qlm/ERROR.LOG に記録しました。\n"}));
+    EXPECT_TRUE(isLogEntry(result.file(".local/state/qlm/ERROR.LOG"), 0, 3, "    ☆ＤＯＳエラー",
+                           "パスが見つかりません。", "nodir"));
 }
 
 TEST(BadInput, NeverHangsLoopsOrCrashes) {
@@ -172,7 +190,7 @@ TEST(BadInput, NeverHangsLoopsOrCrashes) {
         scenario.timeoutSeconds = 20;
         RunResult result = runScenario(scenario);
         EXPECT_FALSE(result.timedOut) << "input " << i;
-        EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 255)
+        EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 1)
             << "input " << i << " exit " << result.exitStatus << "\n"
             << toUtf8(result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0));
     }

@@ -120,12 +120,14 @@ TEST(Terminal, ShowsUtf8ReadsKeysAndRestoresTheModeAfterCtrlC) {
     session.send("C-c");
     ASSERT_TRUE(session.waitFor("EXIT=")) << toUtf8(session.screen());
     std::string screen = session.screen();
-    EXPECT_NE(screen.find("EXIT=255"), std::string::npos) << toUtf8(screen);
-    EXPECT_NE(screen.find("☆致命的エラー"), std::string::npos) << toUtf8(screen);
+    // Ctrl-C is an orderly interruption: its line, 128 + SIGINT, no report.
+    EXPECT_NE(screen.find("EXIT=130"), std::string::npos) << toUtf8(screen);
+    EXPECT_NE(screen.find("  中断しました。"), std::string::npos) << toUtf8(screen);
+    EXPECT_EQ(screen.find("エラーコード"), std::string::npos) << toUtf8(screen);
     EXPECT_NE(screen.find(" icanon"), std::string::npos) << toUtf8(screen);
     EXPECT_NE(screen.find(" echo "), std::string::npos) << toUtf8(screen);
     EXPECT_NE(screen.find(" icrnl"), std::string::npos) << toUtf8(screen);
-    EXPECT_TRUE(files.exists("bin/ERROR.LOG"));
+    EXPECT_FALSE(files.exists("bin/ERROR.LOG"));
 }
 
 TEST(Terminal, PagePromptTakesSingleKeysWithoutEcho) {
@@ -148,7 +150,7 @@ TEST(Terminal, PagePromptTakesSingleKeysWithoutEcho) {
     session.send("C-c");
     ASSERT_TRUE(session.waitFor("EXIT=")) << toUtf8(session.screen());
     std::string screen = session.screen();
-    EXPECT_NE(screen.find("EXIT=255"), std::string::npos) << toUtf8(screen);
+    EXPECT_NE(screen.find("EXIT=130"), std::string::npos) << toUtf8(screen);
     EXPECT_NE(screen.find(" icanon"), std::string::npos) << toUtf8(screen);
 }
 

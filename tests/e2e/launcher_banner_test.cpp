@@ -1,5 +1,5 @@
-// The start of every run: the banner, and the usage text for a command line
-// that does not hold exactly one argument.
+// The start of every run: the banner, and the usage text (exit status 2)
+// for a command line that does not hold exactly one argument.
 #include "tests/e2e/launcher_fixture.h"
 
 namespace {
@@ -13,6 +13,12 @@ std::string usageOutput() {
            "\n"
            "  \x1b[33m登録ネット一覧:\x1b[m\n"
            "    QLM -L\n"
+           "\n"
+           "  \x1b[33m使い方:\x1b[m\n"
+           "    QLM -h\n"
+           "\n"
+           "  \x1b[33m版数:\x1b[m\n"
+           "    QLM -V\n"
            "\n"
            "  \x1b[33m詳しくはDOCをご覧ください。\x1b[m\n";
 }
@@ -30,7 +36,7 @@ TEST_P(UsageText, IsShownForAnyOtherNumberOfArguments) {
     Scenario scenario = oneNetScenario({"前起動ｿﾌﾄ1→echo read"});
     scenario.args = GetParam().args;
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 2);
     EXPECT_TRUE(sameBytes(result.output, usageOutput()));
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }

@@ -13,6 +13,7 @@ struct CaptureCase {
     std::string keys;
     std::vector<std::string> replayed;  // the markers printed, in order (empty for an empty file)
     bool postLaunchRuns;
+    int exitStatus = 0;
 };
 
 // The content of a capture that announces itself when replayed, padded to
@@ -38,7 +39,7 @@ TEST_P(CaptureLoop, ReplaysTheMatchesInNameOrder) {
     }
     scenario.keys = c.keys;
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << toUtf8(result.output);
     EXPECT_EQ(occurrences(result.output, kLoginLine), static_cast<int>(c.replayed.size()));
     int announced = 0;
     for (const std::string& marker : c.replayed) {
@@ -64,7 +65,8 @@ TEST_P(CaptureLoop, ReplaysTheMatchesInNameOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureLoop,
     ::testing::Values(
-        CaptureCase{"NoMatchNoConnection", {{"AB.TXT", capture("TXT")}}, "", {}, true},
+        // Nothing to replay is a setup that cannot run: no post-launch command.
+        CaptureCase{"NoMatchNoConnection", {{"AB.TXT", capture("TXT")}}, "", {}, false, 1},
         CaptureCase{"ThreeMatchesInNameOrder",
                     {{"ABc.LOG", capture("C")}, {"ABa.LOG", capture("A")}, {"ABb.LOG", capture("B")}},
                     kLogout + kLogout + kLogout,

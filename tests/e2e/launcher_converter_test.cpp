@@ -4,7 +4,15 @@
 
 namespace {
 
-const std::string kNoCapabilityFile = "\n  \x1b[31m\aコンバータのデータファイルがありません。\x1b[m\n";
+const std::string kNoCapabilityFile = "コンバータのデータファイルがありません。";
+
+// The line of a missing capability file: the converter and every place
+// searched, in order (the runs have PATH=/usr/bin:/bin).
+std::string noCapabilityFile(const std::string& converter, const std::string& name, const std::string& bare) {
+    return "\n  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " + converter +
+           " のデータファイルを次のどれかに置いてください: " + name + ".DAT, ./" + bare +
+           ", PATH(/usr/bin:/bin)上の" + bare + ".DAT\x1b[m\n";
+}
 const std::string kWarning =
     "  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。\n"
     "  すべての機能を使用可能な状態にして処理を続行しますが、\n"
@@ -13,7 +21,8 @@ const std::string kWarning =
     "--- Please Hit Return Key ---\n";
 
 // A net without converter name whose block holds the lines; the capture log
-// name matches nothing, so the run ends after the launch commands.
+// name matches nothing, so the run ends after the pre-launch commands with
+// exit status 1.
 Scenario netWithLines(const std::vector<std::string>& lines) {
     std::vector<std::string> all{"#NET(abc)", "ID頭文字→AB", "LOG名→none*.LOG"};
     all.insert(all.end(), lines.begin(), lines.end());
@@ -32,6 +41,9 @@ TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
     scenario.files["cnv2.DAT"] = kAllKinds;
     scenario.executables["cnv1"] = "#!/bin/sh\necho cnv1 \"$@\"\n";
     scenario.executables["cnv2"] = "#!/bin/sh\necho cnv2 \"$@\"\n";
+    // One empty capture left at once, so that the post-launch command runs.
+    scenario.files["none1.LOG"] = "";
+    scenario.keys = "O\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(containsInOrder(result.output,
@@ -45,7 +57,8 @@ TEST(Converter, MarkedCommandWinsOverTheConverterName) {
     Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!./marked"});
     scenario.files["named.DAT"] = kAllKinds;
     RunResult result = runScenario(scenario);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapabilityFile));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCapabilityFile("./marked", "./marked", "marked")));
 }
 
 TEST(Converter, MissingCapabilityFileEndsTheRunBeforeAnyLaunchCommand) {
@@ -53,8 +66,8 @@ TEST(Converter, MissingCapabilityFileEndsTheRunBeforeAnyLaunchCommand) {
     scenario.files["tools/cnv.txt"] = kAllKinds;
     scenario.files["cnv.exe.DAT"] = kAllKinds;
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapabilityFile));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCapabilityFile("tools/cnv.exe", "tools/cnv", "cnv")));
 }
 
 struct FoundCase {
@@ -72,7 +85,7 @@ TEST_P(CapabilityFileSearch, FindsTheFileAndGoesOn) {
     }
     scenario.env["PATH"] = "lib:/usr/bin:/bin";
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(containsInOrder(result.output, {bannerOutput(), launchLine("echo ran")}));
     EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
     EXPECT_TRUE(lacks(result.output, kNoConverterPrompt));
@@ -91,7 +104,7 @@ TEST(Converter, ConverterProgramItselfIsNoCapabilityFile) {
     Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!./cnv"});
     scenario.executables["cnv"] = "#!/bin/sh\necho MAIL ENTER RES\n";
     RunResult result = runScenario(scenario);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapabilityFile));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCapabilityFile("./cnv", "./cnv", "cnv")));
 }
 
 TEST(Converter, NoConverterWarnsAndWaitsForOneLine) {
@@ -101,7 +114,7 @@ TEST(Converter, NoConverterWarnsAndWaitsForOneLine) {
     scenario.files["AB.BAK"] = "old";
     scenario.keys = "\nn\n";
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(
         containsInOrder(result.output, {bannerOutput() + kWarning, launchLine("echo ran"), "AB.* (AB.SIM"}));
     EXPECT_TRUE(result.exists("AB.BAK"));
@@ -126,7 +139,7 @@ TEST(Converter, RandomCapabilityFileIsReadWithoutHarm) {
     scenario.timeoutSeconds = 20;
     RunResult result = runScenario(scenario);
     EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(containsInOrder(result.output, {launchLine("echo ran")}));
 }
 

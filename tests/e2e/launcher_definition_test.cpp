@@ -4,9 +4,21 @@
 
 namespace {
 
-const std::string kNotFound = "\n  \x1b[31m\aQLM.DEFが見つかりません。\x1b[m\n";
 const std::string kListHeading = "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n\n";
-const std::string kUnregistered = "  \x1b[31m\a指定のネットが登録されていません。\x1b[m\n";
+const std::string kUnregistered = "指定のネットが登録されていません。";
+
+// The line of a missing QLM.DEF: every place searched, in order. The first
+// is beside the program, whose absolute path lies in the scratch directory.
+std::string notFound(const RunResult& result, const std::string& programBase, const std::string& bareName,
+                     const std::string& path) {
+    return "\n  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " + result.directory + "/" +
+           programBase + ".DEF, ./QLM.DEF, ./" + bareName + ", PATH(" + path + ")上のQLM.DEF\x1b[m\n";
+}
+
+// The line of a call name that is not registered, naming those that are.
+std::string unregistered(const std::string& names) {
+    return "  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " + names + "\x1b[m\n";
+}
 
 // A definition file registering one net under the given call name.
 std::string definitionNaming(const std::string& callName) {
@@ -43,9 +55,11 @@ TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
     }
     scenario.args = {"-L"};
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, c.found.empty() ? 1 : 0);
     if (c.found.empty()) {
-        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNotFound));
+        std::string base = c.programPath.substr(0, c.programPath.find('.'));
+        std::string bare = base.substr(base.rfind('/') + 1);
+        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + notFound(result, base, bare, "defs:/usr/bin:/bin")));
     } else {
         EXPECT_TRUE(sameBytes(result.output, listOutput({c.found})));
     }
@@ -83,8 +97,9 @@ TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
         Scenario scenario;
         scenario.args = {argument};
         RunResult result = runScenario(scenario);
-        EXPECT_EQ(result.exitStatus, 0) << argument;
-        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNotFound)) << argument;
+        EXPECT_EQ(result.exitStatus, 1) << argument;
+        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
+            << argument;
     }
 }
 
@@ -143,7 +158,12 @@ TEST(NetList, HoldsFiftyNetsAndIgnoresTheFiftyFirst) {
     EXPECT_TRUE(lacks(result.output, kUnregistered));
     scenario.args = {"net51"};
     result = runScenario(scenario);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kUnregistered));
+    std::string registered = names[0];
+    for (size_t n = 1; n < names.size(); ++n) {
+        registered += ", " + names[n];
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + unregistered(registered)));
 }
 
 TEST(NetList, EmptyHeaderNameRegistersNoNet) {
@@ -172,9 +192,10 @@ TEST_P(NetSelection, ComparesCallNamesWithAsciiLettersFolded) {
     scenario.files["cnv.DAT"] = kAllKinds;
     scenario.args = {GetParam().argument};
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    // The selected nets replay none*.LOG, which matches nothing.
+    EXPECT_EQ(result.exitStatus, 1);
     if (GetParam().selected.empty()) {
-        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kUnregistered));
+        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + unregistered("abc, ABC, ﾈｯﾄ")));
     } else {
         EXPECT_TRUE(containsInOrder(result.output, {launchLine(GetParam().selected)}));
         EXPECT_EQ(occurrences(result.output, "を起動します。"), 1);
@@ -217,7 +238,8 @@ TEST_P(BadDefinitionFile, IsReadWithoutCrashOrHang) {
     scenario.timeoutSeconds = 20;
     RunResult result = runScenario(scenario);
     EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    // No usable net comes out of these files: a setup that cannot run.
+    EXPECT_EQ(result.exitStatus, 1) << toUtf8(result.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,6 +25,12 @@ inline std::string abnormalEndLine(const std::string& command) {
     return "  \x1b[31m" + command + "異常終了。\x1b[m\n";
 }
 
+// The end of a run whose LOG name matches no capture log (exit status 1).
+inline std::string noCaptureEnd(const std::string& pattern) {
+    return "\n  \x1b[31m\a取り込みログ " + pattern +
+           " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m\n";
+}
+
 inline const std::string kLoginLine = "  \x1b[33mログインします。\x1b[m\x1b[5m(^^)\x1b[m\n";
 inline const std::string kNoConverterPrompt = "--- Please Hit Return Key ---";
 

@@ -4,21 +4,32 @@
 
 namespace {
 
+// Net "abc" with one empty capture log, left at once with a confirmed
+// logout, so that the post-launch commands run after it.
+Scenario loggingOutAtOnce(const std::vector<std::string>& netLines) {
+    std::vector<std::string> lines{"LOG名→one*.LOG"};
+    lines.insert(lines.end(), netLines.begin(), netLines.end());
+    Scenario scenario = oneNetScenario(lines);
+    scenario.files["one1.LOG"] = "";
+    scenario.keys = "O\nY\n";
+    return scenario;
+}
+
 TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
-    Scenario scenario = oneNetScenario(
-        {"LOG名→none*.LOG", "前起動ｿﾌﾄ4→echo pre4", "前起動ｿﾌﾄ2→echo pre2", "後起動ｿﾌﾄ1→echo post1"});
+    Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ4→echo pre4", "前起動ｿﾌﾄ2→echo pre2", "後起動ｿﾌﾄ1→echo post1"});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(
-        sameBytes(result.output, bannerOutput() +  //
-                                     launchLine("echo pre2") + "\npre2\n\n" + normalEndLine("echo pre2") +
-                                     launchLine("echo pre4") + "\npre4\n\n" + normalEndLine("echo pre4") +
-                                     launchLine("echo post1") + "\npost1\n\n" + normalEndLine("echo post1")));
+    EXPECT_TRUE(result.output.starts_with(bannerOutput() +  //
+                                          launchLine("echo pre2") + "\npre2\n\n" + normalEndLine("echo pre2") +
+                                          launchLine("echo pre4") + "\npre4\n\n" + normalEndLine("echo pre4") +
+                                          "\n" + kLoginLine))
+        << toUtf8(result.output);
+    EXPECT_TRUE(result.output.ends_with(launchLine("echo post1") + "\npost1\n\n" + normalEndLine("echo post1")))
+        << toUtf8(result.output);
 }
 
 TEST(LaunchCommands, FailingCommandStillEndsNormally) {
-    Scenario scenario =
-        oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→exit 3", "後起動ｿﾌﾄ1→./missing-program"});
+    Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ1→exit 3", "後起動ｿﾌﾄ1→./missing-program"});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(
@@ -26,13 +37,15 @@ TEST(LaunchCommands, FailingCommandStillEndsNormally) {
 }
 
 TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
-    Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→echo one", "後起動ｿﾌﾄ5→echo five"});
+    Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ1→echo one", "後起動ｿﾌﾄ5→echo five"});
     scenario.env["COMSPEC"] = "/nonexistent/shell";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + launchLine("echo one") + "\n\n" +
-                                             abnormalEndLine("echo one") + launchLine("echo five") + "\n\n" +
-                                             abnormalEndLine("echo five")));
+    EXPECT_TRUE(result.output.starts_with(bannerOutput() + launchLine("echo one") + "\n\n" +
+                                          abnormalEndLine("echo one") + "\n" + kLoginLine))
+        << toUtf8(result.output);
+    EXPECT_TRUE(result.output.ends_with(launchLine("echo five") + "\n\n" + abnormalEndLine("echo five")))
+        << toUtf8(result.output);
 }
 
 TEST(LaunchCommands, CommandProcessorFromComspec) {
@@ -47,8 +60,8 @@ TEST(LaunchCommands, CommandProcessorFromComspec) {
 TEST(LaunchCommands, NoCommandsPrintNothing) {
     Scenario scenario = oneNetScenario({"LOG名→none*.LOG"});
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput()));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCaptureEnd("./none*.LOG")));
 }
 
 TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {

@@ -13,6 +13,9 @@ const std::string kRequestQuestion =
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";
 
+// Net "abc" replays none*.LOG, which none of these tests has.
+const std::string kNoCapture = noCaptureEnd("./none*.LOG");
+
 const std::string kRequestRecord =
     crlfLines({"TITLE:t", "BOARD:#001", "RES  :", "TYPE :ENTER", "FILE :txt/AB_1.TXT", ""});
 
@@ -39,8 +42,8 @@ TEST_P(OldWorkFiles, AnswerDecidesWhatIsDeleted) {
     Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK", "AB_1.TXT", "AB_2.SCR", "AB", "ab_3.txt"},
                                       GetParam().answer + "\n\n");
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), GetParam().remaining);
 }
 
@@ -58,23 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OldWorkFiles, OnlyTheRequestFileStillAsks) {
     RunResult result = runScenario(withWorkFiles({"AB.SIM"}, "\n\n"));
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
 }
 
 TEST(OldWorkFiles, NoMatchNoQuestion) {
     RunResult result = runScenario(withWorkFiles({"ABC.BAK", "XAB.SIM"}, ""));
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput()));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"ABC.BAK", "XAB.SIM", "keep.me"}));
 }
 
 TEST(RequestFile, YesReplacesIt) {
-    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced;
+    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced + kNoCapture;
     for (const char* answer : {"y", "Y"}) {
         RunResult result =
             runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string("n\n") + answer + "\n"));
-        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.exitStatus, 1);
         EXPECT_TRUE(sameBytes(result.output, expected));
         EXPECT_FALSE(result.exists("txt/AB.SIM"));
         EXPECT_TRUE(result.exists("txt/AB_1.TXT"));
@@ -82,7 +85,7 @@ TEST(RequestFile, YesReplacesIt) {
 }
 
 TEST(RequestFile, AnyOtherAnswerKeepsIt) {
-    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept;
+    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture;
     for (const char* answer : {"", "n", "yes"}) {
         RunResult result = runScenario(withWorkFiles({"AB.SIM"}, std::string("n\n") + answer + "\n"));
         EXPECT_TRUE(sameBytes(result.output, expected));
@@ -93,8 +96,8 @@ TEST(RequestFile, AnyOtherAnswerKeepsIt) {
 TEST(RequestFile, EndOfInputTakesTheDefaults) {
     Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK"}, "");
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
 }
 
