@@ -67,6 +67,11 @@ class QlmEdit : public ::testing::Test {
     // VISUAL, EDITOR, TMPDIR taken from it only), typing the input.
     EditRun edit(const std::string& file, std::map<std::string, std::string> env,
                  const std::string& input = "") {
+        return editWith({file}, std::move(env), input);
+    }
+    // Runs qlm-edit with the arguments given.
+    EditRun editWith(std::vector<std::string> args, std::map<std::string, std::string> env,
+                     const std::string& input = "") {
         env.try_emplace("LANG", "C.UTF-8");
         env["TMPDIR"] = (dir / "tmp").string();
         env["PATH"] = "/usr/bin:/bin";
@@ -92,8 +97,11 @@ class QlmEdit : public ::testing::Test {
             if (chdir(dir.c_str()) != 0)
                 _exit(126);
             std::string binary = QLM_EDIT_BINARY;
-            char* argv[] = {binary.data(), const_cast<char*>(file.c_str()), nullptr};
-            execve(binary.c_str(), argv, envp.data());
+            std::vector<char*> argv{binary.data()};
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execve(binary.c_str(), argv.data(), envp.data());
             _exit(126);
         }
         int status = 0;
@@ -242,3 +250,30 @@ TEST_F(QlmEdit, ShiftJisTerminalGetsTheBytesUnchanged) {
 }
 
 }  // namespace
+
+TEST_F(QlmEdit, HelpVersionAndUsageErrors) {
+    std::string marker = (dir / "touched").string();
+    std::string anEditor = editor("ed.sh", "touch '" + marker + "'\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shows;
+    } const cases[] = {
+        {{"--help"}, 0, u8(u8"使い方: qlm-edit 本文ファイル")},
+        {{"-h"}, 0, "-V, --version"},
+        {{"--version"}, 0, "qlm-edit 1.90\n"},
+        {{"-V"}, 0, "qlm-edit 1.90\n"},
+        {{}, 2, u8(u8"qlm-edit: パラメータが違います。")},
+        {{"a.txt", "b.txt"}, 2, u8(u8"使い方: qlm-edit 本文ファイル")},
+        {{"--frobnicate"}, 2, u8(u8"qlm-edit: パラメータが違います。")},
+    };
+    for (const Case& c : cases) {
+        EditRun run = editWith(c.args, {{"EDITOR", anEditor}});
+        std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.status, c.status) << shown;
+        EXPECT_NE(run.messages.find(c.shows), std::string::npos) << shown << "\n" << run.messages;
+        // None of them opens a file or runs the editor.
+        EXPECT_FALSE(fs::exists(marker)) << shown;
+        EXPECT_FALSE(fs::exists(dir / "--help")) << shown;
+    }
+}

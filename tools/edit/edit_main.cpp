@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/product.h"
 #include "tools/edit/edit_charset.h"
 #include "tools/edit/edit_names.h"
 #include "tools/edit/edit_system.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
 
 // A message of the wrapper, in the terminal's character set.
 void say(const std::u8string& text) {
@@ -211,13 +213,37 @@ int editBody(const std::string& bodyPath) {
     }
 }
 
+// The usage lines and the options, for --help and the usage error.
+void showUsage() {
+    say(u8"使い方: qlm-edit 本文ファイル\n"
+        u8"        qlm-edit --help | --version\n"
+        u8"  本文ファイル (Shift-JIS、CR LF) を端末の文字コードにして $VISUAL、なければ $EDITOR、\n"
+        u8"  なければ vi で編集し、Shift-JIS に戻して書きます。\n"
+        u8"  -h, --help     この使い方を表示します。\n"
+        u8"  -V, --version  プログラム名と版数を表示します。\n"
+        u8"終了ステータス: 0 正常終了、1 本文を書けなかった、2 パラメータの誤り、\n"
+        u8"                そのほかはエディタの終了ステータス\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    if (argc != 2) {
-        say(u8"使い方: qlm-edit 本文ファイル\n");
-        return 2;
+    const std::string argument = argc == 2 ? argv[1] : "";
+    if (argument == "-h" || argument == "--help") {
+        showUsage();
+        return 0;
     }
-    return editBody(argv[1]);
+    if (argument == "-V" || argument == "--version") {
+        say(std::string("qlm-edit ") + kProductVersion + "\n");
+        return 0;
+    }
+    // Exactly one body file; a word beginning with "-" is an option this
+    // program does not know, never a file name.
+    if (argc != 2 || argument.empty() || argument[0] == '-') {
+        say(u8"qlm-edit: パラメータが違います。\n");
+        showUsage();
+        return kUsageError;
+    }
+    return editBody(argument);
 }
