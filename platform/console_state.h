@@ -6,8 +6,9 @@
 void restoreTerminalMode();
 // Ends the run as an interruption when Ctrl-C, a hang-up or SIGTERM arrived.
 void checkPendingSignal();
-// The signal noted and not yet acted on (0 when none), forgotten.
-int takePendingSignal();
+// The signal noted and not yet acted on (0 when none), forgotten;
+// fromTerminal tells whether the terminal raised it.
+int takePendingSignal(bool& fromTerminal);
 // True once after the program was continued from a Ctrl-Z stop.
 bool takeResumedFromStop();
 // Sets up signal handling and the console once (idempotent).

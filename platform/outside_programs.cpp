@@ -104,11 +104,13 @@ uint16_t runCommandLine(const std::string& command) {
         }
     }
     close(report[0]);
-    // Ctrl-C reaches the program and QLM alike. A program that took it as a
-    // key (an editor cancelling a command) keeps QLM running; one that it
-    // ended ends QLM too. SIGTERM and SIGHUP always end the run.
-    int noted = takePendingSignal();
-    if (noted == SIGINT && endedBy != SIGINT) {
+    // Ctrl-C on the terminal reaches the program and QLM alike. A program
+    // that took it as a key (an editor cancelling a command) keeps QLM
+    // running; one that it ended ends QLM too. A signal sent to QLM itself,
+    // SIGTERM and SIGHUP always end the run.
+    bool fromTerminal = false;
+    int noted = takePendingSignal(fromTerminal);
+    if (noted == SIGINT && fromTerminal && endedBy != SIGINT) {
         noted = 0;
     }
     if (noted != 0) {

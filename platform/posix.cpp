@@ -22,14 +22,18 @@ namespace {
 std::vector<std::string> arguments;
 ExitHandler exitHandler = nullptr;
 volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t pendingFromTerminal = 0;
 volatile sig_atomic_t resumedFromStop = 0;
 bool started = false;
 bool terminating = false;
 std::string lastFailedPath;
 
-// Records the signal; the blocking call it interrupts ends the run.
-extern "C" void noteSignal(int signalNumber) {
+// Records the signal and whether the terminal raised it (a key such as
+// Ctrl-C, which reaches an outside program as well) or a process sent it;
+// the blocking call it interrupts ends the run.
+extern "C" void noteSignal(int signalNumber, siginfo_t* info, void*) {
     pendingSignal = signalNumber;
+    pendingFromTerminal = info != nullptr && info->si_code == SI_KERNEL ? 1 : 0;
 }
 
 // Ctrl-Z: the terminal gets its own mode back before the program stops, as
@@ -37,7 +41,16 @@ extern "C" void noteSignal(int signalNumber) {
 // mode again and shows the line it was on (resumeAfterStop).
 extern "C" void stopOnSignal(int) {
     int savedErrno = errno;
+    // The shell may have taken the terminal back already (the rest of the
+    // job stopped first); the mode is put back all the same, without the
+    // SIGTTOU stop that would otherwise come before this one.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &previous);
     restoreTerminalMode();
+    sigaction(SIGTTOU, &previous, nullptr);
     signal(SIGTSTP, SIG_DFL);
     sigset_t stopping;
     sigemptyset(&stopping);
@@ -90,14 +103,16 @@ void startPlatform() {
     }
     started = true;
     struct sigaction action {};
-    action.sa_handler = noteSignal;
+    action.sa_sigaction = noteSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a waiting read returns EINTR
+    action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a waiting read returns EINTR
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    action.sa_handler = stopOnSignal;
-    sigaction(SIGTSTP, &action, nullptr);
+    struct sigaction stop {};
+    stop.sa_handler = stopOnSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
     signal(SIGQUIT, SIG_IGN);
     // A full pipe or a file size limit must come back as a write error.
     signal(SIGPIPE, SIG_IGN);
@@ -114,8 +129,9 @@ void checkPendingSignal() {
     }
 }
 
-int takePendingSignal() {
+int takePendingSignal(bool& fromTerminal) {
     int signalNumber = pendingSignal;
+    fromTerminal = pendingFromTerminal != 0;
     pendingSignal = 0;
     return signalNumber;
 }

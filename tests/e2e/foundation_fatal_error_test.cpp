@@ -55,18 +55,17 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
     }
     std::string expectedDateHead = "    発生日時       : ";
     std::string expectedAddressHead = "    エラーアドレス : ";
-    bool ok =
-        lines[firstLine] == kPlainBanner && lines[firstLine + 1].starts_with(expectedDateHead) &&
-        std::regex_match(lines[firstLine + 1].substr(expectedDateHead.size()),
-                         std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")) &&
-        lines[firstLine + 2] == category &&
-        lines[firstLine + 3] == "    エラーコード   : " + std::to_string(code) &&
-        lines[firstLine + 4] == "    原因予想       : " + cause &&
-        lines[firstLine + 5].starts_with(expectedAddressHead) &&
-        std::regex_match(lines[firstLine + 5].substr(expectedAddressHead.size()),
-                         std::regex("[0-9A-F]{4}:[0-9A-F]{4}")) &&
-        (target.empty() || lines[firstLine + 6] == "    対象ファイル   : " + target) &&
-        lines[firstLine + 6 + targetLines].empty();
+    bool ok = lines[firstLine] == kPlainBanner && lines[firstLine + 1].starts_with(expectedDateHead) &&
+              std::regex_match(lines[firstLine + 1].substr(expectedDateHead.size()),
+                               std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")) &&
+              lines[firstLine + 2] == category &&
+              lines[firstLine + 3] == "    エラーコード   : " + std::to_string(code) &&
+              lines[firstLine + 4] == "    原因予想       : " + cause &&
+              lines[firstLine + 5].starts_with(expectedAddressHead) &&
+              std::regex_match(lines[firstLine + 5].substr(expectedAddressHead.size()),
+                               std::regex("[0-9A-F]{4}:[0-9A-F]{4}")) &&
+              (target.empty() || lines[firstLine + 6] == "    対象ファイル   : " + target) &&
+              lines[firstLine + 6 + targetLines].empty();
     if (!ok) {
         return ::testing::AssertionFailure()
                << "not the entry for code " << code << " at line " << firstLine << ":\n"
@@ -90,7 +89,8 @@ TEST(FatalError, FailedCreateIsReportedLoggedAndEndsWithItsCode) {
     EXPECT_TRUE(containsInOrder(result.output, report));
     EXPECT_TRUE(lacks(result.output, kLoginLine));
     ASSERT_TRUE(result.exists("bin/ERROR.LOG"));
-    EXPECT_TRUE(containsInOrder(result.output, {"  このエラーは " + result.directory + "/bin/ERROR.LOG に記録しました。\n"}));
+    EXPECT_TRUE(containsInOrder(
+        result.output, {"  このエラーは " + result.directory + "/bin/ERROR.LOG に記録しました。\n"}));
     EXPECT_TRUE(isLogEntry(result.file("bin/ERROR.LOG"), 0, 3, "    ☆ＤＯＳエラー", "パスが見つかりません。",
                            "nodir"));
     EXPECT_FALSE(result.exists("ERROR.LOG"));
@@ -158,8 +158,9 @@ TEST(FatalError, UnwritableLogBesideTheProgramGoesToTheStateDirectory) {
     scenario.files["bin/ERROR.LOG/blocker"] = "";  // a directory in the log's place
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_TRUE(containsInOrder(result.output, {"    エラーコード   : 3\n", "  このエラーは " + result.directory +
-                                                                             "/.local/state/qlm/ERROR.LOG に記録しました。\n"}));
+    EXPECT_TRUE(containsInOrder(
+        result.output, {"    エラーコード   : 3\n", "  このエラーは " + result.directory +
+                                                        "/.local/state/qlm/ERROR.LOG に記録しました。\n"}));
     EXPECT_TRUE(isLogEntry(result.file(".local/state/qlm/ERROR.LOG"), 0, 3, "    ☆ＤＯＳエラー",
                            "パスが見つかりません。", "nodir"));
 }

@@ -58,7 +58,8 @@ TEST(Converter, MarkedCommandWinsOverTheConverterName) {
     scenario.files["named.DAT"] = kAllKinds;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCapabilityFile("./marked", "./marked", "marked")));
+    EXPECT_TRUE(
+        sameBytes(result.output, bannerOutput() + noCapabilityFile("./marked", "./marked", "marked")));
 }
 
 TEST(Converter, MissingCapabilityFileEndsTheRunBeforeAnyLaunchCommand) {
@@ -67,7 +68,8 @@ TEST(Converter, MissingCapabilityFileEndsTheRunBeforeAnyLaunchCommand) {
     scenario.files["cnv.exe.DAT"] = kAllKinds;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCapabilityFile("tools/cnv.exe", "tools/cnv", "cnv")));
+    EXPECT_TRUE(
+        sameBytes(result.output, bannerOutput() + noCapabilityFile("tools/cnv.exe", "tools/cnv", "cnv")));
 }
 
 struct FoundCase {

@@ -59,7 +59,8 @@ TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
     if (c.found.empty()) {
         std::string base = c.programPath.substr(0, c.programPath.find('.'));
         std::string bare = base.substr(base.rfind('/') + 1);
-        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + notFound(result, base, bare, "defs:/usr/bin:/bin")));
+        EXPECT_TRUE(
+            sameBytes(result.output, bannerOutput() + notFound(result, base, bare, "defs:/usr/bin:/bin")));
     } else {
         EXPECT_TRUE(sameBytes(result.output, listOutput({c.found})));
     }
@@ -98,7 +99,8 @@ TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
         scenario.args = {argument};
         RunResult result = runScenario(scenario);
         EXPECT_EQ(result.exitStatus, 1) << argument;
-        EXPECT_TRUE(sameBytes(result.output, bannerOutput() + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
+        EXPECT_TRUE(
+            sameBytes(result.output, bannerOutput() + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
             << argument;
     }
 }

@@ -16,15 +16,17 @@ Scenario loggingOutAtOnce(const std::vector<std::string>& netLines) {
 }
 
 TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
-    Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ4→echo pre4", "前起動ｿﾌﾄ2→echo pre2", "後起動ｿﾌﾄ1→echo post1"});
+    Scenario scenario =
+        loggingOutAtOnce({"前起動ｿﾌﾄ4→echo pre4", "前起動ｿﾌﾄ2→echo pre2", "後起動ｿﾌﾄ1→echo post1"});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(result.output.starts_with(bannerOutput() +  //
-                                          launchLine("echo pre2") + "\npre2\n\n" + normalEndLine("echo pre2") +
-                                          launchLine("echo pre4") + "\npre4\n\n" + normalEndLine("echo pre4") +
-                                          "\n" + kLoginLine))
+                                          launchLine("echo pre2") + "\npre2\n\n" +
+                                          normalEndLine("echo pre2") + launchLine("echo pre4") +
+                                          "\npre4\n\n" + normalEndLine("echo pre4") + "\n" + kLoginLine))
         << toUtf8(result.output);
-    EXPECT_TRUE(result.output.ends_with(launchLine("echo post1") + "\npost1\n\n" + normalEndLine("echo post1")))
+    EXPECT_TRUE(
+        result.output.ends_with(launchLine("echo post1") + "\npost1\n\n" + normalEndLine("echo post1")))
         << toUtf8(result.output);
 }
 

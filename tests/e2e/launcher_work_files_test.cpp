@@ -43,7 +43,8 @@ TEST_P(OldWorkFiles, AnswerDecidesWhatIsDeleted) {
                                       GetParam().answer + "\n\n");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
+    EXPECT_TRUE(
+        sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), GetParam().remaining);
 }
 
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OldWorkFiles, OnlyTheRequestFileStillAsks) {
     RunResult result = runScenario(withWorkFiles({"AB.SIM"}, "\n\n"));
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
+    EXPECT_TRUE(
+        sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
 }
 
@@ -73,7 +75,8 @@ TEST(OldWorkFiles, NoMatchNoQuestion) {
 }
 
 TEST(RequestFile, YesReplacesIt) {
-    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced + kNoCapture;
+    const std::string expected =
+        bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced + kNoCapture;
     for (const char* answer : {"y", "Y"}) {
         RunResult result =
             runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string("n\n") + answer + "\n"));
@@ -97,7 +100,8 @@ TEST(RequestFile, EndOfInputTakesTheDefaults) {
     Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK"}, "");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
+    EXPECT_TRUE(
+        sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
 }
 
