@@ -1,0 +1,216 @@
+// How a run ends, seen from outside: the options of the command line, the
+// setup mistakes named with exit status 1, the end of the key input, and
+// SIGTERM, SIGHUP and SIGINT as orderly interruptions.
+#include "tests/e2e/launcher_fixture.h"
+
+namespace {
+
+const std::string kInterrupted = "\n  \x1b[31m中断しました。\x1b[m\n";
+const std::string kInputEnded = "\n  \x1b[31m入力が終わりました。\x1b[m\n";
+
+// Net "abc" with a capture whose login ends at the main menu, the TMP
+// directory tmp/ and a post-launch command that announces itself.
+Scenario mainMenuNet(const std::vector<std::string>& netLines = {}) {
+    std::vector<std::string> lines{"LOG名→cap.log", "後起動ｿﾌﾄ1→echo post"};
+    lines.insert(lines.end(), netLines.begin(), netLines.end());
+    Scenario scenario = oneNetScenario(lines, {"TMPﾃﾞｨﾚｸﾄﾘ→tmp/"});
+    scenario.files["tmp/.keep"] = "";
+    scenario.files["cap.log"] = crlfLines({"CONNECT", "User ID  = AB12345", "MAIN"});
+    return scenario;
+}
+
+// Nothing of the run is left in the TMP directory.
+::testing::AssertionResult noTemporaryFiles(const RunResult& result) {
+    std::vector<std::string> left = result.listDirectory("tmp");
+    if (left == std::vector<std::string>{".keep"}) {
+        return ::testing::AssertionSuccess();
+    }
+    std::string names;
+    for (const std::string& name : left) {
+        names += name + " ";
+    }
+    return ::testing::AssertionFailure() << "left in tmp/: " << names;
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> shown;  // in this order
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, TakeTheTableAndNothingElse) {
+    // A net whose pre-launch command announces that QLM.DEF was read and the
+    // net selected.
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo selected"});
+    scenario.files["QLM.DEF"] += crlfLines({"#NET(-X)", "#END"});
+    scenario.args = GetParam().args;
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, GetParam().status) << toUtf8(result.output);
+    EXPECT_TRUE(result.output.starts_with(bannerOutput()));
+    EXPECT_TRUE(containsInOrder(result.output, GetParam().shown));
+    EXPECT_TRUE(lacks(result.output, "echo selected"));
+    EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
+}
+
+const std::vector<std::string> kHelp = {
+    "  \x1b[33m実行法:\x1b[m\n",
+    "    QLM <ﾈｯﾄ呼び出し名>             ネットの取り込みログを再生します。\n",
+    "    QLM -L, --list                  登録ネット呼び出し名の一覧を表示します。\n",
+    "    QLM -h, --help                  この使い方を表示します。\n",
+    "    QLM -V, --version               プログラム名と版数を表示します。\n",
+    "  \x1b[33m終了ステータス:\x1b[m\n",
+    "    0      正常終了",
+    "    1      QLM.DEF",
+    "    2      パラメータの誤り\n",
+    "    128+n  シグナル n による中断",
+    "実行時エラーのエラーコード"};
+const std::vector<std::string> kUsage = {"  \x1b[31m\aパラメータが違います。\x1b[m\n", "    QLM -L\n",
+                                         "    QLM -h\n", "    QLM -V\n",
+                                         "  \x1b[33m詳しくはDOCをご覧ください。\x1b[m\n"};
+
+std::vector<std::string> unknownOption(const std::string& option) {
+    return {"  \x1b[31m\aパラメータが違います。\x1b[m\n  \x1b[31m" + option +
+                " というオプションはありません。\x1b[m\n",
+            "    QLM -L\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Options,
+    ::testing::Values(
+        OptionCase{"Help", {"--help"}, 0, kHelp}, OptionCase{"ShortHelp", {"-h"}, 0, kHelp},
+        OptionCase{"Version", {"--version"}, 0, {bannerOutput() + "qlm 1.90\n"}},
+        OptionCase{"ShortVersion", {"-V"}, 0, {bannerOutput() + "qlm 1.90\n"}},
+        OptionCase{"LongList", {"--list"}, 0, {"☆ 登録ネット呼び出し名一覧 ☆", "    abc\n", "    -X\n"}},
+        OptionCase{"UnknownOption", {"-x"}, 2, unknownOption("-x")},
+        OptionCase{"UnknownLongOption", {"--lsit"}, 2, unknownOption("--lsit")},
+        OptionCase{"DashNameIsNoCallName", {"-X"}, 2, unknownOption("-X")},
+        OptionCase{"ListWithAnArgument", {"-L", "abc"}, 2, kUsage},
+        OptionCase{"HelpWithAnArgument", {"--help", "abc"}, 2, kUsage}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(SetupMistakes, LogNameMatchingNothingNamesThePatternAndEndsWithStatus1) {
+    Scenario scenario = oneNetScenario({"LOG名→AB*.LOG", "後起動ｿﾌﾄ1→echo post"}, {"LOGﾃﾞｨﾚｸﾄﾘ→log/"});
+    scenario.files["log/other.LOG"] = "x";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCaptureEnd("log/AB*.LOG")));
+    EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
+}
+
+TEST(SetupMistakes, Utf8DefinitionFileIsConvertedAndSaysSo) {
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
+    std::string definition = scenario.files["QLM.DEF"];
+    // With a byte-order mark, as some editors write it.
+    scenario.files["QLM.DEF"] = "\xEF\xBB\xBF" + toUtf8(definition);
+    scenario.keys = "@\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {bannerOutput() +
+             "  \x1b[33mQLM.DEF は UTF-8 で書かれているので、Shift-JIS に変換して読みました。\x1b[m\n",
+         launchLine("echo 漢字のｶﾅ"), "漢字のｶﾅ\n", kLoginLine}));
+
+    // The same file in Shift-JIS says nothing of the kind.
+    scenario.files["QLM.DEF"] = definition;
+    result = runScenario(scenario);
+    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + launchLine("echo 漢字のｶﾅ")}));
+    EXPECT_TRUE(lacks(result.output, "UTF-8"));
+}
+
+TEST(SetupMistakes, UnknownKeysAreNamedWithTheirLineAndTheRunGoesOn) {
+    Scenario scenario;
+    scenario.files["QLM.DEF"] = crlfLines({
+        "#INSTALL",
+        "モアスイッチ→20",          // full-width katakana: not the key
+        "ﾓｱｽｲｯﾁ  →20 ; known key",  // blanks before the arrow are allowed
+        "; a comment → here",
+        "no arrow on this line",
+        "#END",
+        "#DIRECTORY",
+        "LOGﾃﾞｨﾚｸﾄﾘ→log.d/",  // known, refused for its ".": no warning
+        "  TMPﾃﾞｨﾚｸﾄﾘ→tmp/",  // not at the start of the line
+        "#END",
+        "#NET(abc)",
+        "LOG名→x",
+        "ＬＯＧ名→y",
+        "#END",
+    });
+    scenario.args = {"-L"};
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(sameBytes(
+        result.output,
+        bannerOutput() +
+            "  \x1b[31mQLM.DEF 2行目: 「モアスイッチ」は #INSTALL のキーではないので無視しました。\x1b[m\n"
+            "  \x1b[31mQLM.DEF 9行目: 「  TMPﾃﾞｨﾚｸﾄﾘ」は #DIRECTORY のキーではないので無視しました。\x1b[m\n"
+            "  \x1b[31mQLM.DEF 13行目: 「ＬＯＧ名」は #NET(abc) のキーではないので無視しました。\x1b[m\n"
+            "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n\n    abc\n\n"));
+}
+
+TEST(SetupMistakes, MissingTextDirectoryIsReportedWithItsPathBeforeAnyConnection) {
+    Scenario scenario = mainMenuNet();
+    scenario.files["QLM.DEF"] = oneNetDefinition({"LOG名→cap.log"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→missing/"});
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_TRUE(containsInOrder(result.output, {"    エラーコード   : 3\n", "    エラーアドレス : ",
+                                                "\n    対象ファイル   : missing/AB.LCK\n"}));
+    EXPECT_TRUE(lacks(result.output, kLoginLine));
+    EXPECT_TRUE(containsInOrder(result.file("bin/ERROR.LOG"), {"    対象ファイル   : missing/AB.LCK\r\n"}));
+}
+
+TEST(RunEnd, EndOfInputEndsAsTheEndCommandWithStatus1) {
+    // The key script stops at the main menu, the first of two connections.
+    Scenario scenario = mainMenuNet();
+    scenario.files["QLM.DEF"] =
+        oneNetDefinition({"LOG名→cap*.log", "後起動ｿﾌﾄ1→echo post"}, {"TMPﾃﾞｨﾚｸﾄﾘ→tmp/"});
+    scenario.files["cap1.log"] = scenario.files["cap.log"];
+    scenario.files["cap2.log"] = scenario.files["cap.log"];
+    scenario.keys = "N\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.output.ends_with(kInputEnded)) << toUtf8(result.output);
+    EXPECT_EQ(occurrences(result.output, kLoginLine), 1);
+    EXPECT_TRUE(lacks(result.output, "echo post"));
+    EXPECT_TRUE(noTemporaryFiles(result));
+    EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
+}
+
+struct SignalCase {
+    const char* name;
+    const char* signal;
+    int status;
+};
+
+class Interruption : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Interruption, WaitsForTheProgramAndEndsWith128PlusTheSignal) {
+    // The first post-launch command signals QLM, which waits for it to end
+    // and then runs no further command (";;" is a literal ";" in QLM.DEF).
+    Scenario scenario = mainMenuNet();
+    scenario.files["QLM.DEF"] = oneNetDefinition(
+        {"LOG名→cap.log",
+         std::string("後起動ｿﾌﾄ1→kill -s ") + GetParam().signal + " $PPID;; sleep 1;; echo waited",
+         "後起動ｿﾌﾄ2→echo never"},
+        {"TMPﾃﾞｨﾚｸﾄﾘ→tmp/"});
+    scenario.keys = "O\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, GetParam().status) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {kLoginLine, "\nwaited\n", kInterrupted}));
+    EXPECT_TRUE(result.output.ends_with(kInterrupted)) << toUtf8(result.output);
+    EXPECT_TRUE(lacks(result.output, "echo never"));
+    EXPECT_TRUE(lacks(result.output, "エラーコード"));
+    EXPECT_TRUE(noTemporaryFiles(result));
+    EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interruption,
+                         ::testing::Values(SignalCase{"Term", "TERM", 143}, SignalCase{"Hangup", "HUP", 129},
+                                           SignalCase{"Interrupt", "INT", 130}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
