@@ -2,6 +2,9 @@
 // it, the --help and --version texts and the usage error.
 #include "launcher/options.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/product.h"
@@ -94,23 +97,19 @@ void showHelp(const std::string&) {
 
 // The entry an argument beginning with "-" names, or nullptr.
 const CommandOption* optionNamed(const std::string& word) {
-    for (const CommandOption& option : kOptions) {
-        if ((option.shortName != nullptr && upperCase(word) == upperCase(option.shortName)) ||
-            (option.longName != nullptr && word == option.longName)) {
-            return &option;
-        }
-    }
-    return nullptr;
+    const CommandOption* found =
+        std::find_if(std::begin(kOptions), std::end(kOptions), [&word](const auto& option) {
+            return (option.shortName != nullptr && upperCase(word) == upperCase(option.shortName)) ||
+                   (option.longName != nullptr && word == option.longName);
+        });
+    return found == std::end(kOptions) ? nullptr : found;
 }
 
 // The entry of a bare word: the one without names.
 const CommandOption& callNameEntry() {
-    for (const CommandOption& option : kOptions) {
-        if (option.shortName == nullptr && option.longName == nullptr) {
-            return option;
-        }
-    }
-    return kOptions[0];
+    return *std::find_if(std::begin(kOptions), std::end(kOptions), [](const CommandOption& option) {
+        return option.shortName == nullptr && option.longName == nullptr;
+    });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/character_sets.h"
 #include "platform/console_state.h"
 #include "platform/platform.h"
 
@@ -85,23 +86,8 @@ void startConsole() {
 
 // Converts with iconv; a byte it cannot convert becomes "?".
 std::string convert(iconv_t converter, const std::string& text) {
-    std::string result;
-    char buffer[4096];
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
-        result.append(buffer, static_cast<size_t>(out - buffer));
-        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-            result += '?';
-            ++in;
-            --inLeft;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    return result;
+    bool complete = true;
+    return convertWithIconv(converter, text, complete);
 }
 
 // The Shift-JIS text as UTF-8; a lead byte at the end is held back.
