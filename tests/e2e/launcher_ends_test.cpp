@@ -162,6 +162,19 @@ TEST(SetupMistakes, MissingTextDirectoryIsReportedWithItsPathBeforeAnyConnection
     EXPECT_TRUE(containsInOrder(result.file("bin/ERROR.LOG"), {"    対象ファイル   : missing/AB.LCK\r\n"}));
 }
 
+TEST(SetupMistakes, SecondRunOnTheSameRequestFileEndsWithStatus1AndNoReport) {
+    // The pre-launch command starts a second run of the same net while the
+    // first holds the request file.
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→bin/qlm abc </dev/null;; echo second=$?"});
+    scenario.keys = "@\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(
+        result.output, {"  \x1b[31mAB.SIM は別のQLMが使用中です。\x1b[m\n", "second=1\n", kLoginLine}));
+    EXPECT_TRUE(lacks(result.output, "エラーコード"));
+    EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
+}
+
 TEST(RunEnd, EndOfInputEndsAsTheEndCommandWithStatus1) {
     // The key script stops at the main menu, the first of two connections.
     Scenario scenario = mainMenuNet();
