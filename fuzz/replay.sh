@@ -2,7 +2,8 @@
 # Replays every input of the given folders through one fuzz harness. An input
 # passes when the harness ends by itself (any exit status the program gives
 # for an orderly end or a fatal error); it fails on a sanitizer report (86),
-# a hang (124) or a signal (129 to 149: no fatal-error code lies there).
+# a hang (124) or a signal (129 to 149: no fatal-error code lies there),
+# except 130, the status of the Ctrl-C byte typed as a key (an interruption).
 set -u
 harness=$1
 shift
@@ -17,7 +18,8 @@ for folder in "$@"; do
         count=$((count + 1))
         timeout -s KILL 20 "$harness" "$input" </dev/null >/dev/null 2>"${TMPDIR:-/tmp}/qlm-replay.$$"
         status=$?
-        if [ "$status" -eq 86 ] || [ "$status" -eq 124 ] || { [ "$status" -gt 128 ] && [ "$status" -lt 150 ]; }; then
+        if [ "$status" -eq 86 ] || [ "$status" -eq 124 ] ||
+            { [ "$status" -gt 128 ] && [ "$status" -lt 150 ] && [ "$status" -ne 130 ]; }; then
             echo "FAILED ($status): $input"
             cat "${TMPDIR:-/tmp}/qlm-replay.$$"
             failed=$((failed + 1))
