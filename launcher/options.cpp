@@ -29,7 +29,7 @@ void showVersion(const std::string&) {
 
 // Adding an option is adding its line here.
 const CommandOption kOptions[] = {
-    {nullptr, nullptr, "<ﾈｯﾄ呼び出し名>", "実行法", "ネットの取り込みログを再生します。", runNet},
+    {nullptr, nullptr, "<ﾈｯﾄ呼び出し名>", "実行法", "ネットのキャプチャログを再生します。", runNet},
     {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
      listRegisteredNets},
     {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp},
@@ -85,8 +85,8 @@ void showHelp(const std::string&) {
     printDirect("");
     printDirect("  \x1b[33m終了ステータス:\x1b[m");
     printDirect("    0      正常終了(@での終了を含む)");
-    printDirect("    1      QLM.DEF・登録ネット・コンバータのデータファイル・取り込みログがない、");
-    printDirect("           要求ファイルを別のQLMが使用中、入力が終わった");
+    printDirect("    1      QLM.DEF・登録ネット・コンバータのデータファイル・キャプチャログがない、");
+    printDirect("           依頼ファイルを別のQLMが使用中、入力が終わった");
     printDirect("    2      パラメータの誤り");
     printDirect("    128+n  シグナル n による中断(Ctrl-C 130、SIGTERM 143、SIGHUP 129)");
     printDirect("    その他 実行時エラーのエラーコード(ERROR.LOG に記録)");

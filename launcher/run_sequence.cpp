@@ -79,7 +79,7 @@ void replayCaptureLogs() {
             pattern = "./" + pattern;
         }
         printDirect("");
-        printDirect("  \x1b[31m\a取り込みログ " + pattern +
+        printDirect("  \x1b[31m\aキャプチャログ " + pattern +
                     " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m");
         terminate(kExitSetupFailed);
     }

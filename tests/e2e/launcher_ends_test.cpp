@@ -57,7 +57,7 @@ TEST_P(Options, TakeTheTableAndNothingElse) {
 
 const std::vector<std::string> kHelp = {
     "  \x1b[33m実行法:\x1b[m\n",
-    "    QLM <ﾈｯﾄ呼び出し名>             ネットの取り込みログを再生します。\n",
+    "    QLM <ﾈｯﾄ呼び出し名>             ネットのキャプチャログを再生します。\n",
     "    QLM -L, --list                  登録ネット呼び出し名の一覧を表示します。\n",
     "    QLM -h, --help                  この使い方を表示します。\n",
     "    QLM -V, --version               プログラム名と版数を表示します。\n",

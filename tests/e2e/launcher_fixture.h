@@ -27,7 +27,7 @@ inline std::string abnormalEndLine(const std::string& command) {
 
 // The end of a run whose LOG name matches no capture log (exit status 1).
 inline std::string noCaptureEnd(const std::string& pattern) {
-    return "\n  \x1b[31m\a取り込みログ " + pattern +
+    return "\n  \x1b[31m\aキャプチャログ " + pattern +
            " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m\n";
 }
 
