@@ -105,9 +105,9 @@ uint16_t runCommandLine(const std::string& command) {
     }
     close(report[0]);
     // Ctrl-C on the terminal reaches the program and QLM alike. A program
-    // that took it as a key (an editor cancelling a command) keeps QLM
-    // running; one that it ended ends QLM too. A signal sent to QLM itself,
-    // SIGTERM and SIGHUP always end the run.
+    // that caught it and ended by itself keeps QLM running; one that it
+    // ended ends QLM too. A signal sent to QLM itself, SIGTERM and SIGHUP
+    // always end the run.
     bool fromTerminal = false;
     int noted = takePendingSignal(fromTerminal);
     if (noted == SIGINT && fromTerminal && endedBy != SIGINT) {

@@ -3,8 +3,9 @@
 # SIGTERM and SIGHUP end it as an interruption with 128 + the signal, the
 # terminal mode as before (stty -a compared), no ERROR.LOG, no temporary
 # files and no post-launch command; Ctrl-C during an outside program ends it
-# after the program; Ctrl-Z gives the shell back with the terminal's mode
-# and fg brings the prompt back; one Return answers the wait after logout.
+# after the program, but not when the program (an editor) takes it as a key;
+# Ctrl-Z gives the shell back with the terminal's mode and fg brings the
+# prompt back; one Return answers the wait after logout.
 #   usage: ends_terminal_test.sh BUILD-FOLDER
 # Exit 77 (skipped) only when tmux is missing.
 set -u
@@ -64,11 +65,24 @@ run=$scratch/run
 mkdir -p "$run/txt" "$run/tmp"
 cp "$build_dir/qlm" "$run/qlm"
 rule=------------------------------------------------------------------------------
-sjis "$run/QLM.DEF" '#DIRECTORY' 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/' 'TMPﾃﾞｨﾚｸﾄﾘ→tmp/' '#END' \
+sjis "$run/QLM.DEF" '#INSTALL' 'ｴﾃﾞｨﾀ名→./editor' '#END' '#DIRECTORY' 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/' 'TMPﾃﾞｨﾚｸﾄﾘ→tmp/' '#END' \
     '#NET(abc)' 'ID頭文字→AB' 'ｺﾝﾊﾞｰﾀ名→./cnv' 'LOG名→cap.log' '後起動ｿﾌﾄ1→echo POST-RAN' '#END' \
     '#NET(pre)' 'ID頭文字→PR' 'ｺﾝﾊﾞｰﾀ名→./cnv' 'LOG名→cap.log' '前起動ｿﾌﾄ1→sleep 30' \
     '後起動ｿﾌﾄ1→echo POST-RAN' '#END'
 sjis "$run/cnv.DAT" 'MAIL ENTER RES'
+# An editor that reads Ctrl-C as a key, as full-screen editors do (the
+# terminal raises no signal in their mode).
+cat >"$run/editor" <<'SCRIPT'
+#!/bin/sh
+old=$(stty -g)
+stty -isig -icanon -echo min 1
+echo EDITOR-WAITING
+key=$(dd bs=1 count=1 2>/dev/null | od -An -tx1 | tr -d ' ')
+stty "$old"
+echo "EDITOR-GOT-$key"
+echo body >>"$1"
+SCRIPT
+chmod +x "$run/editor"
 sjis "$run/cap.log" 'CONNECT' 'User ID  = AB12345' 'ようこそ' 'MAIN' '  ログアウトしますか？ (Y/N) >' 'Y' '' \
     "$rule" 'AB00002 : またね' "$rule"
 
@@ -126,6 +140,42 @@ sleep 0.5
 keys C-c
 check_interrupted 130 "Ctrl-C during an outside program"
 tmux_ capture-pane -p -t ends | grep -F -q 'ログインします' && fail "connection started after Ctrl-C"
+
+# Ctrl-C that the editor reads as a key: the mail is written and the run
+# goes on, and the terminal mode is as before.
+start_qlm abc
+wait_for 'ﾒｲﾝ'
+sleep 0.3
+keys -l 'M'
+keys Enter
+keys -l 'E'
+keys Enter
+wait_for '送り先ＩＤは？'
+keys -l 'AB00045'
+keys Enter
+wait_for 'ﾀｲﾄﾙ >'
+keys -l 'hello'
+keys Enter
+wait_for 'EDITOR-WAITING'
+sleep 0.3
+keys C-c
+wait_for 'EDITOR-GOT-03'
+wait_for '書き込みますか？'
+keys Enter
+wait_for '書き込みました。'
+keys -l '0'
+keys Enter
+wait_for 'ﾒｲﾝ'
+keys -l '@'
+keys Enter
+keys -l 'Y'
+keys Enter
+wait_for 'QLM-EXIT=0'
+grep -q 'TYPE :MAIL' "$run/txt/AB.SIM" || fail "no mail record after the editor took Ctrl-C"
+sleep 0.3
+cmp -s "$run/before.txt" "$run/after.txt" || fail "terminal mode after the editor:
+$(diff "$run/before.txt" "$run/after.txt")"
+rm -f "$run"/txt/*
 
 # Ctrl-Z: the shell comes back with the terminal's own mode; fg brings the
 # prompt back and keys are read as before.
