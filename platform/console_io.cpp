@@ -352,9 +352,11 @@ int terminalKey() {
 }
 
 // Keeps the text written since the last line end, for resumeAfterStop.
+// A line end after a stop starts a fresh line: nothing is to be shown again.
 void noteScreenLine(std::string_view text) {
     size_t lineEnd = text.find_last_of('\n');
     if (lineEnd != std::string_view::npos) {
+        takeResumedFromStop();
         console.screenLine.assign(text.substr(lineEnd + 1));
     } else if (console.screenLine.size() + text.size() <= kScreenLineLimit) {
         console.screenLine.append(text);
@@ -416,6 +418,10 @@ uint8_t readKey() {
         console.pending.pop_front();
         return key;
     }
+    // Stopped after the prompt was written: the shell's lines stand below it.
+    if (takeResumedFromStop()) {
+        resumeAfterStop();
+    }
     int key = console.haveSavedMode ? terminalKey() : nextInputByte();
     if (key == kEndOfInput) {
         endAtEndOfInput();
@@ -439,6 +445,9 @@ std::string consoleReadLine() {
     while (!console.pending.empty()) {
         line += static_cast<char>(console.pending.front());
         console.pending.pop_front();
+    }
+    if (takeResumedFromStop()) {
+        resumeAfterStop();
     }
     int byte = nextInputByte();
     while (byte != kEndOfInput && byte != '\r' && byte != '\n') {
