@@ -2,6 +2,7 @@
 // the settings, the directories and the nets into the run configuration.
 #include "launcher/definition_file.h"
 
+#include "console/editor.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -17,11 +18,13 @@ constexpr int kNetLimit = kNetTableSize + 1;
 TextFile definitionFile;
 
 // Opens the first definition file found: beside the program under its own
-// name, QLM.DEF here, the program's bare name here, QLM.DEF along PATH.
+// name, QLM.DEF here, the program's bare name here, QLM.DEF in the user's
+// configuration directory, QLM.DEF along PATH.
 bool openDefinitionFile() {
     std::string base = withoutExtension(programPath());
     if (openCandidate(definitionFile, base + ".DEF") || openCandidate(definitionFile, "QLM.DEF") ||
-        openBareCandidate(definitionFile, bareName(base))) {
+        openBareCandidate(definitionFile, bareName(base)) ||
+        openCandidate(definitionFile, userDefinitionFilePath())) {
         return true;
     }
     return openCandidate(definitionFile, searchAlongPath("QLM.DEF", environmentValue("PATH")));
@@ -44,6 +47,43 @@ bool nextLine(std::string& line) {
     return true;
 }
 
+// A control byte (tab aside) in a value would cut or bend the path or text
+// it ends up in, so such a line changes nothing.
+bool holdsControlByte(const std::string& value) {
+    for (unsigned char c : value) {
+        if (c < 0x20 && c != '\t') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A value in double quotes is taken as written, blanks included, so that a
+// trailing blank survives the cleaning of the line.
+std::string unquoted(const std::string& value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// A directory value beginning with "~/" starts at $HOME. False when HOME is
+// not set, so that the line is rejected rather than naming "~" here.
+bool expandHomeDirectory(std::string& directory) {
+    if (!directory.starts_with("~/")) {
+        return true;
+    }
+    std::string home = environmentValue("HOME");
+    while (!home.empty() && home.back() == '/') {
+        home.pop_back();
+    }
+    if (home.empty()) {
+        return false;
+    }
+    directory = home + directory.substr(1);
+    return true;
+}
+
 // Every block closes at a line that begins with "#END".
 bool blockEnded(const std::string& line) {
     return line.starts_with("#END");
@@ -58,12 +98,13 @@ void applyInstallKey(const std::string& line) {
     } else if (line.starts_with("ﾍｯﾀﾞﾌﾗｯｼｭ")) {
         run.headerFlush = valueAfterArrow(line).starts_with("ON");
     } else if (line.starts_with("引用符")) {
-        run.quoteString = cutTo(valueAfterArrow(line), kMaxQuote);
+        run.quoteString = cutTo(unquoted(valueAfterArrow(line)), kMaxQuote);
     }
 }
 
 // Applies one line of the #DIRECTORY block; a directory is taken only from
-// a line that isDirectoryLine accepts.
+// a line that isDirectoryLine accepts. The 80-byte limit applies to the
+// value as written, before "~/" is expanded.
 void applyDirectoryKey(const std::string& line) {
     struct DirectoryKey {
         const char* key;
@@ -76,8 +117,9 @@ void applyDirectoryKey(const std::string& line) {
     };
     for (const DirectoryKey& entry : keys) {
         if (line.starts_with(entry.key)) {
-            if (isDirectoryLine(line)) {
-                *entry.directory = cutTo(valueAfterArrow(line), kMaxSetting);
+            std::string directory = cutTo(valueAfterArrow(line), kMaxSetting);
+            if (isDirectoryLine(line) && expandHomeDirectory(directory)) {
+                *entry.directory = directory;
             }
             return;
         }
@@ -112,9 +154,9 @@ void applySignUp(NetEntry& net, const std::string& value) {
 // Applies one line of a #NET( block to its entry.
 void applyNetKey(NetEntry& net, const std::string& line) {
     if (line.starts_with("LOG名")) {
-        net.logName = cutTo(valueAfterArrow(line), kMaxSetting);
+        net.logName = cutTo(unquoted(valueAfterArrow(line)), kMaxSetting);
     } else if (line.starts_with("ID頭文字")) {
-        net.idPrefix = cutTo(valueAfterArrow(line), kMaxIdPrefix);
+        net.idPrefix = cutTo(unquoted(valueAfterArrow(line)), kMaxIdPrefix);
     } else if (line.starts_with("ｺﾝﾊﾞｰﾀ名")) {
         net.converterName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ｻｲﾝｱｯﾌﾟ")) {
@@ -131,7 +173,9 @@ void applyNetKey(NetEntry& net, const std::string& line) {
 template <typename Apply>
 void readBlock(std::string& line, Apply apply) {
     while (!blockEnded(line) && nextLine(line)) {
-        apply(line);
+        if (!holdsControlByte(valueAfterArrow(line))) {
+            apply(line);
+        }
     }
 }
 
@@ -151,7 +195,7 @@ std::string netHeaderName(const std::string& line) {
 // Puts the settings and the net table back to their values before reading.
 void resetDefinitions() {
     RunConfig defaults;
-    run.editorName = defaults.editorName;
+    run.editorName = defaultEditorName();
     run.pageLength = defaults.pageLength;
     run.headerFlush = defaults.headerFlush;
     run.quoteString = defaults.quoteString;
@@ -232,7 +276,8 @@ std::string valueAfterArrow(const std::string& line) {
     return arrow == std::string::npos ? std::string() : line.substr(arrow + 2);
 }
 
+// A "." may stand in a directory name (~/.local/share/...), so only the
+// final separator is required.
 bool isDirectoryLine(const std::string& line) {
-    return !line.empty() && (line.back() == '\\' || line.back() == '/') &&
-           line.find('.') == std::string::npos;
+    return !line.empty() && (line.back() == '\\' || line.back() == '/');
 }

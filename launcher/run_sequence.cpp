@@ -12,6 +12,7 @@
 #include "launcher/definition_file.h"
 #include "launcher/net_selection.h"
 #include "launcher/run_guard.h"
+#include "launcher/setup.h"
 #include "launcher/work_files.h"
 #include "platform/platform.h"
 
@@ -115,6 +116,9 @@ int runQlm(int argc, char** argv) {
     setCommandLine(argc, argv);
     installErrorHandler(plainBanner());
     printBanner();
+    if (argumentCount() >= 1 && argumentText(1) == "--setup") {
+        runSetup(argumentCount() >= 2 ? argumentText(2) : "");
+    }
     checkArgumentCount();
     readDefinitionFile();
     selectNet(argumentText(1));

@@ -168,7 +168,7 @@ void deleteFile(const std::string& path, std::source_location where) {
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     checkPendingSignal();
     handle = -1;
-    std::string target = resolvePath(path, mode != OpenMode::create);
+    std::string target = resolvePath(path, mode == OpenMode::read || mode == OpenMode::append);
     int flags = O_CLOEXEC;
     switch (mode) {
         case OpenMode::read:
@@ -180,11 +180,17 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
         case OpenMode::create:
             flags |= O_WRONLY | O_CREAT | O_TRUNC;
             break;
+        case OpenMode::createNew:
+            flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+            break;
     }
     if (path.empty()) {
         return 2;
     }
     int fd = open(target.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        return 80;
+    }
     if (fd < 0) {
         return errno == ENOENT ? missingCode(target) : dosErrorCode(errno);
     }
@@ -270,4 +276,28 @@ TimeOfDay currentTime() {
     struct tm local {};
     localtime_r(&now.tv_sec, &local);
     return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+uint16_t makeDirectories(const std::string& path, bool& made) {
+    made = false;
+    std::string target = systemPath(path);
+    while (target.size() > 1 && target.back() == '/') {
+        target.pop_back();
+    }
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? 0 : 5;
+    }
+    const size_t slash = target.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        bool above = false;
+        if (uint16_t result = makeDirectories(target.substr(0, slash), above); result != 0) {
+            return result;
+        }
+    }
+    if (mkdir(target.c_str(), 0700) != 0) {
+        return errno == EEXIST ? 0 : dosErrorCode(errno);
+    }
+    made = true;
+    return 0;
 }
