@@ -48,12 +48,20 @@ std::string bareName(const std::string& path) {
     return name.substr(lastComponentStart(name));
 }
 
+std::string homeDirectory() {
+    std::string home = environmentValue("HOME");
+    while (!home.empty() && home.back() == '/') {
+        home.pop_back();
+    }
+    return home;
+}
+
 // XDG_CONFIG_HOME counts only as an absolute path, as the XDG rules say;
 // without it the configuration lives in ~/.config.
 std::string userConfigDirectory() {
     std::string base = environmentValue("XDG_CONFIG_HOME");
     if (!base.starts_with("/")) {
-        const std::string home = environmentValue("HOME");
+        const std::string home = homeDirectory();
         if (home.empty()) {
             return {};
         }

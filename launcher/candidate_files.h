@@ -12,6 +12,8 @@ std::string withoutExtension(const std::string& path);
 // The path without everything up to its first ":" and up to its last "/" or
 // "\": the name alone.
 std::string bareName(const std::string& path);
+// $HOME without a trailing "/" (empty when HOME is not set, or is "/").
+std::string homeDirectory();
 // The user's own configuration directory: $XDG_CONFIG_HOME/qlm/, else
 // ~/.config/qlm/; empty when neither that nor HOME is set.
 std::string userConfigDirectory();

@@ -73,10 +73,7 @@ bool expandHomeDirectory(std::string& directory) {
     if (!directory.starts_with("~/")) {
         return true;
     }
-    std::string home = environmentValue("HOME");
-    while (!home.empty() && home.back() == '/') {
-        home.pop_back();
-    }
+    const std::string home = homeDirectory();
     if (home.empty()) {
         return false;
     }

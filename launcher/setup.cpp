@@ -107,10 +107,7 @@ void runSetup(const std::string& callName) {
     if (!callNameUsable(callName)) {
         failSetup("呼び出し名には英数字と「-」「_」を 30 文字まで使えます: qlm --setup 呼び出し名", 2);
     }
-    std::string home = environmentValue("HOME");
-    while (!home.empty() && home.back() == '/') {
-        home.pop_back();
-    }
+    const std::string home = homeDirectory();
     const std::string configDirectory = userConfigDirectory();
     if (home.empty() || configDirectory.empty()) {
         failSetup("環境変数 HOME が設定されていません。", 1);
