@@ -106,12 +106,7 @@ std::string defaultEditorName() {
     const std::string program = programPath();
     const size_t slash = program.find_last_of('/');
     const std::string path = program.substr(0, slash == std::string::npos ? 0 : slash + 1) + "qlm-edit";
-    for (char c : path) {
-        if (!isPlainWordByte(c)) {
-            return shellWord(path);
-        }
-    }
-    return path;
+    return std::all_of(path.begin(), path.end(), isPlainWordByte) ? path : shellWord(path);
 }
 
 std::string missingEditorProgram(const std::string& editorName) {

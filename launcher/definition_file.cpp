@@ -2,6 +2,8 @@
 // the settings, the directories and the nets into the run configuration.
 #include "launcher/definition_file.h"
 
+#include <algorithm>
+
 #include "console/editor.h"
 #include "console/line_input.h"
 #include "console/pager.h"
@@ -50,12 +52,8 @@ bool nextLine(std::string& line) {
 // A control byte (tab aside) in a value would cut or bend the path or text
 // it ends up in, so such a line changes nothing.
 bool holdsControlByte(const std::string& value) {
-    for (unsigned char c : value) {
-        if (c < 0x20 && c != '\t') {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(value.begin(), value.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
 }
 
 // A value in double quotes is taken as written, blanks included, so that a

@@ -3,8 +3,10 @@
 // ~/.local/share/qlm/CALLNAME/. Nothing that exists is ever replaced.
 #include "launcher/setup.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "console/line_input.h"
 #include "console/pager.h"
 #include "console/text_file.h"
 #include "launcher/candidate_files.h"
@@ -28,26 +30,16 @@ bool callNameUsable(const std::string& callName) {
     if (callName.empty() || callName.size() > 30 || callName[0] == '-') {
         return false;
     }
-    for (char c : callName) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_';
-        if (!plain) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(callName.begin(), callName.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
+    });
 }
 
 // The ID prefix to start from: the call name's first four bytes in
 // capitals; the comment beside it asks the user to check it.
 std::string initialIdPrefix(const std::string& callName) {
-    std::string prefix = callName.substr(0, 4);
-    for (char& c : prefix) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return prefix;
+    return upperCase(callName.substr(0, 4));
 }
 
 void replaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
