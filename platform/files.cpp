@@ -168,7 +168,9 @@ void deleteFile(const std::string& path, std::source_location where) {
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     checkPendingSignal();
     handle = -1;
-    std::string target = resolvePath(path, mode == OpenMode::read || mode == OpenMode::append);
+    // createNew also looks for the name in any letter case: a file that
+    // differs only in case is one the user would take for the same.
+    std::string target = resolvePath(path, mode != OpenMode::create);
     int flags = O_CLOEXEC;
     switch (mode) {
         case OpenMode::read:

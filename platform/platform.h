@@ -90,8 +90,8 @@ std::string systemPath(const std::string& path);
 uint16_t dosErrorCode(int errnoValue);
 
 // Raw file handles for the text-file layer. Each returns a DOS error code.
-// createNew never replaces anything: an existing name (a link included)
-// gives 80, the DOS code for a file that exists.
+// createNew never replaces anything: an existing name, in any letter case
+// and a link included, gives 80, the DOS code for a file that exists.
 enum class OpenMode { read, append, create, createNew };
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle);
 // Reads up to size bytes; count 0 at the end. Returns the DOS error code.

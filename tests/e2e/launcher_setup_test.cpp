@@ -78,6 +78,15 @@ TEST(Setup, NeverReplacesWhatIsThere) {
     EXPECT_TRUE(lacks(result.output, kMade + result.directory + "/" + kNet + "log/"));
 }
 
+TEST(Setup, TakesADefinitionFileInOtherLettersAsThere) {
+    Scenario scenario = setupIn("MyNet");
+    scenario.files[".config/qlm/qlm.def"] = "mine\r\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.listDirectory(".config/qlm"), std::vector<std::string>{"qlm.def"});
+    EXPECT_EQ(result.file(".config/qlm/qlm.def"), "mine\r\n");
+}
+
 TEST(Setup, RefusesACallNameThatIsNoPlainWord) {
     for (const std::string& name : {std::string(), std::string("a/b"), std::string(".."), std::string("-L"),
                                     std::string("a b"), std::string(31, 'n')}) {
