@@ -2,6 +2,10 @@
 // processor.
 #include "console/editor.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 #include "console/pager.h"
 #include "platform/platform.h"
 
@@ -20,6 +24,57 @@ std::string shellWord(const std::string& path) {
         }
     }
     return word + "'";
+}
+
+// Bytes that need no quoting in a shell word.
+bool isPlainWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._+-,:@%").find(c) != std::string_view::npos;
+}
+
+// Shell words that are no program of their own.
+bool isShellBuiltin(const std::string& word) {
+    static const std::string_view kBuiltins[] = {"exec", "command", "eval", "time",  "builtin", ".",
+                                                 ":",    "!",       "if",   "for",   "while",   "until",
+                                                 "case", "cd",      "set",  "export"};
+    return std::find(std::begin(kBuiltins), std::end(kBuiltins), word) != std::end(kBuiltins);
+}
+
+// The program word of a command: the first word, a single-quoted word
+// without its quotes, leading NAME=value assignments stepped over. Nothing
+// when the shell would expand, redirect or join that word, or when it is a
+// builtin: then only the shell can tell.
+std::optional<std::string> commandWord(const std::string& command) {
+    size_t position = 0;
+    for (;;) {
+        position = command.find_first_not_of(" \t", position);
+        if (position == std::string::npos) {
+            return std::string();
+        }
+        const size_t quoted = command[position] == '\'' ? 1 : 0;
+        const size_t end =
+            quoted != 0 ? command.find('\'', position + 1) : command.find_first_of(" \t", position);
+        if (end == std::string::npos && quoted != 0) {
+            return std::nullopt;
+        }
+        const size_t after = end == std::string::npos ? command.size() : end + quoted;
+        if (after < command.size() && command[after] != ' ' && command[after] != '\t') {
+            return std::nullopt;
+        }
+        std::string word = command.substr(
+            position + quoted, (end == std::string::npos ? command.size() : end) - position - quoted);
+        if (quoted != 0) {
+            return word;
+        }
+        const size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0 || word.find('/') < equals) {
+            if (isShellBuiltin(word) || word.find_first_of("$`\\\"'*?[~;&|<>(){}") != std::string::npos) {
+                return std::nullopt;
+            }
+            return word;
+        }
+        position = after;
+    }
 }
 
 const char* startErrorMessage(uint16_t code) {
@@ -46,6 +101,25 @@ const char* startErrorMessage(uint16_t code) {
 }
 
 }  // namespace
+
+std::string defaultEditorName() {
+    const std::string program = programPath();
+    const size_t slash = program.find_last_of('/');
+    const std::string path = program.substr(0, slash == std::string::npos ? 0 : slash + 1) + "qlm-edit";
+    return std::all_of(path.begin(), path.end(), isPlainWordByte) ? path : shellWord(path);
+}
+
+std::string missingEditorProgram(const std::string& editorName) {
+    const std::optional<std::string> word = commandWord(editorName);
+    if (!word) {
+        return {};
+    }
+    if (word->empty()) {
+        // Without an editor word the shell would run the body file itself.
+        return "\"" + editorName + "\"";
+    }
+    return programExists(*word) ? std::string() : *word;
+}
 
 void runEditor(const std::string& editorName, const std::string& filePath) {
     uint16_t startError = runCommandLine(editorName + " " + shellWord(filePath));

@@ -3,5 +3,12 @@
 
 #include <string>
 
+// The editor used when the definition file names none: qlm-edit beside the
+// program, as a shell word.
+std::string defaultEditorName();
+// The program that the editor command starts, when it certainly cannot be
+// found (a word of its own the shell would look up); empty when it can be
+// found or when the command is more than this check can judge.
+std::string missingEditorProgram(const std::string& editorName);
 // Runs the editor on the file through the command processor and waits.
 void runEditor(const std::string& editorName, const std::string& filePath);

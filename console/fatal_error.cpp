@@ -147,7 +147,8 @@ std::string stateDirectory() {
         state = home + "/.local/state";
     }
     std::string directory = state + "/qlm/";
-    return makeDirectories(directory) == 0 ? directory : "";
+    bool made = false;
+    return makeDirectories(directory, made) == 0 ? directory : "";
 }
 
 // Appends the entry; false when the log cannot be written, which changes

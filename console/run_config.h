@@ -39,7 +39,8 @@ inline constexpr int kNetTableSize = 50;
 
 struct RunConfig {
     // Settings of the definition file (the terminal settings change four).
-    std::string editorName = "E.EXE";
+    // readDefinitionFile starts it at qlm-edit beside the program.
+    std::string editorName;
     int16_t pageLength = 23;
     bool headerFlush = false;
     std::string quoteString = ">>>";

@@ -200,6 +200,16 @@ IoResult createFile(TextFile& file, std::source_location where) {
     return 0;
 }
 
+IoResult createNewFile(TextFile& file, std::source_location where) {
+    closeIfOpen(file, where);
+    int handle = -1;
+    IoResult result = openFileHandle(file.path, OpenMode::createNew, handle);
+    if (result == 0) {
+        startOpen(file, handle, false);
+    }
+    return result;
+}
+
 IoResult closeFile(TextFile& file, std::source_location where) {
     if (!isOpen(file)) {
         return 0;

@@ -34,6 +34,9 @@ void openAppendOrCreate(TextFile& file, const std::string& path,
                         std::source_location where = std::source_location::current());
 // Creates or empties the file; a failure is a run-time error.
 IoResult createFile(TextFile& file, std::source_location where = std::source_location::current());
+// Creates the file only when nothing of that name exists (80 when it
+// does); other failures are returned too, for the caller to report.
+IoResult createNewFile(TextFile& file, std::source_location where = std::source_location::current());
 // A failure is a run-time error.
 IoResult closeFile(TextFile& file, std::source_location where = std::source_location::current());
 // Reads the next line (at most 255 bytes, the rest skipped); at the end the

@@ -95,6 +95,9 @@ bool destinationAccepted(const std::string& destination) {
 
 // Asks for the destination, checks it and composes a MAIL request.
 void writeMail() {
+    if (!editorAvailable()) {
+        return;
+    }
     printPrompt("\x1b[36m送り先ＩＤは？\x1b[m (\x1b[33m[RET]:中止\x1b[m) >");
     const std::string answer = readCommand();
     printLine("");

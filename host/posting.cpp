@@ -9,12 +9,18 @@
 
 // An ENTER request for the board of the board menu.
 void newPost(const std::string& boardText) {
+    if (!editorAvailable()) {
+        return;
+    }
     const std::string title = readTitle();
     compose(title, boardText, "", "ENTER");
 }
 
 // A RES request for a message that the unread search of the capture holds.
 void responseByNumber(const std::string& boardText) {
+    if (!editorAvailable()) {
+        return;
+    }
     printPrompt("\x1b[36mレスポンスするメッセージの番号は？\x1b[m (\x1b[33m[RET]:中止\x1b[m) >");
     const std::string number = readCommand();
     printLine("");
@@ -36,5 +42,8 @@ void responseByNumber(const std::string& boardText) {
 
 // A PROF request: no title, board or message number.
 void writeProfile() {
+    if (!editorAvailable()) {
+        return;
+    }
     compose("", "", "", "PROF");
 }

@@ -103,6 +103,10 @@ bool askTargetBoard(std::string& target) {
 // R: a response to the board message, or a reply to the mail, being read.
 void replyToMessage() {
     scan.step = false;
+    if (!editorAvailable()) {
+        backToReader();
+        return;
+    }
     printLine("\x1b[32mレスポンスを返します\x1b[m (\x1b[33m[RET]:タイトルを変更しない)\x1b[m");
     printLine(kTitleLabel + message.title);
     std::string title = readReplyTitle();
@@ -120,6 +124,10 @@ void replyToMessage() {
 // W: a post on another board that names the message being read.
 void postToOtherBoard() {
     scan.step = false;
+    if (!editorAvailable()) {
+        backToReader();
+        return;
+    }
     std::string target;
     if (askTargetBoard(target)) {
         const std::string automatic = automaticTitle();
@@ -137,6 +145,10 @@ void postToOtherBoard() {
 // M: mail to the author of the board message being read.
 void mailToAuthor() {
     scan.step = false;
+    if (!editorAvailable()) {
+        backToReader();
+        return;
+    }
     printLine("\x1b[32mこの文章の作者へメールを送ります\x1b[m");
     printLine("");
     std::string title = readReplyTitle();

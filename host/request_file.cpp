@@ -62,6 +62,17 @@ bool fileCanBeRead(const std::string& path) {
     return true;
 }
 
+// A missing editor is told before anything is typed for the request.
+bool editorAvailable() {
+    const std::string missing = missingEditorProgram(run.editorName);
+    if (missing.empty()) {
+        return true;
+    }
+    printLine("  \x1b[31mエディタ " + missing + " が見つかりません。\x1b[m");
+    printLine("");
+    return false;
+}
+
 // Draws the underscore field and puts the cursor back at its start.
 std::string readTitle() {
     printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");

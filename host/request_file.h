@@ -16,6 +16,9 @@ bool signUpConfigured();
 // Whether the file exists and opens for reading (how a saved body is told
 // from an editor left without saving).
 bool fileCanBeRead(const std::string& path);
+// False, after a line naming it, when the editor cannot be found: every
+// command that composes asks this before its first question.
+bool editorAvailable();
 // The title prompt with its field; the text as read.
 std::string readTitle();
 // Deletes a body file left under the current number.

@@ -2,12 +2,15 @@
 // comment and an optional detail text, recorded as an UP request.
 #include "host/upload.h"
 
+#include <algorithm>
+
 #include "console/file_list.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
 #include "host/request_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -20,6 +23,26 @@ bool uploadFilePresent(const std::string& name, const std::string& path) {
         return false;
     }
     return countFiles(path) > 0;
+}
+
+// The typed name with each of its components spelled as the directory
+// holds it: "demo.txt" typed for DEMO.TXT must record DEMO.TXT, the name a
+// case-sensitive file system knows.
+std::string nameAsStored(const std::string& name) {
+    const std::string resolved = systemPath(run.uploadDirectory + name);
+    size_t components =
+        1 + std::count_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; });
+    size_t start = resolved.size();
+    while (components > 0 && start > 0) {
+        --start;
+        if (resolved[start] == '/') {
+            --components;
+        }
+    }
+    if (components == 0) {
+        ++start;
+    }
+    return resolved.substr(start);
 }
 
 // The optional detail text; true when a body file was kept for the record.
@@ -50,21 +73,22 @@ bool writeDetailText() {
 void uploadRequest(const std::string& boardText) {
     printPrompt("\x1b[36mﾌｧｲﾙ名\x1b[m >____________");
     printPrompt("\r\x1b[36mﾌｧｲﾙ名\x1b[m >");
-    const std::string name = readCommand();
+    const std::string typed = readCommand();
     printLine("");
-    if (name.empty()) {
+    if (typed.empty()) {
         return;
     }
-    printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(48, '_'));
-    printPrompt("\r\x1b[36mｺﾒﾝﾄ\x1b[m >");
-    const std::string comment = readCommand();
-    const std::string uploadPath = run.uploadDirectory + name;
-    if (!uploadFilePresent(name, uploadPath)) {
-        printLine("");
+    // Refused at once, so that no comment is typed for a file that is not there.
+    if (!uploadFilePresent(typed, run.uploadDirectory + typed)) {
+        printLine("  \x1b[31m" + run.uploadDirectory + typed + " が見つかりません。\x1b[m");
         printLine(kUploadAborted);
         printLine("");
         return;
     }
+    const std::string uploadPath = run.uploadDirectory + nameAsStored(typed);
+    printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(48, '_'));
+    printPrompt("\r\x1b[36mｺﾒﾝﾄ\x1b[m >");
+    const std::string comment = readCommand();
     printLine("");
     printPrompt("\x1b[36m詳細説明文を書きますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >");
     const bool detailWanted = upperCase(readCommand()) != "N";

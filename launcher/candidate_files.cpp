@@ -48,6 +48,36 @@ std::string bareName(const std::string& path) {
     return name.substr(lastComponentStart(name));
 }
 
+std::string homeDirectory() {
+    std::string home = environmentValue("HOME");
+    while (!home.empty() && home.back() == '/') {
+        home.pop_back();
+    }
+    return home;
+}
+
+// XDG_CONFIG_HOME counts only as an absolute path, as the XDG rules say;
+// without it the configuration lives in ~/.config.
+std::string userConfigDirectory() {
+    std::string base = environmentValue("XDG_CONFIG_HOME");
+    if (!base.starts_with("/")) {
+        const std::string home = homeDirectory();
+        if (home.empty()) {
+            return {};
+        }
+        base = home + "/.config";
+    }
+    if (!isSeparator(base.back())) {
+        base += '/';
+    }
+    return base + "qlm/";
+}
+
+std::string userDefinitionFilePath() {
+    const std::string directory = userConfigDirectory();
+    return directory.empty() ? std::string() : directory + "QLM.DEF";
+}
+
 bool openCandidate(TextFile& file, const std::string& path) {
     if (path.empty() || fileSize(path) < 0) {
         return false;

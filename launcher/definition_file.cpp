@@ -2,7 +2,10 @@
 // the settings, the directories and the nets into the run configuration.
 #include "launcher/definition_file.h"
 
+#include <algorithm>
+
 #include "console/conversions.h"
+#include "console/editor.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -23,13 +26,14 @@ bool convertFromUtf8 = false;
 
 // The places of the definition file in the order they are tried: beside the
 // program under its own name, QLM.DEF here, the program's bare name here,
-// QLM.DEF along PATH.
+// QLM.DEF in the user's configuration directory, QLM.DEF along PATH.
 std::vector<Candidate> definitionFileCandidates() {
     std::string base = withoutExtension(programPath());
     return {
         {Candidate::file, base + ".DEF"},
         {Candidate::file, "QLM.DEF"},
         {Candidate::bareName, bareName(base)},
+        {Candidate::file, userDefinitionFilePath()},
         {Candidate::alongPath, "QLM.DEF"},
     };
 }
@@ -87,6 +91,35 @@ bool writtenInUtf8() {
     assignFile(definitionFile, path);
     openRead(definitionFile);
     return isUtf8Text(text) && !isShiftJisText(text);
+
+// A control byte (tab aside) in a value would cut or bend the path or text
+// it ends up in, so such a line changes nothing.
+bool holdsControlByte(const std::string& value) {
+    return std::any_of(value.begin(), value.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+}
+
+// A value in double quotes is taken as written, blanks included, so that a
+// trailing blank survives the cleaning of the line.
+std::string unquoted(const std::string& value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// A directory value beginning with "~/" starts at $HOME. False when HOME is
+// not set, so that the line is rejected rather than naming "~" here.
+bool expandHomeDirectory(std::string& directory) {
+    if (!directory.starts_with("~/")) {
+        return true;
+    }
+    const std::string home = homeDirectory();
+    if (home.empty()) {
+        return false;
+    }
+    directory = home + directory.substr(1);
+    return true;
 }
 
 // Every block closes at a line that begins with "#END".
@@ -103,7 +136,7 @@ bool applyInstallKey(const std::string& line) {
     } else if (line.starts_with("ﾍｯﾀﾞﾌﾗｯｼｭ")) {
         run.headerFlush = valueAfterArrow(line).starts_with("ON");
     } else if (line.starts_with("引用符")) {
-        run.quoteString = cutTo(valueAfterArrow(line), kMaxQuote);
+        run.quoteString = cutTo(unquoted(valueAfterArrow(line)), kMaxQuote);
     } else {
         return false;
     }
@@ -111,7 +144,8 @@ bool applyInstallKey(const std::string& line) {
 }
 
 // Applies one line of the #DIRECTORY block; a directory is taken only from
-// a line that isDirectoryLine accepts. False when it holds no key of it.
+// a line that isDirectoryLine accepts. The 80-byte limit applies to the
+// value as written, before "~/" is expanded. False when it holds no key of it.
 bool applyDirectoryKey(const std::string& line) {
     struct DirectoryKey {
         const char* key;
@@ -124,8 +158,9 @@ bool applyDirectoryKey(const std::string& line) {
     };
     for (const DirectoryKey& entry : keys) {
         if (line.starts_with(entry.key)) {
-            if (isDirectoryLine(line)) {
-                *entry.directory = cutTo(valueAfterArrow(line), kMaxSetting);
+            std::string directory = cutTo(valueAfterArrow(line), kMaxSetting);
+            if (isDirectoryLine(line) && expandHomeDirectory(directory)) {
+                *entry.directory = directory;
             }
             return true;
         }
@@ -162,9 +197,9 @@ void applySignUp(NetEntry& net, const std::string& value) {
 // key of it.
 bool applyNetKey(NetEntry& net, const std::string& line) {
     if (line.starts_with("LOG名")) {
-        net.logName = cutTo(valueAfterArrow(line), kMaxSetting);
+        net.logName = cutTo(unquoted(valueAfterArrow(line)), kMaxSetting);
     } else if (line.starts_with("ID頭文字")) {
-        net.idPrefix = cutTo(valueAfterArrow(line), kMaxIdPrefix);
+        net.idPrefix = cutTo(unquoted(valueAfterArrow(line)), kMaxIdPrefix);
     } else if (line.starts_with("ｺﾝﾊﾞｰﾀ名")) {
         net.converterName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ｻｲﾝｱｯﾌﾟ")) {
@@ -184,6 +219,9 @@ bool applyNetKey(NetEntry& net, const std::string& line) {
 template <typename Apply>
 void readBlock(std::string& line, const std::string& blockName, Apply apply) {
     while (!blockEnded(line) && nextLine(line)) {
+        if (holdsControlByte(valueAfterArrow(line))) {
+            continue;
+        }
         if (!apply(line) && !blockEnded(line)) {
             warnUnknownKey(line, blockName);
         }
@@ -206,7 +244,7 @@ std::string netHeaderName(const std::string& line) {
 // Puts the settings and the net table back to their values before reading.
 void resetDefinitions() {
     RunConfig defaults;
-    run.editorName = defaults.editorName;
+    run.editorName = defaultEditorName();
     run.pageLength = defaults.pageLength;
     run.headerFlush = defaults.headerFlush;
     run.quoteString = defaults.quoteString;
@@ -296,7 +334,8 @@ std::string valueAfterArrow(const std::string& line) {
     return arrow == std::string::npos ? std::string() : line.substr(arrow + 2);
 }
 
+// A "." may stand in a directory name (~/.local/share/...), so only the
+// final separator is required.
 bool isDirectoryLine(const std::string& line) {
-    return !line.empty() && (line.back() == '\\' || line.back() == '/') &&
-           line.find('.') == std::string::npos;
+    return !line.empty() && (line.back() == '\\' || line.back() == '/');
 }

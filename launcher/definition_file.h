@@ -11,5 +11,5 @@ void readDefinitionFile();
 void cleanDefinitionLine(std::string& line);
 // The text after the first "→", empty when there is none.
 std::string valueAfterArrow(const std::string& line);
-// True when the cleaned line ends in a separator and holds no ".".
+// True when the cleaned line ends in a separator.
 bool isDirectoryLine(const std::string& line);

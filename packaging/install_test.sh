@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks what a user gets: the
-# programs, the help document beside the program, the manual page and the
-# sample QLM.DEF; the installed qlm prints its banner and shows the help
-# document. With dpkg-deb at hand, also builds the Debian package.
+# programs, the help document beside the program, the manual pages and the
+# example QLM.DEF; the installed qlm prints its banner and shows the help
+# document. With dpkg-deb at hand, also builds the Debian package, and
+# with lintian at hand, checks it has neither errors nor warnings.
 #   usage: install_test.sh BUILD-FOLDER DOC-SOURCE [deb]
 set -u
 build=$1
@@ -24,9 +25,14 @@ if [ "${3:-}" = deb ]; then
     [ -n "$package" ] || fail "no package was built"
     contents=$(dpkg-deb -c "$package")
     for file in ./usr/bin/qlm ./usr/bin/qlm-edit ./usr/libexec/qlm/qlm ./usr/libexec/qlm/qlm-edit \
-        ./usr/libexec/qlm/QLM.DOC ./usr/share/man/man1/qlm.1 ./usr/share/doc/qlm/examples/QLM.DEF; do
-        printf '%s\n' "$contents" | grep -q " $file" || fail "$file is not in the package"
+        ./usr/libexec/qlm/QLM.DOC ./usr/share/man/man1/qlm.1.gz ./usr/share/man/man1/qlm-edit.1.gz \
+        ./usr/share/doc/qlm/copyright ./usr/share/doc/qlm/changelog.gz ./usr/share/doc/qlm/examples/QLM.DEF; do
+        printf '%s\n' "$contents" | grep -q " $file\( \|$\)" || fail "$file is not in the package"
     done
+    if command -v lintian >/dev/null 2>&1; then
+        lintian --allow-root --fail-on error,warning "$package" >"$scratch/lintian.log" 2>&1 ||
+            fail "lintian: $(cat "$scratch/lintian.log")"
+    fi
     echo PASS
     exit 0
 fi
@@ -34,9 +40,18 @@ fi
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || fail "install: $(cat "$scratch/install.log")"
 for file in bin/qlm bin/qlm-edit libexec/qlm/qlm libexec/qlm/qlm-edit libexec/qlm/QLM.DOC \
-    share/man/man1/qlm.1 share/doc/qlm/examples/QLM.DEF; do
+    share/man/man1/qlm.1.gz share/man/man1/qlm-edit.1.gz share/doc/qlm/copyright share/doc/qlm/changelog.gz \
+    share/doc/qlm/examples/QLM.DEF; do
     [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
+
+# The example is the template of a net of one's own, in Shift-JIS with CR LF
+# lines, without the demo's converter.
+example=$prefix/share/doc/qlm/examples/QLM.DEF
+grep -a -q -F "$(printf '#NET(QNET)\r')" "$example" || fail "the example QLM.DEF registers no net QNET"
+grep -a -q -F "$(sjis 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→~/.local/share/qlm/QNET/txt/')" "$example" || fail "the example has no text directory"
+grep -a -q democnv "$example" && fail "the example QLM.DEF names the demo converter"
+grep -a -q -v "$(printf '\r$')" "$example" && fail "the example QLM.DEF has a line without CR LF"
 
 # No argument: the banner and the usage text.
 output=$("$prefix/bin/qlm" </dev/null)

@@ -180,6 +180,8 @@ void deleteFile(const std::string& path, std::source_location where) {
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     checkPendingSignal();
     handle = -1;
+    // createNew also looks for the name in any letter case: a file that
+    // differs only in case is one the user would take for the same.
     std::string target = resolvePath(path, mode != OpenMode::create);
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -192,12 +194,18 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
         case OpenMode::create:
             flags |= O_WRONLY | O_CREAT | O_TRUNC;
             break;
+        case OpenMode::createNew:
+            flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+            break;
     }
     if (path.empty()) {
         noteFailedPath(path);
         return 2;
     }
     int fd = open(target.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        return 80;
+    }
     if (fd < 0) {
         int error = errno;
         noteFailedPath(target);
@@ -294,16 +302,6 @@ bool directoryWritable(const std::string& directory) {
     return directoryExists(directory) && access(target.c_str(), W_OK | X_OK) == 0;
 }
 
-uint16_t makeDirectories(const std::string& directory) {
-    std::string target = systemPath(directory);
-    for (size_t slash = target.find('/', 1); slash != std::string::npos;
-         slash = target.find('/', slash + 1)) {
-        mkdir(target.substr(0, slash).c_str(), 0700);
-    }
-    mkdir(target.c_str(), 0700);
-    return directoryExists(directory) ? 0 : dosErrorCode(errno);
-}
-
 int64_t fileSize(const std::string& path) {
     struct stat info {};
     if (path.empty() || stat(systemPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -325,4 +323,28 @@ TimeOfDay currentTime() {
     struct tm local {};
     localtime_r(&now.tv_sec, &local);
     return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+uint16_t makeDirectories(const std::string& path, bool& made) {
+    made = false;
+    std::string target = systemPath(path);
+    while (target.size() > 1 && target.back() == '/') {
+        target.pop_back();
+    }
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? 0 : 5;
+    }
+    const size_t slash = target.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        bool above = false;
+        if (uint16_t result = makeDirectories(target.substr(0, slash), above); result != 0) {
+            return result;
+        }
+    }
+    if (mkdir(target.c_str(), 0700) != 0) {
+        return errno == EEXIST ? 0 : dosErrorCode(errno);
+    }
+    made = true;
+    return 0;
 }

@@ -128,6 +128,38 @@ std::string environmentValue(const std::string& name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
+bool programExists(const std::string& word) {
+    auto isProgram = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    };
+    if (word.empty()) {
+        return false;
+    }
+    if (word.find('/') != std::string::npos) {
+        return isProgram(word);
+    }
+    // As the shell looks: each PATH entry in turn, an empty entry meaning
+    // the current directory; without PATH the shell's own default list.
+    std::string path = environmentValue("PATH");
+    if (path.empty()) {
+        path = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(':', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string directory = path.substr(start, end - start);
+        if (isProgram((directory.empty() ? "." : directory) + "/" + word)) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string searchAlongPath(const std::string& fileName, const std::string& directoryList) {
     auto isFile = [](const std::string& candidate) {
         struct stat info {};

@@ -72,6 +72,10 @@ std::string environmentValue(const std::string& name);
 // directory of the list; returns the path found as built, or empty.
 std::string searchAlongPath(const std::string& fileName, const std::string& directoryList);
 
+// Whether the program a command word names exists as an executable file: a
+// word with a "/" is that path, a bare name is searched along PATH.
+bool programExists(const std::string& word);
+
 // ---- Directory search ------------------------------------------------------
 
 struct SearchRecord {
@@ -108,7 +112,9 @@ std::string systemPath(const std::string& path);
 uint16_t dosErrorCode(int errnoValue);
 
 // Raw file handles for the text-file layer. Each returns a DOS error code.
-enum class OpenMode { read, append, create };
+// createNew never replaces anything: an existing name, in any letter case
+// and a link included, gives 80, the DOS code for a file that exists.
+enum class OpenMode { read, append, create, createNew };
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle);
 // Reads up to size bytes; count 0 at the end. Returns the DOS error code.
 uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count);
@@ -123,11 +129,12 @@ uint16_t closeFileHandle(int handle);
 int64_t fileSize(const std::string& path);
 // True when the directory exists and files can be made in it.
 bool directoryWritable(const std::string& directory);
-// Makes the directory and the missing ones above it (mode 0700); 0 or the
-// DOS error code.
-uint16_t makeDirectories(const std::string& directory);
 // True when the path names an existing directory.
 bool directoryExists(const std::string& directory);
+// Makes the directory and every missing one above it (mode 0700: they hold
+// the user's own texts). made tells whether the last one was new. Returns
+// the DOS error code (5 when a file stands in the way).
+uint16_t makeDirectories(const std::string& path, bool& made);
 
 // ---- One run at a time, private temporary files ------------------------------
 

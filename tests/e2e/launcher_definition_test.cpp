@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "QLM.DEF"},
         FindCase{"BareProgramNameWithoutExtension", "tools/news", ".", {"news", "defs/QLM.DEF"}, "news"},
         FindCase{"AlongPath", "tools/news", ".", {"news.DEF", "defs/QLM.DEF"}, "defs/QLM.DEF"},
+        FindCase{"ConfigDirectoryBeforePath",
+                 "tools/news",
+                 ".",
+                 {".config/qlm/QLM.DEF", "defs/QLM.DEF"},
+                 ".config/qlm/QLM.DEF"},
+        FindCase{"CurrentDirectoryBeforeConfigDirectory",
+                 "tools/news",
+                 ".",
+                 {"QLM.DEF", ".config/qlm/QLM.DEF"},
+                 "QLM.DEF"},
         FindCase{"NoneAnywhere", "tools/news", ".", {"news.DEF", "tools/qlm.cfg"}, ""},
         // Run from its own directory the program's bare name is the program
         // itself, which is no definition file.

@@ -47,7 +47,14 @@ TEST_P(BoardChoice, OpensTheBoardMenuAndReadsOnlyThatBoard) {
     EXPECT_TRUE(lacks(result.output, "検索中"));
 }
 
-INSTANTIATE_TEST_SUITE_P(NumbersAndNames, BoardChoice, ::testing::Values("5", "#5", "005", "chat", "ChAt"));
+// The case names, in the order of the values.
+std::string boardChoiceName(const ::testing::TestParamInfo<const char*>& info) {
+    const char* const names[] = {"Number", "HashNumber", "ZeroPadded", "Name", "NameInMixedCase"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(NumbersAndNames, BoardChoice, ::testing::Values("5", "#5", "005", "chat", "ChAt"),
+                         boardChoiceName);
 
 TEST(BoardChoice, RefusesWhatTheListDoesNotHold) {
     RunResult result = runVisit("B\n9\nB\n0\nB\nNEWS\nB\n\nO\nY\n");

@@ -2,6 +2,7 @@
 // lines and login part, the new-mail summary, the start position of the
 // first command, and the temporary files gone at the end.
 #include "tests/e2e/reading_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_P(ConnectionStart, PrintsTheLoginPartAndTheNewMailSummary) {
     EXPECT_TRUE(lacks(result.output, capture::mainStop(mode)));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, ConnectionStart, ::testing::Values(Mode::plain, Mode::colour));
+INSTANTIATE_TEST_SUITE_P(BothModes, ConnectionStart, ::testing::Values(Mode::plain, Mode::colour), modeName);
 
 TEST(ConnectionStart, PrintsADotForEveryFiftyLines) {
     Capture log;

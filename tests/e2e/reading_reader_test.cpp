@@ -2,6 +2,7 @@
 // moves back and forth, re-reading, help, skipping and stopping, a header
 // that cannot be read, header flush, and the replies the converter refuses.
 #include "tests/e2e/reading_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_P(ReaderOrder, ReturnGoesThroughTheMessagesInCaptureOrder) {
     EXPECT_TRUE(lacks(result.output, kMailTitle));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, ReaderOrder, ::testing::Values(Mode::plain, Mode::colour));
+INSTANTIATE_TEST_SUITE_P(BothModes, ReaderOrder, ::testing::Values(Mode::plain, Mode::colour), modeName);
 
 TEST(Reader, BackwardPastTheFirstMessageEndsTheScan) {
     RunResult result = runVisit("BN\n\n-\n\n\nO\nY\n");

@@ -26,6 +26,11 @@ std::string settingsScreen(const std::string& pageValue, const std::string& flus
 std::string paging(int lines) {
     return "\x1b[36m" + std::to_string(lines) + " \x1b[32m行毎停止\x1b[m";
 }
+// Without ｴﾃﾞｨﾀ名 the editor is qlm-edit beside the program.
+std::string defaultEditor(const RunResult& result) {
+    return result.directory + "/bin/qlm-edit";
+}
+
 const std::string kContinuous = "\x1b[36m連続表示\x1b[m";
 const std::string kOn = "\x1b[36mあり\x1b[m";
 const std::string kOff = "\x1b[36mなし\x1b[m";
@@ -76,9 +81,9 @@ TEST(TerminalSettings, HeaderFlushIsOnOnlyForY) {
         const std::string question =
             "\x1b[36mﾍｯﾀﾞﾌﾗｯｼｭ\x1b[m :\x1b[36mヘッダフラッシュをONにしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >";
         EXPECT_TRUE(containsInOrder(
-            result.output,
-            {settingsScreen(kContinuous, on ? kOff : kOn, "E.EXE", ">>>"), question + typed + "\n\n",
-             settingsScreen(kContinuous, on ? kOn : kOff, "E.EXE", ">>>")}))
+            result.output, {settingsScreen(kContinuous, on ? kOff : kOn, defaultEditor(result), ">>>"),
+                            question + typed + "\n\n",
+                            settingsScreen(kContinuous, on ? kOn : kOff, defaultEditor(result), ">>>")}))
             << typed;
     }
 }
@@ -91,7 +96,7 @@ TEST(TerminalSettings, EditorAndQuoteAreReplacedByANonEmptyAnswerCutToTheirLengt
     EXPECT_TRUE(containsInOrder(
         result.output,
         {"\x1b[36mエディタ名を入力して下さい\x1b[m (\x1b[33m[RET]:中止\x1b[m) >\n\n" +
-             settingsScreen(kContinuous, kOff, "E.EXE", ">>>"),
+             settingsScreen(kContinuous, kOff, defaultEditor(result), ">>>"),
          settingsScreen(kContinuous, kOff, longEditor.substr(0, 80), ">>>"),
          "\x1b[36m新しい引用符を入力して下さい\x1b[m (\x1b[33m[RET]:中止\x1b[m) >\n\n" +
              settingsScreen(kContinuous, kOff, longEditor.substr(0, 80), ">>>"),
@@ -101,7 +106,7 @@ TEST(TerminalSettings, EditorAndQuoteAreReplacedByANonEmptyAnswerCutToTheirLengt
 TEST(TerminalSettings, OnlyTheFirstCharacterChoosesAndZeroAloneEnds) {
     RunResult result = runScenario(sessionScenario({captureLog({})}, "I\n10\n4\n00\n9\n0\nO\nY\n"));
     expectOrderlyEnd(result);
-    const std::string screen = settingsScreen(kContinuous, kOff, "E.EXE", ">>>");
+    const std::string screen = settingsScreen(kContinuous, kOff, defaultEditor(result), ">>>");
     EXPECT_TRUE(containsInOrder(
         result.output, {screen + "10\n\n\x1b[36mﾓｱｽｲｯﾁ\x1b[m",
                         "4\n\n" + screen + "00\n\n" + screen + "9\n\n" + screen + "0\n\n" + kMainPrompt}));

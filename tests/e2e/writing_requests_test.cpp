@@ -266,3 +266,39 @@ TEST(WritingFileBoards, DownloadRequestLeavesTheNumberForTheNextRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// An editor that cannot be found is told when the command starts, before
+// anything is typed for the request, and nothing is recorded.
+TEST(WritingWithoutEditor, IsToldBeforeTheFirstQuestion) {
+    struct Case {
+        const char* command;
+        std::string keys;
+        std::string notAsked;
+    };
+    const Case cases[] = {
+        {"mail E", "M\nE\n0\n", "送り先ＩＤは？"},
+        {"board E", "B\n5\nE\n0\n", "ﾀｲﾄﾙ"},
+        {"board R", "B\n5\nR\n0\n", "レスポンスするメッセージの番号は？"},
+        {"profile", "P\n", "書き込みますか？"},
+        {"reader R", "B\n5\nN\nR\n\n0\n", "レスポンスを返します"},
+        {"reader W", "B\n5\nN\nW\n\n0\n", "ボード番号またはボード名は？"},
+        {"reader M", "B\n5\nN\nM\n\n0\n", "この文章の作者へメールを送ります"},
+    };
+    for (const Case& c : cases) {
+        Scenario scenario = writingScenario(c.keys + kLogout);
+        std::string& definition = scenario.files["QLM.DEF"];
+        const std::string configured = "ｴﾃﾞｨﾀ名→sh editor.sh";
+        definition.replace(definition.find(configured), configured.size(), "ｴﾃﾞｨﾀ名→no-such-editor -x");
+        RunResult result = runToEnd(scenario);
+        const std::string told = "  \x1b[31mエディタ no-such-editor が見つかりません。\x1b[m\n\n";
+        const size_t at = result.output.find(told);
+        ASSERT_NE(at, std::string::npos) << c.command << "\n" << toUtf8(result.output);
+        // Neither the command's own question nor the editor follows.
+        EXPECT_TRUE(lacks(result.output.substr(at), c.notAsked)) << c.command;
+        EXPECT_FALSE(result.exists("txt/AB.SIM")) << c.command;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "host/message_header.h"
 #include "host/reader.h"
+#include "tests/support/case_names.h"
 #include "tests/unit/host_reading_fixture.h"
 
 namespace {
@@ -50,7 +51,14 @@ TEST_P(QuoteString, StandsBeforeEveryLineOfTheMessageFile) {
     EXPECT_EQ(connection.currentLine, capture::nextPrompt(Mode::colour));
 }
 
-INSTANTIATE_TEST_SUITE_P(Strings, QuoteString, ::testing::Values(">>>", "", "> ", "0123456789"));
+// The case names, in the order of the values.
+std::string quoteStringName(const ::testing::TestParamInfo<const char*>& info) {
+    const char* const names[] = {"Default", "Empty", "TrailingBlank", "TenBytes"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, QuoteString, ::testing::Values(">>>", "", "> ", "0123456789"),
+                         quoteStringName);
 
 TEST_F(MessageCapture, BodyEndsAtTheNextHeadingWhichStartsTheNextMessage) {
     Capture log;
@@ -153,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"\x1b[32mBoard\x1b[m(\x1b[32m#123\x1b[m) \x1b[33mNo.4567\x1b[m", 123, 4567},
                       // The colour form takes its number after "[33mNo." only.
                       HeaderCase{"\x1b[m(\x1b[32m#005\x1b[m) No.0012", 5, 0},
-                      HeaderCase{"Board (#5) No.12", 0, 12}, HeaderCase{"no marks at all", 0, 0}));
+                      HeaderCase{"Board (#5) No.12", 0, 12}, HeaderCase{"no marks at all", 0, 0}),
+    NumberedCase{"Line"});
 
 TEST(HeaderValues, AuthorIsTheWordAfterTheColon) {
     EXPECT_EQ(authorIdOf("Author : AB00004 (handle)"), "AB00004");

@@ -10,6 +10,7 @@
 #include "console/text_file.h"
 #include "host/connection.h"
 #include "host/host_prompt.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"ﾎﾞｰﾄﾞ #005 (N,T,R,K,F,L,E,H,nn,?,0) >", true},
         PromptCase{"ﾒｰﾙ (N,T,R,K,F,L,E,H,nn,?,0) >", true},
         PromptCase{"\x1b[36mﾎﾞｰﾄﾞ\x1b[m (\x1b[33mN,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", true},
-        PromptCase{"\x1b[36mﾒｰﾙ\x1b[m (\x1b[33mN,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", true}));
+        PromptCase{"\x1b[36mﾒｰﾙ\x1b[m (\x1b[33mN,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", true}),
+    NumberedCase{"Row"});
 
 INSTANTIATE_TEST_SUITE_P(
     NearMisses, HostPromptLine,
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"合計 1個の新しいファイルがあります。", false}, PromptCase{"合計 なし", false},
         // Case counts, and body text that merely mentions a heading.
         PromptCase{"read subjects: 005", false}, PromptCase{"see Read subjects for details", false},
-        PromptCase{"", false}, PromptCase{"NEWS : all boards", false}));
+        PromptCase{"", false}, PromptCase{"NEWS : all boards", false}),
+    NumberedCase{"Miss"});
 
 // A capture file of the test's own, opened as the capture log.
 struct OpenCapture {

@@ -1,5 +1,7 @@
 // Upload requests: the file must lie in the upload directory, the detail
 // text is optional, and only a kept detail text takes a body number.
+#include <filesystem>
+
 #include "host/request_file.h"
 #include "host/upload.h"
 #include "tests/unit/host_writing_fixture.h"
@@ -77,13 +79,29 @@ TEST_F(Upload, NAtTheRegistrationLeavesNoBodyFileBehind) {
     EXPECT_EQ(run.bodyCounter, 0);
 }
 
-TEST_F(Upload, FileOutsideTheUploadDirectoryIsRefused) {
-    for (const char* name : {"NONE.LZH", "*.LZH", "PROG.?ZH"}) {
-        const std::string screen = screenOf(std::string(name) + "\nc\n", [] { uploadRequest("3"); });
-        EXPECT_TRUE(containsInOrder(screen, {kCommentPrompt + "c\n\n" + kUploadAborted + "\n"})) << name;
-        EXPECT_TRUE(lacks(screen, kDetailPrompt));
+// Refused when the name is typed, before the comment, with a line naming
+// the file.
+TEST_F(Upload, FileOutsideTheUploadDirectoryIsRefusedAtItsName) {
+    put("up/.HIDDEN", "data");
+    for (const char* name : {"NONE.LZH", "*.LZH", "PROG.?ZH", ".HIDDEN"}) {
+        const std::string screen = screenOf(std::string(name) + "\n", [] { uploadRequest("3"); });
+        EXPECT_TRUE(sameBytes(screen, kNamePrompt + name + "\n\n  \x1b[31m" + run.uploadDirectory + name +
+                                          " が見つかりません。\x1b[m\n" + kUploadAborted + "\n"))
+            << name;
     }
     EXPECT_FALSE(exists("txt/AB.SIM"));
+}
+
+// The record names the file as the directory spells it, so that the
+// converter finds it on a case-sensitive file system.
+TEST_F(Upload, RecordsTheNameAsTheDirectoryHoldsIt) {
+    std::filesystem::create_directory(run.uploadDirectory + "sub");
+    put("up/sub/Demo.Txt", "data");
+    screenOf("prog.lzh\nc\nn\n\n", [] { uploadRequest("3"); });
+    screenOf("sub/DEMO.TXT\nd\nn\n\n", [] { uploadRequest("3"); });
+    EXPECT_TRUE(
+        sameBytes(file("txt/AB.SIM"), record("c", "3", "", "UP", uploadPath()) +
+                                          record("d", "3", "", "UP", run.uploadDirectory + "sub/Demo.Txt")));
 }
 
 TEST_F(Upload, EmptyNameEndsSilently) {

@@ -10,6 +10,8 @@
 
 #include "console/run_config.h"
 #include "launcher/definition_file.h"
+#include "platform/platform.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_directory.h"
 
@@ -42,7 +44,9 @@ class DefinitionFile : public ::testing::Test {
 
 TEST_F(DefinitionFile, DefaultsWithoutBlocks) {
     readLines({"just text", "ｴﾃﾞｨﾀ名→outside any block"});
-    EXPECT_EQ(run.editorName, "E.EXE");
+    // qlm-edit beside the program.
+    const std::string program = programPath();
+    EXPECT_EQ(run.editorName, program.substr(0, program.rfind('/') + 1) + "qlm-edit");
     EXPECT_EQ(run.pageLength, 23);
     EXPECT_FALSE(run.headerFlush);
     EXPECT_EQ(run.quoteString, ">>>");
@@ -86,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                       InstallCase{"QuoteCutToTen", "引用符→1234567890ABC", 23, false, "1234567890"},
                       InstallCase{"QuoteLosesFullWidthBlank", "引用符→＞　", 23, false, "＞"},
                       InstallCase{"KeyOnlyAtLineStart", " 引用符→x", 23, false, ">>>"},
-                      InstallCase{"TextBetweenKeyAndArrowIgnored", "引用符 (quote) →|", 23, false, "|"}),
+                      InstallCase{"TextBetweenKeyAndArrowIgnored", "引用符 (quote) →|", 23, false, "|"},
+                      InstallCase{"QuotedValueKeepsItsBlank", "引用符→\"> \"", 23, false, "> "},
+                      InstallCase{"QuotedValueBeforeAComment", "引用符→\"  \" ; two blanks", 23, false, "  "},
+                      InstallCase{"QuotedValueCutAfterTheQuotes", "引用符→\"1234567890AB\"", 23, false,
+                                  "1234567890"},
+                      InstallCase{"LoneQuoteIsTakenAsItStands", "引用符→\"", 23, false, "\""},
+                      InstallCase{"TabInAValueIsKept", "引用符→>\t>", 23, false, ">\t>"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DefinitionFile, LastValueOfARepeatedKeyWinsAcrossRepeatedBlocks) {
@@ -101,12 +111,76 @@ TEST_F(DefinitionFile, DirectoryLines) {
     EXPECT_EQ(run.uploadDirectory, "C:\\UP\\");
     EXPECT_EQ(run.downloadDirectory, "dl/");
     EXPECT_EQ(run.logDirectory, "");  // no final separator
-    EXPECT_EQ(run.tmpDirectory, "");  // a "." in the line
+    EXPECT_EQ(run.tmpDirectory, "/tmp/q.1/");
 }
 
 TEST_F(DefinitionFile, RejectedDirectoryLineKeepsTheEarlierValue) {
-    readLines({"#DIRECTORY", "LOGﾃﾞｨﾚｸﾄﾘ→/log/", "LOGﾃﾞｨﾚｸﾄﾘ→/log.old/", "#END"});
+    readLines({"#DIRECTORY", "LOGﾃﾞｨﾚｸﾄﾘ→/log/", "LOGﾃﾞｨﾚｸﾄﾘ→/log.old", "#END"});
     EXPECT_EQ(run.logDirectory, "/log/");
+}
+
+TEST_F(DefinitionFile, DirectoryBeginningWithTildeStartsAtHome) {
+    EnvironmentVariable home("HOME", "/home/tester/");
+    readLines({"#DIRECTORY", "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→~/.local/share/qlm/AB/txt/", "LOGﾃﾞｨﾚｸﾄﾘ→~other/log/",
+               "TMPﾃﾞｨﾚｸﾄﾘ→tmp/~/", "#END"});
+    EXPECT_EQ(run.textDirectory, "/home/tester/.local/share/qlm/AB/txt/");
+    EXPECT_EQ(run.logDirectory, "~other/log/");  // only "~/" is the home directory
+    EXPECT_EQ(run.tmpDirectory, "tmp/~/");
+}
+
+TEST_F(DefinitionFile, TildeWithoutHomeIsRejected) {
+    EnvironmentVariable home("HOME", nullptr);
+    readLines({"#DIRECTORY", "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→~/txt/", "#END"});
+    EXPECT_EQ(run.textDirectory, "txt/");
+}
+
+// A control byte in a value ends the path or text early or bends it: the
+// line is dropped and the earlier value stays.
+TEST_F(DefinitionFile, ValueWithAControlByteChangesNothing) {
+    using namespace std::string_literals;
+    readLines({"#INSTALL", "引用符→|", "引用符→>\x1b[31m>", "ｴﾃﾞｨﾀ名→vi", "ｴﾃﾞｨﾀ名→v\x01i", "#END",
+               "#DIRECTORY", "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→t\0xt/"s, "#END", "#NET(abc)", "LOG名→A*.LOG",
+               "LOG名→B\x1f*.LOG", "ID頭文字→AB", "ID頭文字→\x7f\x08", "前起動ｿﾌﾄ1→go", "前起動ｿﾌﾄ1→go\x0c",
+               "#END"});
+    EXPECT_EQ(run.quoteString, "|");
+    EXPECT_EQ(run.editorName, "vi");
+    EXPECT_EQ(run.textDirectory, "txt/");
+    EXPECT_EQ(run.nets[0].logName, "A*.LOG");
+    EXPECT_EQ(run.nets[0].idPrefix, "AB");
+    EXPECT_EQ(run.nets[0].preLaunch[0], "go");
+}
+
+TEST_F(DefinitionFile, QuotedNetValuesLoseTheirQuotes) {
+    readLines({"#NET(abc)", "LOG名→\"AB*.LOG\"", "ID頭文字→\"AB\"", "ｺﾝﾊﾞｰﾀ名→\"my cnv\" -s", "#END"});
+    EXPECT_EQ(run.nets[0].logName, "AB*.LOG");
+    EXPECT_EQ(run.nets[0].idPrefix, "AB");
+    // A command keeps its quotes: the shell reads them.
+    EXPECT_EQ(run.nets[0].converterName, "\"my cnv\" -s");
+}
+
+// QLM.DEF in the user's configuration directory is found when neither the
+// program's directory nor the current one holds one.
+TEST_F(DefinitionFile, FoundInTheUserConfigurationDirectory) {
+    const std::string elsewhere = directory + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(directory + "/config/qlm");
+    std::filesystem::create_directories(directory + "/home/.config/qlm");
+    std::ofstream(directory + "/config/qlm/QLM.DEF", std::ios::binary) << crlfLines({"#NET(xdg)", "#END"});
+    std::ofstream(directory + "/home/.config/qlm/QLM.DEF", std::ios::binary)
+        << crlfLines({"#NET(home)", "#END"});
+    std::filesystem::current_path(elsewhere);
+    EnvironmentVariable home("HOME", (directory + "/home").c_str());
+    {
+        EnvironmentVariable config("XDG_CONFIG_HOME", (directory + "/config").c_str());
+        readDefinitionFile();
+        EXPECT_EQ(run.nets[0].callName, "xdg");
+    }
+    for (const char* value : {static_cast<const char*>(nullptr), "", "config"}) {
+        // Unset, empty or relative: ~/.config/qlm/.
+        EnvironmentVariable config("XDG_CONFIG_HOME", value);
+        readDefinitionFile();
+        EXPECT_EQ(run.nets[0].callName, "home") << (value ? value : "unset");
+    }
 }
 
 TEST_F(DefinitionFile, UnclosedInstallBlockSwallowsTheNextBlock) {

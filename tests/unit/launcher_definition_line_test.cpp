@@ -50,12 +50,12 @@ TEST(ValueAfterArrow, IsTheTextAfterTheFirstArrow) {
     EXPECT_EQ(valueAfterArrow(""), "");
 }
 
-TEST(IsDirectoryLine, NeedsAFinalSeparatorAndNoDot) {
+TEST(IsDirectoryLine, NeedsAFinalSeparator) {
     EXPECT_TRUE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→C:\\LOG\\"));
     EXPECT_TRUE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→/var/log/qlm/"));
     EXPECT_FALSE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→C:\\LOG"));
-    EXPECT_FALSE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→C:\\LOG.1\\"));
-    EXPECT_FALSE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→./log/"));
+    EXPECT_TRUE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→C:\\LOG.1\\"));
+    EXPECT_TRUE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→~/.local/share/qlm/log/"));
     EXPECT_FALSE(isDirectoryLine("LOGﾃﾞｨﾚｸﾄﾘ→log/ "));
     EXPECT_FALSE(isDirectoryLine(""));
 }

@@ -13,6 +13,7 @@
 
 #include "console/editor.h"
 #include "platform/platform.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/unit/console_output.h"
 
@@ -20,25 +21,8 @@ namespace {
 
 // Sets COMSPEC for the test and puts the old value back afterwards.
 struct CommandProcessor {
-    std::string old;
-    bool had;
-    explicit CommandProcessor(const char* value) {
-        const char* current = std::getenv("COMSPEC");
-        had = current != nullptr;
-        old = had ? current : "";
-        if (value == nullptr) {
-            unsetenv("COMSPEC");
-        } else {
-            setenv("COMSPEC", value, 1);
-        }
-    }
-    ~CommandProcessor() {
-        if (had) {
-            setenv("COMSPEC", old.c_str(), 1);
-        } else {
-            unsetenv("COMSPEC");
-        }
-    }
+    EnvironmentVariable variable;
+    explicit CommandProcessor(const char* value) : variable("COMSPEC", value) {}
 };
 
 }  // namespace
@@ -133,5 +117,45 @@ TEST(RunEditor, ReportsStartErrorsWithTheirMessages) {
         EXPECT_EQ(output,
                   "  \x1b[31mエディタ起動エラー。\n\nパスが見つかりません。\n\x1b[m\n"
                   "  \x1b[30;41m本ソフトを終了させてください。\x1b[m\n");
+    }
+}
+
+// The program word of an editor command is looked up as the shell would;
+// only a word that certainly names nothing is reported.
+TEST(MissingEditorProgram, NamesOnlyAWordThatCertainlyNamesNothing) {
+    ScratchDirectory dir("editors");
+    mkdir((dir.path + "/bin").c_str(), 0755);
+    dir.write("bin/qlm-test-ed", "#!/bin/sh\n", 0755);
+    dir.write("my ed", "#!/bin/sh\n", 0755);
+    dir.write("plain", "text", 0644);
+    EnvironmentVariable path("PATH", (dir.path + "/bin:/usr/bin:/bin").c_str());
+    struct Case {
+        std::string command;
+        std::string missing;
+    };
+    const Case cases[] = {
+        {"qlm-test-ed -n", ""},
+        {"  qlm-test-ed", ""},
+        {"LANG=C qlm-test-ed", ""},
+        {"sh " + dir.path + "/script", ""},  // the shell reports the script itself
+        {dir.path + "/bin/qlm-test-ed", ""},
+        {"'" + dir.path + "/my ed' -x", ""},
+        {"  ", "\"  \""},
+        {"no-such-editor -n", "no-such-editor"},
+        {"LANG=C TERM=vt100 no-such-editor", "no-such-editor"},
+        {dir.path + "/bin/none", dir.path + "/bin/none"},
+        {"'" + dir.path + "/my none'", dir.path + "/my none"},
+        {dir.path + "/plain", dir.path + "/plain"},  // not executable
+        {dir.path + "/bin", dir.path + "/bin"},      // a directory
+        {"", "\"\""},
+        // Left to the shell: expansions, quoting it would join, builtins.
+        {"$EDITOR", ""},
+        {"~/bin/qlm-test-ed", ""},
+        {"exec no-such-editor", ""},
+        {"'no'such", ""},
+        {"no-such;vi", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(missingEditorProgram(c.command), c.missing) << c.command;
     }
 }

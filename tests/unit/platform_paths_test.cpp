@@ -137,6 +137,40 @@ TEST(FileHandles, OpenExistingNamesWithoutCaseAndCreateExactNames) {
     EXPECT_EQ(access((dir.path + "/New.Txt").c_str(), F_OK), 0);
 }
 
+// createNew replaces nothing: not a file, not one in other letters, not a
+// link (dangling or not); a new name is created as given.
+TEST(FileHandles, CreateNewReplacesNothing) {
+    ScratchDirectory dir("platform");
+    dir.write("kept.txt", "mine");
+    symlink((dir.path + "/kept.txt").c_str(), (dir.path + "/link.txt").c_str());
+    symlink((dir.path + "/nowhere").c_str(), (dir.path + "/dangling.txt").c_str());
+    int handle = -1;
+    for (const char* name : {"kept.txt", "KEPT.TXT", "link.txt", "dangling.txt"}) {
+        EXPECT_EQ(openFileHandle(dir.path + "/" + name, OpenMode::createNew, handle), 80) << name;
+        EXPECT_EQ(handle, -1);
+    }
+    EXPECT_EQ(dir.read("kept.txt"), "mine");
+    EXPECT_FALSE(dir.exists("nowhere"));
+    ASSERT_EQ(openFileHandle(dir.path + "/Fresh.Txt", OpenMode::createNew, handle), 0);
+    EXPECT_EQ(closeFileHandle(handle), 0);
+    EXPECT_TRUE(dir.exists("Fresh.Txt"));
+}
+
+// Every missing directory on the way is made; made tells about the last.
+TEST(MakeDirectories, MakesTheWayAndTellsWhetherTheLastWasNew) {
+    ScratchDirectory dir("platform");
+    bool made = false;
+    EXPECT_EQ(makeDirectories(dir.path + "/a/b/c/", made), 0);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(dir.exists("a/b/c"));
+    EXPECT_EQ(makeDirectories(dir.path + "/a/b", made), 0);
+    EXPECT_FALSE(made);
+    dir.write("file", "x");
+    EXPECT_EQ(makeDirectories(dir.path + "/file", made), 5);
+    EXPECT_EQ(makeDirectories(dir.path + "/file/sub", made), 5);
+    EXPECT_FALSE(made);
+}
+
 TEST(FileHandles, FailuresGiveDosCodes) {
     ScratchDirectory dir("platform");
     int handle = -1;
