@@ -111,8 +111,6 @@ TEST(GatherStyle, MessageBoardTakesTenLinesCutTo70WithoutAnEleventhPrompt) {
 TEST(GatherStyle, MessageBoardStartsAFreshBodyFileOverOneLeftBehind) {
     Scenario scenario = sessionScenario({captureLog({})}, "G\nnew line\n\nO\nY\n");
     scenario.files["txt/AB_0.TXT"] = crlfLines({"left by an earlier run"});
-    // The old body file makes the launcher ask about work files first.
-    scenario.keys = "N\n" + scenario.keys;
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"new line"})));

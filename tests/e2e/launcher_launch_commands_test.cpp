@@ -55,6 +55,7 @@ TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
     std::string logName(60, 'L');
     Scenario scenario = oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l"},
                                        {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
+    scenario.setupCommand = "mkdir txt";
     std::string expanded = ("echo txt /dl abc AB:" + logName).substr(0, 80);
     RunResult result = runScenario(scenario);
     EXPECT_TRUE(containsInOrder(result.output, {launchLine(expanded), normalEndLine(expanded)}));

@@ -47,33 +47,35 @@ TEST_P(OldWorkFiles, AnswerDecidesWhatIsDeleted) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OldWorkFiles,
     ::testing::Values(
-        AnswerCase{"EmptyAnswerDeletes", "", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-        AnswerCase{"YesDeletes", "Y", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-        AnswerCase{"AnyOtherAnswerDeletes", "later", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-        AnswerCase{
-            "SmallNKeeps", "n", {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}},
-        AnswerCase{
-            "CapitalNKeeps", "N", {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}}),
+        AnswerCase{"EmptyAnswerDeletes", "", {"AB.LCK", "AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"YesDeletes", "Y", {"AB.LCK", "AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"AnyOtherAnswerDeletes", "later", {"AB.LCK", "AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"SmallNKeeps",
+                   "n",
+                   {"AB", "AB.BAK", "AB.LCK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}},
+        AnswerCase{"CapitalNKeeps",
+                   "N",
+                   {"AB", "AB.BAK", "AB.LCK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(OldWorkFiles, OnlyTheRequestFileStillAsks) {
-    RunResult result = runScenario(withWorkFiles({"AB.SIM"}, "\n\n"));
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
-    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
+TEST(OldWorkFiles, OnlyTheRequestFileAsksNothing) {
+    RunResult result = runScenario(withWorkFiles({"AB.SIM"}, "\n"));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kRequestQuestion + kKept));
+    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "keep.me"}));
 }
 
 TEST(OldWorkFiles, NoMatchNoQuestion) {
     RunResult result = runScenario(withWorkFiles({"ABC.BAK", "XAB.SIM"}, ""));
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(sameBytes(result.output, bannerOutput()));
-    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"ABC.BAK", "XAB.SIM", "keep.me"}));
+    EXPECT_EQ(result.listDirectory("txt"),
+              (std::vector<std::string>{"AB.LCK", "ABC.BAK", "XAB.SIM", "keep.me"}));
 }
 
 TEST(RequestFile, YesReplacesIt) {
-    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced;
+    const std::string expected = bannerOutput() + kRequestQuestion + kReplaced;
     for (const char* answer : {"y", "Y"}) {
-        RunResult result =
-            runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string("n\n") + answer + "\n"));
+        RunResult result = runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string(answer) + "\n"));
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_TRUE(sameBytes(result.output, expected));
         EXPECT_FALSE(result.exists("txt/AB.SIM"));
@@ -82,9 +84,9 @@ TEST(RequestFile, YesReplacesIt) {
 }
 
 TEST(RequestFile, AnyOtherAnswerKeepsIt) {
-    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept;
+    const std::string expected = bannerOutput() + kRequestQuestion + kKept;
     for (const char* answer : {"", "n", "yes"}) {
-        RunResult result = runScenario(withWorkFiles({"AB.SIM"}, std::string("n\n") + answer + "\n"));
+        RunResult result = runScenario(withWorkFiles({"AB.SIM"}, std::string(answer) + "\n"));
         EXPECT_TRUE(sameBytes(result.output, expected));
         EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), kRequestRecord));
     }
@@ -95,7 +97,7 @@ TEST(RequestFile, EndOfInputTakesTheDefaults) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
-    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
+    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "keep.me"}));
 }
 
 }  // namespace
