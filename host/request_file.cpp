@@ -11,6 +11,7 @@
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -68,9 +69,19 @@ std::string readTitle() {
     return readCommand();
 }
 
-// A body left under this number (by an aborted run) must not reach the editor.
-void freshBodyFile() {
-    eraseIfExists(bodyFilePath());
+// An existing body file may be named by a record or hold a text saved
+// before a hang-up: it is never reused, the counter steps past it.
+bool freshBodyFile() {
+    while (run.bodyCounter <= kLastBodyNumber && pathIsTaken(bodyFilePath())) {
+        ++run.bodyCounter;
+    }
+    if (run.bodyCounter <= kLastBodyNumber) {
+        return true;
+    }
+    printLine("");
+    printLine("  \x1b[31m" + workBaseName() + "_*.TXT の番号が残っていないため、書き込めません。\x1b[m");
+    printLine("");
+    return false;
 }
 
 // Runs the configured editor on the current body file.
@@ -116,7 +127,7 @@ void appendSignUp(const std::string& bodyPath) {
         lines.clear();
     }
     TextFile body;
-    openAppendOrCreate(body, bodyPath);
+    openBodyAppend(body, bodyPath);
     writeLine(body, "");
     for (const std::string& line : lines) {
         writeLine(body, line);
@@ -160,7 +171,9 @@ void printAborted() {
 // Editor, confirmation, sign-up, record; the counter advances only after the record.
 bool compose(const std::string& title, const std::string& board, const std::string& res,
              const std::string& kind) {
-    freshBodyFile();
+    if (!freshBodyFile()) {
+        return false;
+    }
     editBody();
     const std::string body = bodyFilePath();
     if (!fileCanBeRead(body)) {

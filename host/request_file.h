@@ -18,8 +18,9 @@ bool signUpConfigured();
 bool fileCanBeRead(const std::string& path);
 // The title prompt with its field; the text as read.
 std::string readTitle();
-// Deletes a body file left under the current number.
-void freshBodyFile();
+// Moves the body counter past every body file that exists, so that the
+// next body is a new file; false, after a red line, when no number is left.
+bool freshBodyFile();
 void editBody();
 // The write confirmation prompts and answer (no screen lines around them).
 std::string askWriteConfirmation();

@@ -24,7 +24,9 @@ bool uploadFilePresent(const std::string& name, const std::string& path) {
 
 // The optional detail text; true when a body file was kept for the record.
 bool writeDetailText() {
-    freshBodyFile();
+    if (!freshBodyFile()) {
+        return false;
+    }
     editBody();
     const std::string body = bodyFilePath();
     if (!fileCanBeRead(body)) {

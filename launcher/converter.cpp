@@ -80,6 +80,10 @@ void readCapabilities(const std::string& command) {
     closeFile(capabilityFile);
 }
 
+std::string capabilityFilePath() {
+    return capabilityFile.path;
+}
+
 void showNoConverterWarning() {
     printDirect("  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。");
     printDirect("  すべての機能を使用可能な状態にして処理を続行しますが、");

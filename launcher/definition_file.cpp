@@ -190,6 +190,10 @@ void readDefinitions() {
 
 }  // namespace
 
+std::string definitionFilePath() {
+    return definitionFile.path;
+}
+
 void readDefinitionFile() {
     if (!openDefinitionFile()) {
         printDirect("");

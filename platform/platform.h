@@ -86,7 +86,10 @@ std::string systemPath(const std::string& path);
 uint16_t dosErrorCode(int errnoValue);
 
 // Raw file handles for the text-file layer. Each returns a DOS error code.
-enum class OpenMode { read, append, create };
+// appendOrCreate appends, creating a missing file, and never empties one;
+// createNew makes a file that must not exist yet and never follows a link;
+// appendNoFollow appends to an existing file that is not a link.
+enum class OpenMode { read, append, create, appendOrCreate, createNew, appendNoFollow };
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle);
 // Reads up to size bytes; count 0 at the end. Returns the DOS error code.
 uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count);
@@ -99,6 +102,13 @@ uint16_t truncateFileHandle(int handle, int64_t size);
 uint16_t closeFileHandle(int handle);
 // Size of an existing regular file, -1 when it is missing.
 int64_t fileSize(const std::string& path);
+// True when the path names a regular file itself (not a link, a directory
+// or a device).
+bool isPlainRegularFile(const std::string& path);
+// True when something (a dangling link included) is at the path.
+bool pathIsTaken(const std::string& path);
+// True when both paths name one existing file, however they are spelled.
+bool sameFile(const std::string& first, const std::string& second);
 
 // ---- One run at a time, private temporary files ------------------------------
 

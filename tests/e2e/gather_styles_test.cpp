@@ -108,12 +108,19 @@ TEST(GatherStyle, MessageBoardTakesTenLinesCutTo70WithoutAnEleventhPrompt) {
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "", "", "GATHER", "txt/AB_0.TXT")));
 }
 
-TEST(GatherStyle, MessageBoardStartsAFreshBodyFileOverOneLeftBehind) {
+// A body file left by an earlier run and a symbolic link planted under the
+// next number are both stepped past; neither is written.
+TEST(GatherStyle, MessageBoardStepsPastBodyFilesThatExist) {
     Scenario scenario = sessionScenario({captureLog({})}, "G\nnew line\n\nO\nY\n");
     scenario.files["txt/AB_0.TXT"] = crlfLines({"left by an earlier run"});
+    scenario.files["victim"] = "not to be touched";
+    scenario.setupCommand += " && ln -s ../victim txt/AB_1.TXT";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
-    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"new line"})));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"left by an earlier run"})));
+    EXPECT_EQ(result.file("victim"), "not to be touched");
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_2.TXT"), crlfLines({"new line"})));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "", "", "GATHER", "txt/AB_2.TXT")));
 }
 
 TEST(GatherStyle, OttPrefixTakesOneStatementCutTo60) {

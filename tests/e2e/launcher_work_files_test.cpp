@@ -4,10 +4,17 @@
 
 namespace {
 
-const std::string kWorkFileQuestion =
-    "\n  \x1b[36mtxt/AB.* (txt/AB.SIMは除く)\n"
-    "  txt/AB_*.* (txt/AB_*.TXTは除く)\n"
-    "  を削除しますか？（わからなければ[RET]）\x1b[m(\x1b[33m[Y]\x1b[m/N) >\n";
+// The two pattern lines of a work base, the files that would be deleted and
+// the question.
+std::string workFileQuestion(const std::string& base, const std::vector<std::string>& listed) {
+    std::string question = "\n  \x1b[36m" + base + ".* (" + base + ".SIMは除く)\n  " + base + "_*.* (" +
+                           base + "_*.TXTは除く)\n";
+    for (const std::string& line : listed) {
+        question += "    " + line + "\n";
+    }
+    return question + "  を削除しますか？（わからなければ[RET]）\x1b[m(\x1b[33m[Y]\x1b[m/N) >\n";
+}
+const std::string kWorkFileQuestion = workFileQuestion("txt/AB", {"txt/AB", "txt/AB.BAK", "txt/AB_2.SCR"});
 const std::string kRequestQuestion =
     "\n  \x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >\n";
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
@@ -72,6 +79,52 @@ TEST(OldWorkFiles, NoMatchNoQuestion) {
               (std::vector<std::string>{"AB.LCK", "ABC.BAK", "XAB.SIM", "keep.me"}));
 }
 
+// With the current directory as text directory and the prefix QLM, the
+// patterns match the files of the run itself: none of them is listed or
+// deleted, and neither is a link or anything else that is not a plain file.
+TEST(OldWorkFiles, FilesOfTheRunAreNeverOldWorkFiles) {
+    Scenario scenario;
+    scenario.programPath = "QLM";
+    scenario.files["QLM.DEF"] = crlfLines(
+        {"#NET(abc)", "ID頭文字→QLM", "ｺﾝﾊﾞｰﾀ名→./QLM_CNV", "LOG名→QLM_*.LOG", "ｻｲﾝｱｯﾌﾟ→QLM.SIG", "#END"});
+    scenario.files["QLM_CNV.DAT"] = kAllKinds;
+    scenario.files["QLM_0127.LOG"] = "";
+    scenario.files["QLM_0128.LOG"] = "";
+    scenario.files["QLM.SIG"] = crlfLines({"sign-up"});
+    scenario.files["QLM.DOC"] = "help";
+    scenario.files["QLM.BAK"] = "old";
+    scenario.files["elsewhere/kept.txt"] = "target";
+    scenario.setupCommand = "ln -s elsewhere/kept.txt QLM.LNK && ln -s elsewhere/kept.txt QLM_L.LNK";
+    scenario.args = {"abc"};
+    scenario.keys = "\n@\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {bannerOutput() + workFileQuestion("QLM", {"QLM.BAK"}) + "\n", kLoginLine}));
+    EXPECT_EQ(
+        result.listDirectory(),
+        (std::vector<std::string>{"QLM", "QLM.DEF", "QLM.DOC", "QLM.LCK", "QLM.LNK", "QLM.SIG",
+                                  "QLM_0127.LOG", "QLM_0128.LOG", "QLM_CNV.DAT", "QLM_L.LNK", "elsewhere"}));
+    EXPECT_EQ(result.file("elsewhere/kept.txt"), "target");
+}
+
+TEST(OldWorkFiles, ListShowsTwentyNamesAndCountsTheRest) {
+    std::vector<std::string> names{"AB.SIM"};
+    std::vector<std::string> listed;
+    for (int n = 1; n <= 23; ++n) {
+        std::string name = "AB." + std::string(n < 10 ? "00" : "0") + std::to_string(n);
+        names.push_back(name);
+        if (n <= 20) {
+            listed.push_back("txt/" + name);
+        }
+    }
+    listed.push_back("…ほか 3 個");
+    RunResult result = runScenario(withWorkFiles(names, "N\n\n"));
+    EXPECT_TRUE(sameBytes(result.output,
+                          bannerOutput() + workFileQuestion("txt/AB", listed) + kRequestQuestion + kKept));
+    EXPECT_EQ(result.listDirectory("txt").size(), names.size() + 2);
+}
+
 TEST(RequestFile, YesReplacesIt) {
     const std::string expected = bannerOutput() + kRequestQuestion + kReplaced;
     for (const char* answer : {"y", "Y"}) {
@@ -96,7 +149,8 @@ TEST(RequestFile, EndOfInputTakesTheDefaults) {
     Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK"}, "");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + workFileQuestion("txt/AB", {"txt/AB.BAK"}) +
+                                             kRequestQuestion + kKept));
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "keep.me"}));
 }
 
