@@ -3,10 +3,12 @@
 // confirmation, sign-up and the six-line record.
 #include "host/request_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/conversions.h"
 #include "console/editor.h"
+#include "console/file_list.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -45,6 +47,47 @@ std::string lockFilePath() {
 // The body file of the record about to be written: the counter names it.
 std::string bodyFilePath() {
     return workBaseName() + "_" + numberToText(run.bodyCounter) + ".TXT";
+}
+
+namespace {
+
+// The name of a path without its directory, letters folded: how a record's
+// body file is told however its directory was spelled.
+std::string foldedName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return upperCase(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// True when the name is W_n.TXT with n in digits.
+bool isBodyFileName(const std::string& name, const std::string& base) {
+    const std::string stem = foldedName(base) + "_";
+    if (!name.starts_with(stem) || !name.ends_with(".TXT")) {
+        return false;
+    }
+    std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> unrecordedBodyFiles() {
+    std::vector<std::string> records;
+    readAllLines(requestFilePath(), records);
+    std::vector<std::string> named;
+    for (const std::string& line : records) {
+        if (line.starts_with("FILE :") || line.starts_with("RES  :")) {
+            named.push_back(foldedName(line.substr(6)));
+        }
+    }
+    std::vector<std::string> unrecorded;
+    for (const FileEntry& entry : listFiles(workBaseName() + "_*.TXT")) {
+        const std::string name = foldedName(entry.path);
+        if (!entry.isEnd && isBodyFileName(name, workBaseName()) &&
+            std::find(named.begin(), named.end(), name) == named.end()) {
+            unrecorded.push_back(entry.path);
+        }
+    }
+    return unrecorded;
 }
 
 // Whether the net has a sign-up line at all (literal text or file).

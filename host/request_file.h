@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class WriteChoice { abort, withSignUp, withoutSignUp };
 
@@ -13,6 +14,9 @@ std::string lockFilePath();
 // Body file of the current body counter value.
 std::string bodyFilePath();
 bool signUpConfigured();
+// The body files beside the request file (W_n.TXT) that no record of it
+// names, as listed: texts saved before a run ended without its record.
+std::vector<std::string> unrecordedBodyFiles();
 // Whether the file exists and opens for reading (how a saved body is told
 // from an editor left without saving).
 bool fileCanBeRead(const std::string& path);

@@ -127,6 +127,7 @@ int runQlm(int argc, char** argv) {
     makeRunTemporaryDirectory();
     removeOldWorkFiles();
     checkRequestFile();
+    reportUnrecordedBodyFiles();
     replayCaptureLogs();
     runLaunchCommands(LaunchSet::post);
     terminate(0);

@@ -31,6 +31,8 @@ bool namesBodyFile(const std::string& path) {
 
 // Shown under the two pattern lines; the rest are counted.
 constexpr size_t kListedWorkFiles = 20;
+// Named in the one line about body files without a record.
+constexpr size_t kNamedUnrecordedBodies = 10;
 
 // The files this run reads or was given. With the text directory empty
 // and a prefix such as QLM, W.* and W_*.* can match them.
@@ -211,4 +213,19 @@ void checkRequestFile() {
         closeFile(file);
     }
     printDirect("");
+}
+
+void reportUnrecordedBodyFiles() {
+    const std::vector<std::string> files = unrecordedBodyFiles();
+    if (files.empty()) {
+        return;
+    }
+    std::string names;
+    for (size_t n = 0; n < files.size() && n < kNamedUnrecordedBodies; ++n) {
+        names += " " + files[n];
+    }
+    if (files.size() > kNamedUnrecordedBodies) {
+        names += " …ほか " + numberToText(static_cast<long>(files.size() - kNamedUnrecordedBodies)) + " 個";
+    }
+    printDirect("  \x1b[33m記録のない本文ファイルがあります:" + names + "\x1b[m");
 }

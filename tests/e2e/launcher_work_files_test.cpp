@@ -19,6 +19,10 @@ const std::string kRequestQuestion =
     "\n  \x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >\n";
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";
+// The line naming body files that no record of the request file names.
+std::string unrecordedLine(const std::string& names) {
+    return "  \x1b[33m記録のない本文ファイルがあります: " + names + "\x1b[m\n";
+}
 
 const std::string kRequestRecord =
     crlfLines({"TITLE:t", "BOARD:#001", "RES  :", "TYPE :ENTER", "FILE :txt/AB_1.TXT", ""});
@@ -47,7 +51,9 @@ TEST_P(OldWorkFiles, AnswerDecidesWhatIsDeleted) {
                                       GetParam().answer + "\n\n");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept));
+    // ab_3.txt is a body file by its name, and no record names it.
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept +
+                                             unrecordedLine("txt/ab_3.txt")));
     EXPECT_EQ(result.listDirectory("txt"), GetParam().remaining);
 }
 
@@ -126,7 +132,9 @@ TEST(OldWorkFiles, ListShowsTwentyNamesAndCountsTheRest) {
 }
 
 TEST(RequestFile, YesReplacesIt) {
-    const std::string expected = bannerOutput() + kRequestQuestion + kReplaced;
+    // With the request file gone, no record names the body file.
+    const std::string expected =
+        bannerOutput() + kRequestQuestion + kReplaced + unrecordedLine("txt/AB_1.TXT");
     for (const char* answer : {"y", "Y"}) {
         RunResult result = runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string(answer) + "\n"));
         EXPECT_EQ(result.exitStatus, 0);
@@ -134,6 +142,17 @@ TEST(RequestFile, YesReplacesIt) {
         EXPECT_FALSE(result.exists("txt/AB.SIM"));
         EXPECT_TRUE(result.exists("txt/AB_1.TXT"));
     }
+}
+
+TEST(RequestFile, BodyFilesNoRecordNamesAreNamedInOneLine) {
+    Scenario scenario = withWorkFiles({"AB.SIM", "AB_1.TXT", "AB_2.TXT", "AB_10.TXT", "AB_x.TXT"}, "\n");
+    // AB_1.TXT is named by the kept record, though through another spelling
+    // of the directory.
+    scenario.files["txt/AB.SIM"] =
+        crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :./txt/ab_1.txt", ""});
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kRequestQuestion + kKept +
+                                             unrecordedLine("txt/AB_10.TXT txt/AB_2.TXT")));
 }
 
 TEST(RequestFile, AnyOtherAnswerKeepsIt) {
