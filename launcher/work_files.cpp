@@ -157,6 +157,13 @@ void runLaunchCommands(LaunchSet which) {
         if (command.empty()) {
             continue;
         }
+        if (command.size() > kMaxSetting) {
+            printDirect("  \x1b[31m" + command + "は展開後" +
+                        numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
+                        numberToText(static_cast<long>(kMaxSetting)) +
+                        "バイトを超えるため起動しません。\x1b[m");
+            continue;
+        }
         printDirect("  \x1b[33m" + command + "を起動します。\x1b[m");
         printDirect("");
         uint16_t startError = runCommandLine(command);
