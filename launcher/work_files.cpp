@@ -3,6 +3,7 @@
 #include "launcher/work_files.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "console/conversions.h"
 #include "console/file_list.h"
@@ -120,11 +121,9 @@ int64_t bodyNumberOf(const std::string& line) {
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
         return textToNumber(digits);
     }
-    int64_t number = 0;
-    for (char digit : digits) {
-        number = std::min(number * 10 + (digit - '0'), kLastBodyNumber + 1);
-    }
-    return number;
+    return std::accumulate(digits.begin(), digits.end(), int64_t{0}, [](int64_t number, char digit) {
+        return std::min(number * 10 + (digit - '0'), kLastBodyNumber + 1);
+    });
 }
 
 // Learns from a kept request file whether it holds the last word and which
