@@ -3,6 +3,7 @@
 #include "launcher/net_selection.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string_view>
 
@@ -99,9 +100,12 @@ std::string expandMacros(const std::string& text) {
     // inserted as one shell word and never scanned again: inside quotes a
     // later value could not stay one word.
     const size_t count = std::size(macros);
-    for (size_t n = count; n-- > 0;) {
+    std::array<std::string, std::size(macros)> raw;
+    std::transform(std::begin(macros), std::end(macros), raw.begin(),
+                   [](const auto& entry) { return entry.second; });
+    for (size_t n = 0; n < count; ++n) {
         for (size_t later = n + 1; later < count; ++later) {
-            replaceMacro(macros[n].second, macros[later].first, macros[later].second);
+            replaceMacro(macros[n].second, macros[later].first, raw[later]);
         }
     }
     const std::string source = cutTo(text, kMaxLine);

@@ -57,6 +57,15 @@ TEST_F(ExpandMacros, LaterPassExpandsMacrosInsideEarlierValues) {
     EXPECT_EQ(expandMacros("cat $T/x"), "cat /home/AB/x");
 }
 
+TEST_F(ExpandMacros, EachLaterPassSeesTheValueOnce) {
+    // The $U pass puts "$D" into the text directory's value; the $D pass
+    // fills it in once, without scanning the download directory's own value.
+    run.textDirectory = "/t$U/";
+    run.uploadDirectory = "u$D/";
+    run.downloadDirectory = "d$D/";
+    EXPECT_EQ(expandMacros("cat $T"), "cat '/tud$D'");
+}
+
 TEST_F(ExpandMacros, EarlierPassDoesNotSeeLaterValues) {
     // "$T" inside the ID prefix comes in after the $T pass.
     run.nets[0].idPrefix = "$T";
