@@ -277,8 +277,8 @@ bool pathIsTaken(const std::string& path) {
 }
 
 bool sameFile(const std::string& first, const std::string& second) {
-    struct stat one {
-    }, other{};
+    struct stat one {};
+    struct stat other {};
     return !first.empty() && !second.empty() && stat(systemPath(first).c_str(), &one) == 0 &&
            stat(systemPath(second).c_str(), &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
