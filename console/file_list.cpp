@@ -62,7 +62,7 @@ int countFiles(const std::string& pattern) {
     return count;
 }
 
-bool copyFile(const std::string& source, const std::string& target) {
+bool copyFile(const std::string& source, const std::string& target, OpenMode targetMode) {
     SearchRecord record;
     uint16_t found = findFirstFile(source, kArchive, record);
     closeSearch(record);
@@ -81,7 +81,7 @@ bool copyFile(const std::string& source, const std::string& target) {
     if (openFileHandle(source, OpenMode::read, input) != 0) {
         return false;
     }
-    if (openFileHandle(targetPath, OpenMode::create, output) != 0) {
+    if (openFileHandle(targetPath, targetMode, output) != 0) {
         closeFileHandle(input);
         return false;
     }

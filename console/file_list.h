@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 struct FileEntry {
     uint8_t attributes = 0;
     uint32_t timeStamp = 0;
@@ -20,5 +22,6 @@ int countFiles(const std::string& pattern);
 // The directory part of a path: up to and including its last "/", "\" or ":".
 std::string directoryPart(const std::string& path);
 // Copies source to target (a target ending in a separator gets the source's
-// name); false without a message when the source is missing or space lacks.
-bool copyFile(const std::string& source, const std::string& target);
+// name); false without a message when the source is missing, space lacks or
+// the target cannot be opened in targetMode (createNew: only a new file).
+bool copyFile(const std::string& source, const std::string& target, OpenMode targetMode = OpenMode::create);

@@ -12,6 +12,8 @@ inline constexpr size_t kMaxCallName = 30;
 inline constexpr size_t kMaxIdPrefix = 4;
 inline constexpr size_t kMaxQuote = 10;
 inline constexpr size_t kMaxSetting = 80;
+// The highest body file number handed out; the counter never wraps.
+inline constexpr int64_t kLastBodyNumber = 2147483647;
 
 // Cuts a byte string to at most max bytes.
 std::string cutTo(std::string text, size_t max);
@@ -56,7 +58,8 @@ struct RunConfig {
     std::string signUpText;
     ConverterFlags converter;
     bool lastWordFlag = false;
-    int16_t bodyCounter = 0;
+    // Number of the next body file; above kLastBodyNumber when none is left.
+    int64_t bodyCounter = 0;
 
     // Pager and typeahead.
     int16_t pageLineCounter = 0;

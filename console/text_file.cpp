@@ -182,11 +182,38 @@ IoResult openAppend(TextFile& file) {
     return result;
 }
 
+namespace {
+
+// Opens the bound file for writing in the mode; a failure is a run-time error.
+void openForWriting(TextFile& file, OpenMode mode, const std::source_location& where) {
+    closeIfOpen(file, where);
+    int handle = -1;
+    IoResult result = openFileHandle(file.path, mode, handle);
+    if (result != 0) {
+        runTimeError(result, where);
+    }
+    startOpen(file, handle, false);
+    file.sizeAtOpen = std::max<int64_t>(fileHandleSize(handle), 0);
+}
+
+}  // namespace
+
 void openAppendOrCreate(TextFile& file, const std::string& path, std::source_location where) {
     reportInputError(assignFile(file, path));
-    if (openAppend(file) != 0) {
-        createFile(file, where);
-    }
+    // One open that appends or creates: an existing file is never emptied,
+    // even when another process made it a moment ago.
+    openForWriting(file, OpenMode::appendOrCreate, where);
+}
+
+void createNewFile(TextFile& file, const std::string& path, std::source_location where) {
+    reportInputError(assignFile(file, path));
+    openForWriting(file, OpenMode::createNew, where);
+}
+
+void openBodyAppend(TextFile& file, const std::string& path, std::source_location where) {
+    reportInputError(assignFile(file, path));
+    const bool present = pathIsTaken(path);
+    openForWriting(file, present ? OpenMode::appendNoFollow : OpenMode::createNew, where);
 }
 
 IoResult createFile(TextFile& file, std::source_location where) {

@@ -32,6 +32,14 @@ IoResult openAppend(TextFile& file);
 // cannot be appended to (as a rule: it does not exist yet).
 void openAppendOrCreate(TextFile& file, const std::string& path,
                         std::source_location where = std::source_location::current());
+// Binds the path and creates the file, which must not exist yet, never
+// through a symbolic link (body files); a failure is a run-time error.
+void createNewFile(TextFile& file, const std::string& path,
+                   std::source_location where = std::source_location::current());
+// Binds the path and appends to the file, never through a symbolic link;
+// a missing file is created as by createNewFile (body files).
+void openBodyAppend(TextFile& file, const std::string& path,
+                    std::source_location where = std::source_location::current());
 // Creates or empties the file; a failure is a run-time error.
 IoResult createFile(TextFile& file, std::source_location where = std::source_location::current());
 // Creates the file only when nothing of that name exists (80 when it

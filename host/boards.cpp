@@ -17,14 +17,6 @@
 
 namespace {
 
-// Puts "0" in front of a board text of one or two bytes.
-std::string padded(std::string boardText) {
-    if (boardText.size() <= 2) {
-        boardText.insert(0, 3 - boardText.size(), '0');
-    }
-    return boardText;
-}
-
 void printBoardMenuHelp() {
     if (run.converter.enter) {
         printLine("  \x1b[33mE \x1b[m: このボードへ書く");
@@ -54,7 +46,7 @@ void readBoard(const std::string& boardText) {
 void boardMenu(std::string boardText) {
     for (;;) {
         resetScanState();
-        boardText = padded(boardText);
+        boardText = paddedBoardText(boardText);
         printPrompt("\x1b[36mﾎﾞｰﾄﾞ\x1b[m[\x1b[33m#" + boardText + "\x1b[m] (\x1b[33m");
         boardText.erase(0, boardText.find_first_not_of('0'));
         printPrompt(std::string(run.converter.enter ? "E," : "") + (run.converter.res ? "R," : "") +
@@ -78,6 +70,13 @@ void boardMenu(std::string boardText) {
 
 }  // namespace
 
+std::string paddedBoardText(std::string boardText) {
+    if (boardText.size() <= 2) {
+        boardText.insert(0, 3 - boardText.size(), '0');
+    }
+    return boardText;
+}
+
 void selectBoard() {
     std::string board;
     if (askForBoard(showBoardList, lookUpBoard, board)) {
@@ -95,7 +94,7 @@ void unreadSearch() {
 }
 
 bool findNewsMessage(const std::string& boardText, const std::string& numberText) {
-    const std::string board = padded(boardText);
+    const std::string board = paddedBoardText(boardText);
     const int32_t number = textToNumber(numberText);
     std::string& line = connection.currentLine;
     bool inNews = false;

@@ -10,6 +10,7 @@
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "host/boards.h"
 #include "host/capture_text.h"
 #include "host/connection.h"
 #include "host/download_screen.h"
@@ -104,13 +105,18 @@ void newFilesOfBoard(int board) {
     }
 }
 
-// The menu of one file board, until "0".
+// The menu of one file board, until "0". The board text is shown and
+// recorded as the message-board menu does: padded to three bytes for the
+// prompt, without leading zeros after it ("1  " of a board found by name
+// stays "1  ").
 void runBoardLoop(const std::string& numberText) {
-    int board = textToNumber(numberText);
-    std::string boardText = numberToText(board);
+    const std::string shownText = paddedBoardText(numberText);
+    const size_t digits = shownText.find_first_not_of('0');
+    const std::string boardText = digits == std::string::npos ? "" : shownText.substr(digits);
+    const int board = textToNumber(boardText);
     while (true) {
         resetFileWalk();
-        printPrompt("\x1b[36mﾌｧｲﾙ\x1b[m[\x1b[33m#" + zeroPadded(board, 3) + "\x1b[m] (" + "\x1b[33m");
+        printPrompt("\x1b[36mﾌｧｲﾙ\x1b[m[\x1b[33m#" + shownText + "\x1b[m] (" + "\x1b[33m");
         if (run.converter.up) {
             printPrompt("U,");
         }

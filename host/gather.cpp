@@ -91,8 +91,7 @@ void writeBoardMessage() {
         if (endsInput(text)) {
             break;
         }
-        // The first line starts a new body file, so that a file left under
-        // this number by an earlier run cannot slip into the message.
+        // The first line starts the body file.
         writeBodyLine(cutTo(text, kBoardLimit), taken == 0);
         ++taken;
     }
@@ -153,10 +152,9 @@ void showTemporaryFile(const std::string& name) {
 void writeBodyLine(const std::string& text, bool fresh) {
     TextFile file;
     if (fresh) {
-        reportInputError(assignFile(file, bodyFilePath()));
-        createFile(file);
+        createNewFile(file, bodyFilePath());
     } else {
-        openAppendOrCreate(file, bodyFilePath());
+        openBodyAppend(file, bodyFilePath());
     }
     writeLine(file, text);
     closeFile(file);
@@ -172,7 +170,7 @@ void gather() {
     printLine(dashLine(style));
     showTemporaryFile(kGatherFile);
     printLine(dashLine(style));
-    if (run.converter.gather) {
+    if (run.converter.gather && freshBodyFile()) {
         switch (style) {
             case GatherStyle::timeLagChat:
                 writeChat();

@@ -29,7 +29,7 @@ bool lastWord() {
     printLine(kDashLine);
     showTemporaryFile("LAST.$$$");
     printLine(kDashLine);
-    if (!run.converter.last || !run.lastWordFlag) {
+    if (!run.converter.last || !run.lastWordFlag || !freshBodyFile()) {
         // Only the board is shown; the wait reads a plain line and leaves
         // the typeahead queue alone.
         printPrompt("--- Please Hit Return Key ---");

@@ -36,11 +36,11 @@ std::string automaticTitle() {
 // Body from the quoted message, the editor, the confirmation and the record.
 void writeReply(const std::string& title, const std::string& board, const std::string& res,
                 const std::string& kind) {
+    if (!freshBodyFile()) {
+        return;
+    }
     const std::string body = bodyFilePath();
-    // A body file left under this number by an earlier run must not stand
-    // in for the quote when the copy cannot be made.
-    freshBodyFile();
-    copyFile(messageFilePath(scan.currentMessage), body);
+    copyFile(messageFilePath(scan.currentMessage), body, OpenMode::createNew);
     runEditor(run.editorName, body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {

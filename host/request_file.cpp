@@ -3,14 +3,17 @@
 // confirmation, sign-up and the six-line record.
 #include "host/request_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/conversions.h"
 #include "console/editor.h"
+#include "console/file_list.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -46,6 +49,47 @@ std::string bodyFilePath() {
     return workBaseName() + "_" + numberToText(run.bodyCounter) + ".TXT";
 }
 
+namespace {
+
+// The name of a path without its directory, letters folded: how a record's
+// body file is told however its directory was spelled.
+std::string foldedName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return upperCase(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// True when the name is W_n.TXT with n in digits.
+bool isBodyFileName(const std::string& name, const std::string& base) {
+    const std::string stem = foldedName(base) + "_";
+    if (!name.starts_with(stem) || !name.ends_with(".TXT")) {
+        return false;
+    }
+    std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> unrecordedBodyFiles() {
+    std::vector<std::string> records;
+    readAllLines(requestFilePath(), records);
+    std::vector<std::string> named;
+    for (const std::string& line : records) {
+        if (line.starts_with("FILE :") || line.starts_with("RES  :")) {
+            named.push_back(foldedName(line.substr(6)));
+        }
+    }
+    std::vector<std::string> unrecorded;
+    for (const FileEntry& entry : listFiles(workBaseName() + "_*.TXT")) {
+        const std::string name = foldedName(entry.path);
+        if (!entry.isEnd && isBodyFileName(name, workBaseName()) &&
+            std::find(named.begin(), named.end(), name) == named.end()) {
+            unrecorded.push_back(entry.path);
+        }
+    }
+    return unrecorded;
+}
+
 // Whether the net has a sign-up line at all (literal text or file).
 bool signUpConfigured() {
     return run.signUpKind != signUpNone;
@@ -79,9 +123,19 @@ std::string readTitle() {
     return readCommand();
 }
 
-// A body left under this number (by an aborted run) must not reach the editor.
-void freshBodyFile() {
-    eraseIfExists(bodyFilePath());
+// An existing body file may be named by a record or hold a text saved
+// before a hang-up: it is never reused, the counter steps past it.
+bool freshBodyFile() {
+    while (run.bodyCounter <= kLastBodyNumber && pathIsTaken(bodyFilePath())) {
+        ++run.bodyCounter;
+    }
+    if (run.bodyCounter <= kLastBodyNumber) {
+        return true;
+    }
+    printLine("");
+    printLine("  \x1b[31m" + workBaseName() + "_*.TXT の番号が残っていないため、書き込めません。\x1b[m");
+    printLine("");
+    return false;
 }
 
 // Runs the configured editor on the current body file.
@@ -127,7 +181,7 @@ void appendSignUp(const std::string& bodyPath) {
         lines.clear();
     }
     TextFile body;
-    openAppendOrCreate(body, bodyPath);
+    openBodyAppend(body, bodyPath);
     writeLine(body, "");
     for (const std::string& line : lines) {
         writeLine(body, line);
@@ -171,7 +225,9 @@ void printAborted() {
 // Editor, confirmation, sign-up, record; the counter advances only after the record.
 bool compose(const std::string& title, const std::string& board, const std::string& res,
              const std::string& kind) {
-    freshBodyFile();
+    if (!freshBodyFile()) {
+        return false;
+    }
     editBody();
     const std::string body = bodyFilePath();
     if (!fileCanBeRead(body)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class WriteChoice { abort, withSignUp, withoutSignUp };
 
@@ -13,6 +14,9 @@ std::string lockFilePath();
 // Body file of the current body counter value.
 std::string bodyFilePath();
 bool signUpConfigured();
+// The body files beside the request file (W_n.TXT) that no record of it
+// names, as listed: texts saved before a run ended without its record.
+std::vector<std::string> unrecordedBodyFiles();
 // Whether the file exists and opens for reading (how a saved body is told
 // from an editor left without saving).
 bool fileCanBeRead(const std::string& path);
@@ -21,8 +25,9 @@ bool fileCanBeRead(const std::string& path);
 bool editorAvailable();
 // The title prompt with its field; the text as read.
 std::string readTitle();
-// Deletes a body file left under the current number.
-void freshBodyFile();
+// Moves the body counter past every body file that exists, so that the
+// next body is a new file; false, after a red line, when no number is left.
+bool freshBodyFile();
 void editBody();
 // The write confirmation prompts and answer (no screen lines around them).
 std::string askWriteConfirmation();

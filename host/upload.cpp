@@ -47,7 +47,9 @@ std::string nameAsStored(const std::string& name) {
 
 // The optional detail text; true when a body file was kept for the record.
 bool writeDetailText() {
-    freshBodyFile();
+    if (!freshBodyFile()) {
+        return false;
+    }
     editBody();
     const std::string body = bodyFilePath();
     if (!fileCanBeRead(body)) {

@@ -25,10 +25,27 @@ void takeMarkedCommands(std::array<std::string, 5>& commands, std::string& candi
     }
 }
 
+// The command's first word up to a blank, with the single quotes that the
+// macros put around a value with a special byte taken off again.
+std::string firstShellWord(const std::string& command) {
+    std::string word;
+    bool quoted = false;
+    for (char byte : command) {
+        if (byte == '\'') {
+            quoted = !quoted;
+        } else if (byte == ' ' && !quoted) {
+            break;
+        } else {
+            word += byte;
+        }
+    }
+    return word;
+}
+
 // The places of the capability file in the order they are tried: <name>.DAT,
 // the bare name here, then the bare name with ".DAT" along PATH.
 std::vector<Candidate> capabilityFileCandidates(const std::string& command) {
-    std::string name = withoutExtension(command.substr(0, command.find(' ')));
+    std::string name = withoutExtension(firstShellWord(command));
     std::string bare = bareName(name);
     return {
         {Candidate::file, name + ".DAT"},
@@ -82,6 +99,10 @@ void readCapabilities(const std::string& command) {
         allowKindsOf(line);
     }
     closeFile(capabilityFile);
+}
+
+std::string capabilityFilePath() {
+    return capabilityFile.path;
 }
 
 void showNoConverterWarning() {

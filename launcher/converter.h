@@ -9,5 +9,7 @@ std::string converterCommand();
 // Clears the eight request kinds and sets those the command's capability
 // file names; ends the run when there is no capability file.
 void readCapabilities(const std::string& command);
+// The path of the capability file read; empty without a converter.
+std::string capabilityFilePath();
 // The warning for a net without converter, with its Return wait.
 void showNoConverterWarning();

@@ -284,6 +284,10 @@ void readDefinitions() {
 
 }  // namespace
 
+std::string definitionFilePath() {
+    return definitionFile.path;
+}
+
 void readDefinitionFile() {
     const std::vector<Candidate> candidates = definitionFileCandidates();
     if (!openFirstCandidate(definitionFile, candidates)) {

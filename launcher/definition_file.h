@@ -7,6 +7,8 @@
 // Finds and reads QLM.DEF into the run configuration; ends the run when no
 // definition file opens.
 void readDefinitionFile();
+// The path of the definition file read (empty before reading).
+std::string definitionFilePath();
 // Drops the comment (";;" stands for ";") and the trailing blanks.
 void cleanDefinitionLine(std::string& line);
 // The text after the first "→", empty when there is none.

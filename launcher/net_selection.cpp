@@ -2,6 +2,11 @@
 // launch commands.
 #include "launcher/net_selection.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string_view>
+
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -53,6 +58,27 @@ void replaceMacro(std::string& text, const char* macro, const std::string& value
     }
 }
 
+// A byte that /bin/sh reads as more than itself: blanks and control bytes,
+// quotes, the escape, expansions, operators, globbing and comments.
+bool isSpecialToShell(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x20 || value == 0x7F ||
+           std::string_view(" \"'`$\\|&;<>()*?[]#~").find(byte) != std::string_view::npos;
+}
+
+// The value as one /bin/sh word: single-quoted when it holds a special
+// byte, a quote inside written as '\''.
+std::string shellWord(const std::string& value) {
+    if (std::none_of(value.begin(), value.end(), isSpecialToShell)) {
+        return value;
+    }
+    std::string quoted = "'";
+    for (char byte : value) {
+        quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+    }
+    return quoted + "'";
+}
+
 }  // namespace
 
 void selectNet(const std::string& argument) {
@@ -73,7 +99,7 @@ void selectNet(const std::string& argument) {
 std::string expandMacros(const std::string& text) {
     const NetEntry& net = selectedNet();
     // The order matters: a later macro also sees the values of earlier ones.
-    const std::pair<const char*, std::string> macros[] = {
+    std::pair<const char*, std::string> macros[] = {
         {"$T", withoutLastByte(run.textDirectory)},
         {"$U", withoutLastByte(run.uploadDirectory)},
         {"$D", withoutLastByte(run.downloadDirectory)},
@@ -83,9 +109,30 @@ std::string expandMacros(const std::string& text) {
         {"$l", net.logName},
         {"$C", net.callName},
     };
-    std::string result = cutTo(text, kMaxLine);
-    for (const auto& [macro, value] : macros) {
-        replaceMacro(result, macro, value);
+    // Each value first gets what the later macros would make of it, then is
+    // inserted as one shell word and never scanned again: inside quotes a
+    // later value could not stay one word.
+    const size_t count = std::size(macros);
+    std::array<std::string, std::size(macros)> raw;
+    std::transform(std::begin(macros), std::end(macros), raw.begin(),
+                   [](const auto& entry) { return entry.second; });
+    for (size_t n = 0; n < count; ++n) {
+        for (size_t later = n + 1; later < count; ++later) {
+            replaceMacro(macros[n].second, macros[later].first, raw[later]);
+        }
     }
-    return result;
+    const std::string source = cutTo(text, kMaxLine);
+    std::string result;
+    for (size_t at = 0; at < source.size(); ++at) {
+        const auto* macro = std::find_if(std::begin(macros), std::end(macros), [&](const auto& entry) {
+            return source.compare(at, 2, entry.first) == 0;
+        });
+        if (macro == std::end(macros)) {
+            result += source[at];
+            continue;
+        }
+        result += shellWord(macro->second);
+        ++at;
+    }
+    return cutTo(result, kMaxLine);
 }

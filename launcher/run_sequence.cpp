@@ -31,12 +31,14 @@ void printBanner() {
     printDirect("");
 }
 
-// Fills the macros into the selected net's launch commands.
+// Fills the macros into the selected net's launch commands. A command is
+// not cut to its limit here: cut, it would run as another command, so one
+// that is too long is refused when it is due.
 void expandLaunchCommands() {
     NetEntry& net = selectedNet();
     for (size_t n = 0; n < net.preLaunch.size(); ++n) {
-        net.preLaunch[n] = cutTo(expandMacros(net.preLaunch[n]), kMaxSetting);
-        net.postLaunch[n] = cutTo(expandMacros(net.postLaunch[n]), kMaxSetting);
+        net.preLaunch[n] = expandMacros(net.preLaunch[n]);
+        net.postLaunch[n] = expandMacros(net.postLaunch[n]);
     }
 }
 
@@ -124,6 +126,7 @@ void runNet(const std::string& callName) {
     makeRunTemporaryDirectory();
     removeOldWorkFiles();
     checkRequestFile();
+    reportUnrecordedBodyFiles();
     replayCaptureLogs();
     runLaunchCommands(LaunchSet::post);
     terminate(0);

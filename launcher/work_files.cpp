@@ -3,14 +3,18 @@
 #include "launcher/work_files.h"
 
 #include <algorithm>
-#include <climits>
+#include <numeric>
 
+#include "console/conversions.h"
 #include "console/file_list.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
+#include "host/info_texts.h"
 #include "host/request_file.h"
+#include "launcher/converter.h"
+#include "launcher/definition_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,23 +30,65 @@ bool namesBodyFile(const std::string& path) {
     return upperCase(path).find(".TXT") != std::string::npos;
 }
 
-// The old work files: every W.* but the request file and the lock file,
-// every W_*.* but the body files.
+// Shown under the two pattern lines; the rest are counted.
+constexpr size_t kListedWorkFiles = 20;
+// Named in the one line about body files without a record.
+constexpr size_t kNamedUnrecordedBodies = 10;
+
+// The files this run reads or was given. With the text directory empty
+// and a prefix such as QLM, W.* and W_*.* can match them.
+std::vector<std::string> filesOfTheRun() {
+    std::vector<std::string> files{definitionFilePath(), capabilityFilePath(), programPath(),
+                                   helpDocumentPath(programPath()), "QLM.DOC"};
+    if (run.signUpKind == signUpFile) {
+        files.push_back(run.signUpText);
+    }
+    // The capture log path still holds the net's LOG pattern here.
+    for (const FileEntry& entry : listFiles(run.captureLogPath)) {
+        if (!entry.isEnd) {
+            files.push_back(entry.path);
+        }
+    }
+    return files;
+}
+
+// A file that may be deleted as an old work file: a regular file (no link,
+// directory or device) that the run neither reads nor holds.
+bool mayBeDeleted(const std::string& path, const std::vector<std::string>& runFiles) {
+    if (sameName(path, requestFilePath()) || sameName(path, lockFilePath()) || !isPlainRegularFile(path)) {
+        return false;
+    }
+    return std::none_of(runFiles.begin(), runFiles.end(),
+                        [&path](const std::string& used) { return sameFile(path, used); });
+}
+
+// The old work files: every W.* but the request file, every W_*.* but the
+// body files, and neither a file of the run nor the lock file.
 std::vector<std::string> oldWorkFiles() {
     const std::string base = workBaseName();
+    const std::vector<std::string> runFiles = filesOfTheRun();
     std::vector<std::string> found;
     for (const FileEntry& entry : listFiles(base + ".*")) {
-        if (!entry.isEnd && !sameName(entry.path, requestFilePath()) &&
-            !sameName(entry.path, lockFilePath())) {
+        if (!entry.isEnd && mayBeDeleted(entry.path, runFiles)) {
             found.push_back(entry.path);
         }
     }
     for (const FileEntry& entry : listFiles(base + "_*.*")) {
-        if (!entry.isEnd && !namesBodyFile(entry.path)) {
+        if (!entry.isEnd && !namesBodyFile(entry.path) && mayBeDeleted(entry.path, runFiles)) {
             found.push_back(entry.path);
         }
     }
     return found;
+}
+
+// The files the question would delete, at most 20 by name.
+void listOldWorkFiles(const std::vector<std::string>& files) {
+    for (size_t n = 0; n < files.size() && n < kListedWorkFiles; ++n) {
+        printDirect("    " + files[n]);
+    }
+    if (files.size() > kListedWorkFiles) {
+        printDirect("    …ほか " + numberToText(static_cast<long>(files.size() - kListedWorkFiles)) + " 個");
+    }
 }
 
 // Asks one launcher question and gives the answer upper-cased, after the
@@ -65,11 +111,19 @@ bool namesBodyNumber(const std::string& line) {
 }
 
 // The body number a record line names: the digits between its last "_" and
-// the following ".", 0 when they are no number.
-int32_t bodyNumberOf(const std::string& line) {
+// the following ".", 0 when they are no number. Plain digits are read to any
+// size (held at one above the last body number), so that a large number is
+// never mistaken for a small one.
+int64_t bodyNumberOf(const std::string& line) {
     size_t underscore = line.rfind('_');
     std::string rest = underscore == std::string::npos ? line : line.substr(underscore + 1);
-    return textToNumber(rest.substr(0, rest.find('.')));
+    std::string digits = rest.substr(0, rest.find('.'));
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return textToNumber(digits);
+    }
+    return std::accumulate(digits.begin(), digits.end(), int64_t{0}, [](int64_t number, char digit) {
+        return std::min(number * 10 + (digit - '0'), kLastBodyNumber + 1);
+    });
 }
 
 // Learns from a kept request file whether it holds the last word and which
@@ -85,12 +139,10 @@ void learnFromRequestFile(TextFile& file) {
             run.lastWordFlag = false;
         }
         if (namesBodyNumber(line)) {
-            // Kept within the counter's range; a number above it cannot be
-            // handed out anyway.
-            int64_t next = std::min<int64_t>(int64_t{bodyNumberOf(line)} + 1, INT16_MAX);
-            if (next > run.bodyCounter) {
-                run.bodyCounter = static_cast<int16_t>(next);
-            }
+            // Past the last number the counter stays one above it: no
+            // number is left, and none is handed out again.
+            int64_t next = std::min(bodyNumberOf(line) + 1, kLastBodyNumber + 1);
+            run.bodyCounter = std::max(run.bodyCounter, next);
         }
     }
 }
@@ -102,6 +154,13 @@ void runLaunchCommands(LaunchSet which) {
     const std::array<std::string, 5>& commands = which == LaunchSet::pre ? net.preLaunch : net.postLaunch;
     for (const std::string& command : commands) {
         if (command.empty()) {
+            continue;
+        }
+        if (command.size() > kMaxSetting) {
+            printDirect("  \x1b[31m" + command + "は展開後" +
+                        numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
+                        numberToText(static_cast<long>(kMaxSetting)) +
+                        "バイトを超えるため起動しません。\x1b[m");
             continue;
         }
         printDirect("  \x1b[33m" + command + "を起動します。\x1b[m");
@@ -120,17 +179,22 @@ void runLaunchCommands(LaunchSet which) {
 
 void removeOldWorkFiles() {
     const std::string base = workBaseName();
-    if (oldWorkFiles().empty()) {
+    const std::vector<std::string> shown = oldWorkFiles();
+    if (shown.empty()) {
         return;
     }
     printDirect("");
     printDirect("  \x1b[36m" + base + ".* (" + base + ".SIMは除く)");
     printDirect("  " + base + "_*.* (" + base + "_*.TXTは除く)");
+    listOldWorkFiles(shown);
     // An empty answer takes the default: delete.
     if (askQuestion("  を削除しますか？（わからなければ[RET]）\x1b[m(\x1b[33m[Y]\x1b[m/N) >") != "N") {
-        // The list is built anew after the question.
-        for (const std::string& path : oldWorkFiles()) {
-            deleteFile(path);
+        // Only what was shown, and only what is still an old work file now.
+        const std::vector<std::string> now = oldWorkFiles();
+        for (const std::string& path : shown) {
+            if (std::find(now.begin(), now.end(), path) != now.end()) {
+                deleteFile(path);
+            }
         }
     }
 }
@@ -155,4 +219,19 @@ void checkRequestFile() {
         closeFile(file);
     }
     printDirect("");
+}
+
+void reportUnrecordedBodyFiles() {
+    const std::vector<std::string> files = unrecordedBodyFiles();
+    if (files.empty()) {
+        return;
+    }
+    std::string names;
+    for (size_t n = 0; n < files.size() && n < kNamedUnrecordedBodies; ++n) {
+        names += " " + files[n];
+    }
+    if (files.size() > kNamedUnrecordedBodies) {
+        names += " …ほか " + numberToText(static_cast<long>(files.size() - kNamedUnrecordedBodies)) + " 個";
+    }
+    printDirect("  \x1b[33m記録のない本文ファイルがあります:" + names + "\x1b[m");
 }

@@ -11,3 +11,6 @@ void removeOldWorkFiles();
 // Asks whether an existing request file is replaced; a kept one sets the
 // last-word flag and the body counter.
 void checkRequestFile();
+// One line naming the body files beside the request file that no record
+// names (a text saved before a run ended without its record); none, nothing.
+void reportUnrecordedBodyFiles();

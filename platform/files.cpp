@@ -194,8 +194,14 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
         case OpenMode::create:
             flags |= O_WRONLY | O_CREAT | O_TRUNC;
             break;
+        case OpenMode::appendOrCreate:
+            flags |= O_WRONLY | O_APPEND | O_CREAT;
+            break;
         case OpenMode::createNew:
             flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+            break;
+        case OpenMode::appendNoFollow:
+            flags |= O_WRONLY | O_APPEND | O_NOFOLLOW;
             break;
     }
     if (path.empty()) {
@@ -308,6 +314,23 @@ int64_t fileSize(const std::string& path) {
         return -1;
     }
     return static_cast<int64_t>(info.st_size);
+}
+
+bool isPlainRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && lstat(systemPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool pathIsTaken(const std::string& path) {
+    return !path.empty() && exists(systemPath(path));
+}
+
+bool sameFile(const std::string& first, const std::string& second) {
+    struct stat one {};
+    struct stat other {};
+    return !first.empty() && !second.empty() && stat(systemPath(first).c_str(), &one) == 0 &&
+           stat(systemPath(second).c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
 }
 
 DateOfToday currentDate() {

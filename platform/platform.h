@@ -112,9 +112,12 @@ std::string systemPath(const std::string& path);
 uint16_t dosErrorCode(int errnoValue);
 
 // Raw file handles for the text-file layer. Each returns a DOS error code.
-// createNew never replaces anything: an existing name, in any letter case
-// and a link included, gives 80, the DOS code for a file that exists.
-enum class OpenMode { read, append, create, createNew };
+// appendOrCreate appends, creating a missing file, and never empties one;
+// createNew makes a file that must not exist yet and never replaces
+// anything: an existing name, in any letter case and a link included, gives
+// 80, the DOS code for a file that exists; appendNoFollow appends to an
+// existing file that is not a link.
+enum class OpenMode { read, append, create, appendOrCreate, createNew, appendNoFollow };
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle);
 // Reads up to size bytes; count 0 at the end. Returns the DOS error code.
 uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count);
@@ -135,6 +138,13 @@ bool directoryExists(const std::string& directory);
 // the user's own texts). made tells whether the last one was new. Returns
 // the DOS error code (5 when a file stands in the way).
 uint16_t makeDirectories(const std::string& path, bool& made);
+// True when the path names a regular file itself (not a link, a directory
+// or a device).
+bool isPlainRegularFile(const std::string& path);
+// True when something (a dangling link included) is at the path.
+bool pathIsTaken(const std::string& path);
+// True when both paths name one existing file, however they are spelled.
+bool sameFile(const std::string& first, const std::string& second);
 
 // ---- One run at a time, private temporary files ------------------------------
 

@@ -54,13 +54,17 @@ long ownerOf(const std::string& name) {
     return std::strtol(name.substr(start, dash - start).c_str(), nullptr, 10);
 }
 
-// A private directory is stale when its marker can be locked (its run is
-// gone), or when it has no marker and the process named in it is gone.
+// A private directory is stale when the process named in it is gone and
+// nobody holds its marker's lock. Both are asked: a run that has just made
+// its directory holds no lock yet, and a process number may be taken again.
 bool isStale(const std::string& path, const std::string& name) {
+    long owner = ownerOf(name);
+    if (owner <= 0 || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) {
+        return false;
+    }
     int handle = open((path + "/" + kMarker).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (handle < 0) {
-        long owner = ownerOf(name);
-        return owner > 0 && kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+        return true;
     }
     bool stale = flock(handle, LOCK_EX | LOCK_NB) == 0;
     close(handle);

@@ -23,7 +23,17 @@ uint16_t lockRunFile(const std::string& path) {
     }
     // O_NOFOLLOW: a link planted as the lock file must not be created
     // through; the file is never truncated or written.
-    int handle = open(systemPath(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const std::string target = systemPath(path);
+    int handle = open(target.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (handle < 0 && (errno == EACCES || errno == EROFS)) {
+        // A text directory that cannot be written to: an existing lock file
+        // is locked for reading; without one no run can write there, so
+        // there is nothing to guard.
+        handle = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (handle < 0 && errno == ENOENT) {
+            return 0;
+        }
+    }
     if (handle < 0) {
         // O_CREAT: a missing file means a missing directory on the way.
         int error = errno;

@@ -72,12 +72,12 @@ TEST_F(DemoScript, RunsInAScratchCopyAndTheSecondRunFindsTheRequestFile) {
         sameBytes(demo::readFile(run / "txt/QLM.SIM"),
                   crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :txt/QLM_0.TXT", ""})));
 
-    // Second run: the old-work-files question (the list holds the request
-    // file), then the request file is kept and extended.
-    std::string second = runDemo("\n\n@\nY\n");
-    EXPECT_TRUE(
-        containsInOrder(second, {"を削除しますか？", "SIMﾌｧｲﾙ(txt/QLM.SIM)が存在します。上書きしますか？",
-                                 "追加します。", "ログインします。", "\x1b[36mﾒｲﾝ\x1b[m"}));
+    // Second run: no old-work-files question (only the request file and the
+    // lock file match), then the request file is kept and extended.
+    std::string second = runDemo("\n@\nY\n");
+    EXPECT_TRUE(lacks(second, "を削除しますか？"));
+    EXPECT_TRUE(containsInOrder(second, {"SIMﾌｧｲﾙ(txt/QLM.SIM)が存在します。上書きしますか？", "追加します。",
+                                         "ログインします。", "\x1b[36mﾒｲﾝ\x1b[m"}));
     EXPECT_EQ(listing(demoDir), before);
 }
 

@@ -163,6 +163,23 @@ TEST(FileBoardCommands, UploadGetsTheBoardNumberWithoutLeadingZeros) {
         sameBytes(result.file("txt/AB.SIM"), requestRecord("コメント", "12", "", "UP", "up/GAME.LZH")));
 }
 
+// A board found by name whose number text is not three digits: the prompt
+// and the record use the board text, as the message-board menu does.
+TEST(FileBoardCommands, BoardFoundByNameKeepsItsBoardText) {
+    const std::vector<std::string> parts = {"FILE NEWS :", "#1   TOOLS    ･･ 検索中 ...", "ruler",
+                                            "合計 0 個の新しいファイルがあります。", "検索が終了しました。"};
+    Scenario scenario =
+        sessionScenario({captureLog(parts)}, "F\ntools\nU\nGAME.LZH\nコメント\nN\n\n0\nO\nY\n");
+    scenario.files["QLM.DEF"] += crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→up/", "#END"});
+    scenario.files["up/GAME.LZH"] = "data";
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    EXPECT_TRUE(
+        containsInOrder(result.output, {kBoardQuestion + "tools\n\n" + boardLoopPrompt("1  ", true)}));
+    EXPECT_TRUE(
+        sameBytes(result.file("txt/AB.SIM"), requestRecord("コメント", "1  ", "", "UP", "up/GAME.LZH")));
+}
+
 TEST(FileBoardCommands, HeadingWithoutANumberIsPassedOverByTheWalk) {
     RunResult result = runScenario(
         sessionScenario({captureLog({"FILE NEWS :", "NONUMBER 検索中 ...", "ruler", "x",

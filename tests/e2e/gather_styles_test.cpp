@@ -108,15 +108,58 @@ TEST(GatherStyle, MessageBoardTakesTenLinesCutTo70WithoutAnEleventhPrompt) {
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "", "", "GATHER", "txt/AB_0.TXT")));
 }
 
-TEST(GatherStyle, MessageBoardStartsAFreshBodyFileOverOneLeftBehind) {
+// A body file left by an earlier run and a symbolic link planted under the
+// next number are both stepped past; neither is written.
+TEST(GatherStyle, MessageBoardStepsPastBodyFilesThatExist) {
     Scenario scenario = sessionScenario({captureLog({})}, "G\nnew line\n\nO\nY\n");
     scenario.files["txt/AB_0.TXT"] = crlfLines({"left by an earlier run"});
-    // The old body file makes the launcher ask about work files first.
-    scenario.keys = "N\n" + scenario.keys;
+    scenario.files["victim"] = "not to be touched";
+    scenario.setupCommand += " && ln -s ../victim txt/AB_1.TXT";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
-    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"new line"})));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"left by an earlier run"})));
+    EXPECT_EQ(result.file("victim"), "not to be touched");
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_2.TXT"), crlfLines({"new line"})));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "", "", "GATHER", "txt/AB_2.TXT")));
 }
+
+struct KeptNumberCase {
+    const char* name;
+    std::string keptBody;  // the body file a kept record names
+    std::string nextBody;  // the body of the new record, empty for none
+};
+
+class KeptBodyNumber : public ::testing::TestWithParam<KeptNumberCase> {};
+
+// The counter goes on above 16 bits and never wraps; with no number left
+// writing stops with a red line and reading goes on.
+TEST_P(KeptBodyNumber, CounterNeverWraps) {
+    const KeptNumberCase& c = GetParam();
+    Scenario scenario = sessionScenario({captureLog({})}, "\nG\nnew line\n\nG\n\nO\nY\n");
+    const std::string kept = requestRecord("", "", "", "GATHER", c.keptBody);
+    scenario.files["txt/AB.SIM"] = kept;
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    if (c.nextBody.empty()) {
+        EXPECT_TRUE(containsInOrder(
+            result.output,
+            {"  \x1b[31mtxt/AB_*.TXT の番号が残っていないため、書き込めません。\x1b[m\n", kMainPrompt,
+             "  \x1b[31mtxt/AB_*.TXT の番号が残っていないため、書き込めません。\x1b[m\n",
+             kMainPrompt + "O\n"}));
+        EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), kept));
+    } else {
+        EXPECT_TRUE(
+            sameBytes(result.file("txt/AB.SIM"), kept + requestRecord("", "", "", "GATHER", c.nextBody)));
+        EXPECT_TRUE(sameBytes(result.file(c.nextBody), crlfLines({"new line"})));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptBodyNumber,
+    ::testing::Values(KeptNumberCase{"Above16Bits", "txt/AB_99999.TXT", "txt/AB_100000.TXT"},
+                      KeptNumberCase{"Above32767", "txt/AB_32767.TXT", "txt/AB_32768.TXT"},
+                      KeptNumberCase{"NoneLeft", "txt/AB_2147483647.TXT", ""}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(GatherStyle, OttPrefixTakesOneStatementCutTo60) {
     SessionOptions options;

@@ -53,6 +53,20 @@ TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
     EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
 }
 
+// A converter in a directory whose name needs quoting: the quotes the
+// macro put around it do not hide its capability file.
+TEST(Converter, QuotedDirectoryOfAMarkedCommandFindsItsCapabilityFile) {
+    Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!$U/cnv -s"});
+    scenario.files["QLM.DEF"] =
+        crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→my tools/", "#END"}) + scenario.files["QLM.DEF"];
+    scenario.files["my tools/cnv.DAT"] = kAllKinds;
+    scenario.executables["my tools/cnv"] = "#!/bin/sh\necho cnv \"$@\"\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine("'my tools'/cnv -s"), "cnv -s\n"}));
+    EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
+}
+
 TEST(Converter, MarkedCommandWinsOverTheConverterName) {
     Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!./marked"});
     scenario.files["named.DAT"] = kAllKinds;

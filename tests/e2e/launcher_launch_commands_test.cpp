@@ -70,9 +70,39 @@ TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
     std::string logName(60, 'L');
     Scenario scenario = oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l"},
                                        {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
+    scenario.setupCommand = "mkdir txt";
     std::string expanded = ("echo txt /dl abc AB:" + logName).substr(0, 80);
     RunResult result = runScenario(scenario);
     EXPECT_TRUE(containsInOrder(result.output, {launchLine(expanded), normalEndLine(expanded)}));
+}
+
+// A text directory with a blank reaches the command as one argument, also
+// when the macro is joined to more text.
+TEST(LaunchCommands, MacroValueWithABlankStaysOneWord) {
+    Scenario scenario =
+        oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→sh ./args.sh $T/$I.SIM $T"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→my txt/"});
+    scenario.files["args.sh"] = "echo \"$#:[$1][$2]\"\n";
+    scenario.setupCommand = "mkdir 'my txt'";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output, {"2:[my txt/AB.SIM][my txt]\n"}));
+}
+
+// A command longer than 80 bytes after the expansion would run cut short,
+// as another command: it is not run, the next one is.
+TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
+    std::string logName(61, 'L');
+    Scenario scenario =
+        oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l", "前起動ｿﾌﾄ2→echo next"},
+                       {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
+    scenario.setupCommand = "mkdir txt";
+    const std::string expanded = "echo txt /dl abc AB:" + logName;
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(
+        sameBytes(result.output, bannerOutput() + "  \x1b[31m" + expanded +
+                                     "は展開後81バイトで、上限の80バイトを超えるため起動しません。\x1b[m\n" +
+                                     launchLine("echo next") + "\nnext\n\n" + normalEndLine("echo next")));
 }
 
 }  // namespace

@@ -4,14 +4,25 @@
 
 namespace {
 
-const std::string kWorkFileQuestion =
-    "\n  \x1b[36mtxt/AB.* (txt/AB.SIMは除く)\n"
-    "  txt/AB_*.* (txt/AB_*.TXTは除く)\n"
-    "  を削除しますか？（わからなければ[RET]）\x1b[m(\x1b[33m[Y]\x1b[m/N) >\n";
+// The two pattern lines of a work base, the files that would be deleted and
+// the question.
+std::string workFileQuestion(const std::string& base, const std::vector<std::string>& listed) {
+    std::string question = "\n  \x1b[36m" + base + ".* (" + base + ".SIMは除く)\n  " + base + "_*.* (" +
+                           base + "_*.TXTは除く)\n";
+    for (const std::string& line : listed) {
+        question += "    " + line + "\n";
+    }
+    return question + "  を削除しますか？（わからなければ[RET]）\x1b[m(\x1b[33m[Y]\x1b[m/N) >\n";
+}
+const std::string kWorkFileQuestion = workFileQuestion("txt/AB", {"txt/AB", "txt/AB.BAK", "txt/AB_2.SCR"});
 const std::string kRequestQuestion =
     "\n  \x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >\n";
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";
+// The line naming body files that no record of the request file names.
+std::string unrecordedLine(const std::string& names) {
+    return "  \x1b[33m記録のない本文ファイルがあります: " + names + "\x1b[m\n";
+}
 
 // Net "abc" replays none*.LOG, which none of these tests has.
 const std::string kNoCapture = noCaptureEnd("./none*.LOG");
@@ -43,43 +54,93 @@ TEST_P(OldWorkFiles, AnswerDecidesWhatIsDeleted) {
                                       GetParam().answer + "\n\n");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(
-        sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
+    // ab_3.txt is a body file by its name, and no record names it.
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept +
+                                             unrecordedLine("txt/ab_3.txt") + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), GetParam().remaining);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OldWorkFiles,
     ::testing::Values(
-        AnswerCase{"EmptyAnswerDeletes", "", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-        AnswerCase{"YesDeletes", "Y", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-        AnswerCase{"AnyOtherAnswerDeletes", "later", {"AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
-        AnswerCase{
-            "SmallNKeeps", "n", {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}},
-        AnswerCase{
-            "CapitalNKeeps", "N", {"AB", "AB.BAK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}}),
+        AnswerCase{"EmptyAnswerDeletes", "", {"AB.LCK", "AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"YesDeletes", "Y", {"AB.LCK", "AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"AnyOtherAnswerDeletes", "later", {"AB.LCK", "AB.SIM", "AB_1.TXT", "ab_3.txt", "keep.me"}},
+        AnswerCase{"SmallNKeeps",
+                   "n",
+                   {"AB", "AB.BAK", "AB.LCK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}},
+        AnswerCase{"CapitalNKeeps",
+                   "N",
+                   {"AB", "AB.BAK", "AB.LCK", "AB.SIM", "AB_1.TXT", "AB_2.SCR", "ab_3.txt", "keep.me"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(OldWorkFiles, OnlyTheRequestFileStillAsks) {
-    RunResult result = runScenario(withWorkFiles({"AB.SIM"}, "\n\n"));
-    EXPECT_TRUE(
-        sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
-    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
+TEST(OldWorkFiles, OnlyTheRequestFileAsksNothing) {
+    RunResult result = runScenario(withWorkFiles({"AB.SIM"}, "\n"));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kRequestQuestion + kKept + kNoCapture));
+    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "keep.me"}));
 }
 
 TEST(OldWorkFiles, NoMatchNoQuestion) {
     RunResult result = runScenario(withWorkFiles({"ABC.BAK", "XAB.SIM"}, ""));
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kNoCapture));
-    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"ABC.BAK", "XAB.SIM", "keep.me"}));
+    EXPECT_EQ(result.listDirectory("txt"),
+              (std::vector<std::string>{"AB.LCK", "ABC.BAK", "XAB.SIM", "keep.me"}));
+}
+
+// With the current directory as text directory and the prefix QLM, the
+// patterns match the files of the run itself: none of them is listed or
+// deleted, and neither is a link or anything else that is not a plain file.
+TEST(OldWorkFiles, FilesOfTheRunAreNeverOldWorkFiles) {
+    Scenario scenario;
+    scenario.programPath = "QLM";
+    scenario.files["QLM.DEF"] = crlfLines(
+        {"#NET(abc)", "ID頭文字→QLM", "ｺﾝﾊﾞｰﾀ名→./QLM_CNV", "LOG名→QLM_*.LOG", "ｻｲﾝｱｯﾌﾟ→QLM.SIG", "#END"});
+    scenario.files["QLM_CNV.DAT"] = kAllKinds;
+    scenario.files["QLM_0127.LOG"] = "";
+    scenario.files["QLM_0128.LOG"] = "";
+    scenario.files["QLM.SIG"] = crlfLines({"sign-up"});
+    scenario.files["QLM.DOC"] = "help";
+    scenario.files["QLM.BAK"] = "old";
+    scenario.files["elsewhere/kept.txt"] = "target";
+    scenario.setupCommand = "ln -s elsewhere/kept.txt QLM.LNK && ln -s elsewhere/kept.txt QLM_L.LNK";
+    scenario.args = {"abc"};
+    scenario.keys = "\n@\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {bannerOutput() + workFileQuestion("QLM", {"QLM.BAK"}) + "\n", kLoginLine}));
+    EXPECT_EQ(
+        result.listDirectory(),
+        (std::vector<std::string>{"QLM", "QLM.DEF", "QLM.DOC", "QLM.LCK", "QLM.LNK", "QLM.SIG",
+                                  "QLM_0127.LOG", "QLM_0128.LOG", "QLM_CNV.DAT", "QLM_L.LNK", "elsewhere"}));
+    EXPECT_EQ(result.file("elsewhere/kept.txt"), "target");
+}
+
+TEST(OldWorkFiles, ListShowsTwentyNamesAndCountsTheRest) {
+    std::vector<std::string> names{"AB.SIM"};
+    std::vector<std::string> listed;
+    for (int n = 1; n <= 23; ++n) {
+        std::string name = "AB." + std::string(n < 10 ? "00" : "0") + std::to_string(n);
+        names.push_back(name);
+        if (n <= 20) {
+            listed.push_back("txt/" + name);
+        }
+    }
+    listed.push_back("…ほか 3 個");
+    RunResult result = runScenario(withWorkFiles(names, "N\n\n"));
+    EXPECT_TRUE(sameBytes(result.output,
+                          bannerOutput() + workFileQuestion("txt/AB", listed) + kRequestQuestion + kKept +
+                                             kNoCapture));
+    EXPECT_EQ(result.listDirectory("txt").size(), names.size() + 2);
 }
 
 TEST(RequestFile, YesReplacesIt) {
+    // With the request file gone, no record names the body file.
     const std::string expected =
-        bannerOutput() + kWorkFileQuestion + kRequestQuestion + kReplaced + kNoCapture;
+        bannerOutput() + kRequestQuestion + kReplaced + unrecordedLine("txt/AB_1.TXT") + kNoCapture;
     for (const char* answer : {"y", "Y"}) {
-        RunResult result =
-            runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string("n\n") + answer + "\n"));
+        RunResult result = runScenario(withWorkFiles({"AB.SIM", "AB_1.TXT"}, std::string(answer) + "\n"));
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_TRUE(sameBytes(result.output, expected));
         EXPECT_FALSE(result.exists("txt/AB.SIM"));
@@ -87,10 +148,21 @@ TEST(RequestFile, YesReplacesIt) {
     }
 }
 
+TEST(RequestFile, BodyFilesNoRecordNamesAreNamedInOneLine) {
+    Scenario scenario = withWorkFiles({"AB.SIM", "AB_1.TXT", "AB_2.TXT", "AB_10.TXT", "AB_x.TXT"}, "\n");
+    // AB_1.TXT is named by the kept record, though through another spelling
+    // of the directory.
+    scenario.files["txt/AB.SIM"] =
+        crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :./txt/ab_1.txt", ""});
+    RunResult result = runScenario(scenario);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + kRequestQuestion + kKept +
+                                             unrecordedLine("txt/AB_10.TXT txt/AB_2.TXT") + kNoCapture));
+}
+
 TEST(RequestFile, AnyOtherAnswerKeepsIt) {
-    const std::string expected = bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture;
+    const std::string expected = bannerOutput() + kRequestQuestion + kKept + kNoCapture;
     for (const char* answer : {"", "n", "yes"}) {
-        RunResult result = runScenario(withWorkFiles({"AB.SIM"}, std::string("n\n") + answer + "\n"));
+        RunResult result = runScenario(withWorkFiles({"AB.SIM"}, std::string(answer) + "\n"));
         EXPECT_TRUE(sameBytes(result.output, expected));
         EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), kRequestRecord));
     }
@@ -100,9 +172,9 @@ TEST(RequestFile, EndOfInputTakesTheDefaults) {
     Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK"}, "");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(
-        sameBytes(result.output, bannerOutput() + kWorkFileQuestion + kRequestQuestion + kKept + kNoCapture));
-    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.SIM", "keep.me"}));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + workFileQuestion("txt/AB", {"txt/AB.BAK"}) +
+                                             kRequestQuestion + kKept + kNoCapture));
+    EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "keep.me"}));
 }
 
 }  // namespace

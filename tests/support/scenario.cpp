@@ -228,11 +228,14 @@ RunResult runScenario(const Scenario& scenario) {
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qlm-scenario-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
+    if (!scenario.directory.empty()) {
+        result.directory = scenario.directory;
+    } else if (mkdtemp(name.data()) == nullptr) {
         ADD_FAILURE() << "cannot make a scratch directory: " << std::strerror(errno);
         return result;
+    } else {
+        result.directory = name.data();
     }
-    result.directory = name.data();
     const std::string& root = result.directory;
     for (const auto& [path, content] : scenario.files) {
         writeWholeFile(root + "/" + path, content, 0644);

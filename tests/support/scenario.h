@@ -38,6 +38,9 @@ struct Scenario {
     long fileSizeLimitBytes = 0;
     // Keep the scratch directory after the result is destroyed.
     bool keep = false;
+    // Run again in this scratch directory (of a kept earlier result), its
+    // files laid out over what is there, instead of in a new one.
+    std::string directory;
 };
 
 struct RunResult {

@@ -137,11 +137,29 @@ TEST_F(RequestFile, AbortedCompositionLeavesNoGapInTheBodyNumbers) {
     EXPECT_EQ(run.bodyCounter, 2);
 }
 
-TEST_F(RequestFile, BodyLeftUnderTheNumberIsDeletedBeforeTheEditorRuns) {
-    put("txt/AB_0.TXT", "stale\r\n");
+TEST_F(RequestFile, BodyFilesThatExistAreSteppedPastNeverReused) {
+    put("txt/AB_0.TXT", "saved before a hang-up\r\n");
+    put("txt/AB_1.TXT", "named by a record\r\n");
     editor(kEditorAppends);
     screenOf("\n", [] { compose("", "", "", "PROF"); });
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), "my answer\r\n"));
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), "saved before a hang-up\r\n"));
+    EXPECT_TRUE(sameBytes(file("txt/AB_1.TXT"), "named by a record\r\n"));
+    EXPECT_TRUE(sameBytes(file("txt/AB_2.TXT"), "my answer\r\n"));
+    EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("", "", "", "PROF", run.textDirectory + "AB_2.TXT")));
+    EXPECT_EQ(run.bodyCounter, 3);
+}
+
+TEST_F(RequestFile, NoNumberLeftStopsWritingWithALine) {
+    put("txt/AB_2147483647.TXT", "the last one\r\n");
+    run.bodyCounter = kLastBodyNumber;
+    editor(kEditorAppends);
+    bool written = true;
+    const std::string screen = screenOf("\n", [&written] { written = compose("", "", "", "PROF"); });
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(sameBytes(screen, "\n  \x1b[31m" + run.textDirectory +
+                                      "AB_*.TXT の番号が残っていないため、書き込めません。\x1b[m\n\n"));
+    EXPECT_FALSE(exists("txt/AB.SIM"));
+    EXPECT_EQ(run.bodyCounter, kLastBodyNumber + 1);
 }
 
 TEST_F(RequestFile, TitlePromptDrawsItsFieldAndReturnsTheTextAsTyped) {

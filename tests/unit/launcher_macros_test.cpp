@@ -30,8 +30,9 @@ class ExpandMacros : public ::testing::Test {
 };
 
 TEST_F(ExpandMacros, ReplacesEveryMacroOfTheTable) {
-    EXPECT_EQ(expandMacros("COPY $T\\$I.SIM $D"), "COPY C:\\TXT\\AB.SIM D:\\DL");
-    EXPECT_EQ(expandMacros("$T|$U|$D|$L|$t|$I|$l|$C"), "C:\\TXT|/up|D:\\DL|/log|/tmp/q|AB|AB*.LOG|abc");
+    // "\\" and "*" are special to the shell: those values come quoted.
+    EXPECT_EQ(expandMacros("COPY $T\\$I.SIM $D"), "COPY 'C:\\TXT'\\AB.SIM 'D:\\DL'");
+    EXPECT_EQ(expandMacros("$T|$U|$D|$L|$t|$I|$l|$C"), "'C:\\TXT'|/up|'D:\\DL'|/log|/tmp/q|AB|'AB*.LOG'|abc");
     EXPECT_EQ(expandMacros("cnv $I $I $I"), "cnv AB AB AB");
 }
 
@@ -41,7 +42,7 @@ TEST_F(ExpandMacros, LeavesOtherDollarSignsAlone) {
 }
 
 TEST_F(ExpandMacros, MacroNamesAreCaseSensitive) {
-    EXPECT_EQ(expandMacros("$L:$l $T:$t"), "/log:AB*.LOG C:\\TXT:/tmp/q");
+    EXPECT_EQ(expandMacros("$L:$l $T:$t"), "/log:'AB*.LOG' 'C:\\TXT':/tmp/q");
 }
 
 TEST_F(ExpandMacros, EmptyDirectoryGivesEmptyText) {
@@ -56,16 +57,54 @@ TEST_F(ExpandMacros, LaterPassExpandsMacrosInsideEarlierValues) {
     EXPECT_EQ(expandMacros("cat $T/x"), "cat /home/AB/x");
 }
 
+TEST_F(ExpandMacros, EachLaterPassSeesTheValueOnce) {
+    // The $U pass puts "$D" into the text directory's value; the $D pass
+    // fills it in once, without scanning the download directory's own value.
+    run.textDirectory = "/t$U/";
+    run.uploadDirectory = "u$D/";
+    run.downloadDirectory = "d$D/";
+    EXPECT_EQ(expandMacros("cat $T"), "cat '/tud$D'");
+}
+
 TEST_F(ExpandMacros, EarlierPassDoesNotSeeLaterValues) {
     // "$T" inside the ID prefix comes in after the $T pass.
     run.nets[0].idPrefix = "$T";
-    EXPECT_EQ(expandMacros("$I"), "$T");
+    EXPECT_EQ(expandMacros("$I"), "'$T'");
 }
 
 TEST_F(ExpandMacros, ValueIsNotScannedAgainForItsOwnMacro) {
     run.nets[0].callName = "N$C";
-    EXPECT_EQ(expandMacros("run $C$C"), "run N$CN$C");
+    EXPECT_EQ(expandMacros("run $C$C"), "run 'N$C''N$C'");
 }
+
+struct QuotingCase {
+    const char* name;
+    std::string textDirectory;
+    std::string expanded;  // of "cnv $T/$I.SIM"
+};
+
+class ShellQuoting : public ExpandMacros, public ::testing::WithParamInterface<QuotingCase> {};
+
+// A value with a byte special to /bin/sh stays one word however it is
+// joined; a plain value goes in as it is.
+TEST_P(ShellQuoting, ValueWithASpecialByteIsOneWord) {
+    run.textDirectory = GetParam().textDirectory;
+    EXPECT_EQ(expandMacros("cnv $T/$I.SIM"), GetParam().expanded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellQuoting,
+    ::testing::Values(QuotingCase{"Plain", "/home/u/txt/", "cnv /home/u/txt/AB.SIM"},
+                      QuotingCase{"PlainShiftJis", "/home/テキスト/", "cnv /home/テキスト/AB.SIM"},
+                      QuotingCase{"Blank", "my txt/", "cnv 'my txt'/AB.SIM"},
+                      QuotingCase{"Tab", "my\ttxt/", "cnv 'my\ttxt'/AB.SIM"},
+                      QuotingCase{"Semicolon", "a;rm x/", "cnv 'a;rm x'/AB.SIM"},
+                      QuotingCase{"CommandSubstitution", "$(id)/", "cnv '$(id)'/AB.SIM"},
+                      QuotingCase{"SingleQuote", "it's/", "cnv 'it'\\''s'/AB.SIM"},
+                      // The second byte of ソ is "\\".
+                      QuotingCase{"ShiftJisWithBackslashByte", "ソフト/", "cnv 'ソフト'/AB.SIM"},
+                      QuotingCase{"Empty", "", "cnv /AB.SIM"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ExpandMacros, ResultIsCutTo255Bytes) {
     run.nets[0].logName = std::string(80, 'L');

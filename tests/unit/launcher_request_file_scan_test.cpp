@@ -20,7 +20,7 @@ struct ScanCase {
     const char* name;
     std::string idPrefix;
     std::vector<std::string> lines;
-    int16_t bodyCounter;
+    int64_t bodyCounter;
     bool lastWordFlag;
 };
 
@@ -80,7 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LastUnderscoreOfTheLine", "AB", {"FILE :/my_dir/AB_12.TXT"}, 13, true},
         ScanCase{"NoExtension", "AB", {"FILE :/t/AB_6"}, 7, true},
         ScanCase{"NotANumberCountsAsZero", "AB", {"FILE :/t/AB_x.TXT"}, 1, true},
-        ScanCase{"HugeNumberStaysInRange", "AB", {"FILE :/t/AB_99999.TXT"}, 32767, true},
+        // The counter never wraps: past the last number none is left.
+        ScanCase{"NumberAbove16Bits", "AB", {"FILE :/t/AB_99999.TXT"}, 100000, true},
+        ScanCase{"LastNumberLeavesNone", "AB", {"FILE :/t/AB_2147483647.TXT"}, kLastBodyNumber + 1, true},
+        ScanCase{"HugeNumberLeavesNone",
+                 "AB",
+                 {"FILE :/t/AB_99999999999999999999.TXT"},
+                 kLastBodyNumber + 1,
+                 true},
         ScanCase{"TagsOnlyAtLineStart", "AB", {" FILE :/t/AB_5.TXT", "TITLE:FILE :/t/AB_5.TXT"}, 0, true},
         // Without an ID prefix every FILE and RES line is taken.
         ScanCase{"EmptyPrefixTakesEveryBodyLine",

@@ -1,0 +1,139 @@
+// One run per request file: two runs on the same net started together. The
+// run that holds the lock writes every record whole; the other says so in
+// one line, ends with exit status 1 and changes nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "tests/e2e/files_session_fixture.h"
+
+using namespace session_test;
+
+namespace {
+
+const std::string kBusyLine = "  \x1b[31mtxt/AB.SIM は別のQLMが使用中です。\x1b[m\n";
+// Keep the request file, write two profiles, end.
+const std::string kTwoProfiles = "\nP\nY\nP\nY\n@\nY\n";
+
+// The profile record naming a body file.
+std::string profileRecord(const std::string& body) {
+    return requestRecord("", "", "", "PROF", body);
+}
+
+// Net "abc" whose editor writes the tag of its run into the body.
+Scenario lockScenario() {
+    SessionOptions options;
+    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    Scenario scenario = sessionScenario({captureLog({})}, "P\nY\n@\nY\n", options);
+    scenario.files["ed.sh"] = "printf 'written by %s\\r\\n' \"$QLM_TAG\" > \"$1\"\n";
+    scenario.env["QLM_TAG"] = "first";
+    scenario.keep = true;
+    return scenario;
+}
+
+// The body files of the text directory and their contents.
+std::map<std::string, std::string> bodyFiles(const RunResult& result) {
+    std::map<std::string, std::string> bodies;
+    for (const std::string& name : result.listDirectory("txt")) {
+        if (name.starts_with("AB_")) {
+            bodies["txt/" + name] = result.file("txt/" + name);
+        }
+    }
+    return bodies;
+}
+
+struct PairRun {
+    int status[2] = {-1, -1};
+    std::string output[2];
+};
+
+// Starts two runs of the net at once in the directory and waits for both.
+PairRun runTogether(const RunResult& where) {
+    const std::string& dir = where.directory;
+    std::ofstream(dir + "/keys", std::ios::binary) << kTwoProfiles;
+    std::string command = "cd '" + dir + "' && { ";
+    for (const char* tag : {"A", "B"}) {
+        command += std::string("(env -i PATH=/usr/bin:/bin LANG=C HOME='") + dir + "' QLM_TAG=" + tag +
+                   " bin/qlm abc < keys > out" + tag + " 2>&1; echo $? > status" + tag + ") & ";
+    }
+    command += "wait; }";
+    PairRun pair;
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "cannot start the two runs";
+        return pair;
+    }
+    for (int n = 0; n < 2; ++n) {
+        const std::string tag = n == 0 ? "A" : "B";
+        pair.status[n] = std::atoi(where.file("status" + tag).c_str());
+        pair.output[n] = where.file("out" + tag);
+    }
+    return pair;
+}
+
+TEST(RunLock, TwoRunsTogetherFiftyTimesLoseNoRecord) {
+    RunResult first = runScenario(lockScenario());
+    expectOrderlyEnd(first);
+    ASSERT_TRUE(sameBytes(first.file("txt/AB.SIM"), profileRecord("txt/AB_0.TXT")));
+    int refused = 0;
+    for (int trial = 0; trial < 50; ++trial) {
+        const std::string requestsBefore = first.file("txt/AB.SIM");
+        const std::map<std::string, std::string> bodiesBefore = bodyFiles(first);
+        PairRun pair = runTogether(first);
+        std::map<std::string, std::string> expectedBodies = bodiesBefore;
+        std::set<std::string> holders;
+        for (int n = 0; n < 2; ++n) {
+            const std::string tag = n == 0 ? "A" : "B";
+            if (pair.status[n] == 1) {
+                ++refused;
+                EXPECT_TRUE(containsInOrder(pair.output[n], {kBusyLine})) << toUtf8(pair.output[n]);
+                EXPECT_TRUE(lacks(pair.output[n], "書き込みました"));
+            } else {
+                EXPECT_EQ(pair.status[n], 0) << toUtf8(pair.output[n]);
+                holders.insert(tag);
+            }
+        }
+        ASSERT_FALSE(holders.empty()) << "trial " << trial;
+        // The records added are the holders' own, each whole, one run's after
+        // the other's, each naming a new body file with its run's text.
+        const std::string requestsAfter = first.file("txt/AB.SIM");
+        ASSERT_TRUE(requestsAfter.starts_with(requestsBefore)) << "trial " << trial;
+        const std::map<std::string, std::string> bodiesAfter = bodyFiles(first);
+        std::string lastTag;
+        std::map<std::string, int> perRun;
+        for (const auto& [path, content] : bodiesAfter) {
+            if (bodiesBefore.count(path) != 0) {
+                EXPECT_EQ(content, bodiesBefore.at(path)) << path << " was changed";
+            }
+        }
+        size_t at = requestsBefore.size();
+        while (at < requestsAfter.size()) {
+            const std::string prefix = "TITLE:\r\nBOARD:\r\nRES  :\r\nTYPE :PROF\r\nFILE :";
+            ASSERT_EQ(requestsAfter.compare(at, prefix.size(), prefix), 0) << "trial " << trial;
+            size_t end = requestsAfter.find("\r\n\r\n", at + prefix.size());
+            ASSERT_NE(end, std::string::npos);
+            const std::string body = requestsAfter.substr(at + prefix.size(), end - at - prefix.size());
+            EXPECT_EQ(bodiesBefore.count(body), 0u) << body << " named twice";
+            const std::string content = bodiesAfter.count(body) != 0 ? bodiesAfter.at(body) : "";
+            const std::string tag = content.substr(std::string("written by ").size(), 1);
+            EXPECT_TRUE(holders.count(tag) != 0) << content;
+            if (tag != lastTag) {
+                EXPECT_EQ(perRun[tag], 0) << "records of run " << tag << " are interleaved";
+            }
+            ++perRun[tag];
+            lastTag = tag;
+            expectedBodies[body] = "written by " + tag + "\r\n";
+            at = end + 4;
+        }
+        for (const std::string& tag : holders) {
+            EXPECT_EQ(perRun[tag], 2) << "trial " << trial << " run " << tag;
+        }
+        EXPECT_EQ(bodiesAfter, expectedBodies) << "trial " << trial;
+    }
+    // The figures of the trials, for the record.
+    std::printf("two-run trials: 50, refused runs: %d\n", refused);
+    first.keep = false;
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The run's private temporary directory: links planted in the TMP directory
+// are never followed, nothing is left after any end, and what a killed run
+// left is removed by the next run without being read.
+#include "tests/e2e/files_session_fixture.h"
+
+using namespace session_test;
+
+namespace {
+
+const std::string kRule71(71, '-');
+const std::string kRule78(78, '-');
+
+// A capture that makes the pre-scan write all three temporary files and
+// holds one board message for BN.
+std::vector<std::string> busyCapture(const std::string& chat) {
+    return {"Gather world",
+            kRule71,
+            "AB00002 :" + chat,
+            kRule71,
+            "  ログアウトしますか？ (Y/N) >",
+            "Y",
+            "",
+            kRule78,
+            "AB00002 : またね",
+            kRule78,
+            "NEWS",
+            "#001 GENERAL   ････ 検索中 ...",
+            "",
+            "",
+            "Read subjects:",
+            "",
+            "(#001) No.0001",
+            "Name : AB00002 佐藤",
+            "",
+            "Title : 話",
+            "本文の行です。",
+            "[RET]:next 0:quit >",
+            "検索が終了しました。"};
+}
+
+// Names of what the TMP directory holds.
+std::vector<std::string> leftInTmp(const RunResult& result) {
+    return result.listDirectory("tmp");
+}
+
+TEST(PrivateTemporaryFiles, LinksPlantedInTheTmpDirectoryAreNeverFollowed) {
+    Scenario scenario =
+        sessionScenario({captureLog(busyCapture("こんにちは"))}, "BN\n\n\nG\nmine\n\nO\nY\n\n");
+    for (const char* name : {"GATHER.$$$", "LAST.$$$", "BOARD.$$$", "1.$$$"}) {
+        scenario.files[std::string("victims/") + name] = "not to be touched";
+        scenario.setupCommand += std::string(" && ln -s '../victims/") + name + "' 'tmp/" + name + "'";
+    }
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    EXPECT_TRUE(containsInOrder(result.output, {"本文の行です。", "AB00002 :こんにちは"}));
+    for (const char* name : {"GATHER.$$$", "LAST.$$$", "BOARD.$$$", "1.$$$"}) {
+        EXPECT_EQ(result.file(std::string("victims/") + name), "not to be touched") << name;
+    }
+    EXPECT_EQ(leftInTmp(result), (std::vector<std::string>{"1.$$$", "BOARD.$$$", "GATHER.$$$", "LAST.$$$"}));
+}
+
+struct EndCase {
+    const char* name;
+    std::string keys;
+    std::string editor;  // the editor script, empty for none
+    std::string signUp;  // the net's sign-up line, empty for none
+    long fileSizeLimit;
+    int exitStatus;  // -1: any status but 0
+};
+
+class EveryEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EveryEnd, LeavesNoPrivateDirectory) {
+    const EndCase& c = GetParam();
+    SessionOptions options;
+    if (!c.editor.empty()) {
+        options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    }
+    Scenario scenario = sessionScenario({captureLog(busyCapture("こんにちは"))}, c.keys, options);
+    if (!c.signUp.empty()) {
+        std::string& definition = scenario.files["QLM.DEF"];
+        const std::string logLine = "LOG名→*.LOG\r\n";
+        definition.insert(definition.find(logLine) + logLine.size(), c.signUp + "\r\n");
+    }
+    scenario.files["ed.sh"] = c.editor;
+    scenario.fileSizeLimitBytes = c.fileSizeLimit;
+    RunResult result = runScenario(scenario);
+    EXPECT_FALSE(result.timedOut);
+    if (c.exitStatus >= 0) {
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << toUtf8(result.output);
+    } else {
+        EXPECT_NE(result.exitStatus, 0) << toUtf8(result.output);
+    }
+    EXPECT_EQ(leftInTmp(result), std::vector<std::string>{});
+    if (result.exists("elsewhere.txt")) {
+        EXPECT_EQ(result.file("elsewhere.txt"), "x\r\n") << "the sign-up went through the link";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EveryEnd,
+    ::testing::Values(EndCase{"NormalEnd", "BN\n\n\nO\nY\n\n", "", "", 0, 0},
+                      // The end of the keyboard input while a command is awaited.
+                      EndCase{"EndOfInput", "BN\n\n\n", "", "", 0, -1},
+                      EndCase{"CtrlC", "\x03", "", "", 0, -1},
+                      // The pre-scan's gather file passes the file size limit.
+                      EndCase{"FullDisk101", "", "", "", 10, 101},
+                      // The editor puts a link in the body's place: the sign-up is not
+                      // appended through it.
+                      EndCase{"LinkedBody3", "P\n\n",
+                              "printf 'x\\r\\n' > elsewhere.txt; ln -s \"$PWD/elsewhere.txt\" \"$1\"\n",
+                              "ｻｲﾝｱｯﾌﾟ→\"sign\"", 0, 3},
+                      // Something takes the request file's name while the editor runs.
+                      EndCase{"RequestFileTaken5", "P\n\n", "printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n",
+                              "", 0, 5}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(PrivateTemporaryFiles, KilledRunsDirectoryIsRemovedUnreadByTheNext) {
+    // The first run's editor kills it with SIGKILL after the user's own chat
+    // line went into its gather file.
+    SessionOptions options;
+    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    Scenario first = sessionScenario({captureLog(busyCapture("secret of the first capture"))},
+                                     "G\nmy own words\n\nP\n", options);
+    first.files["ed.sh"] = "for d in tmp/qlm-*; do p=${d#tmp/qlm-}; kill -9 ${p%%-*}; done\n";
+    first.keep = true;
+    RunResult killed = runScenario(first);
+    EXPECT_EQ(killed.exitStatus, 128 + 9) << toUtf8(killed.output);
+    ASSERT_EQ(leftInTmp(killed).size(), 1u);
+    EXPECT_TRUE(leftInTmp(killed)[0].starts_with("qlm-"));
+
+    // The next run, on another capture, shows nothing of the first.
+    // The first line keeps the request file of the killed run's chat.
+    Scenario next = sessionScenario({}, "\nG\n\nO\nY\n\n");
+    next.files["logs/2.LOG"] = captureLog({"Gather world", kRule71, "AB00003 :another capture", kRule71});
+    next.setupCommand = "rm logs/1.LOG";
+    next.directory = killed.directory;
+    RunResult result = runScenario(next);
+    expectOrderlyEnd(result);
+    EXPECT_TRUE(containsInOrder(result.output, {"AB00003 :another capture"}));
+    EXPECT_TRUE(lacks(result.output, "secret of the first capture"));
+    EXPECT_TRUE(lacks(result.output, "my own words"));
+    EXPECT_EQ(leftInTmp(result), std::vector<std::string>{});
+}
+
+}  // namespace
