@@ -30,10 +30,8 @@ bool convertFromUtf8 = false;
 std::vector<Candidate> definitionFileCandidates() {
     std::string base = withoutExtension(programPath());
     return {
-        {Candidate::file, base + ".DEF"},
-        {Candidate::file, "QLM.DEF"},
-        {Candidate::bareName, bareName(base)},
-        {Candidate::file, userDefinitionFilePath()},
+        {Candidate::file, base + ".DEF"},      {Candidate::file, "QLM.DEF"},
+        {Candidate::bareName, bareName(base)}, {Candidate::file, userDefinitionFilePath()},
         {Candidate::alongPath, "QLM.DEF"},
     };
 }
@@ -91,6 +89,7 @@ bool writtenInUtf8() {
     assignFile(definitionFile, path);
     openRead(definitionFile);
     return isUtf8Text(text) && !isShiftJisText(text);
+}
 
 // A control byte (tab aside) in a value would cut or bend the path or text
 // it ends up in, so such a line changes nothing.

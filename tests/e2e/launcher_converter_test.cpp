@@ -61,6 +61,9 @@ TEST(Converter, QuotedDirectoryOfAMarkedCommandFindsItsCapabilityFile) {
         crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→my tools/", "#END"}) + scenario.files["QLM.DEF"];
     scenario.files["my tools/cnv.DAT"] = kAllKinds;
     scenario.executables["my tools/cnv"] = "#!/bin/sh\necho cnv \"$@\"\n";
+    // One empty capture left at once, so that the post-launch command runs.
+    scenario.files["none1.LOG"] = "";
+    scenario.keys = "O\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(containsInOrder(result.output, {launchLine("'my tools'/cnv -s"), "cnv -s\n"}));

@@ -12,7 +12,8 @@ const std::string kUnregistered = "指定のネットが登録されていませ
 std::string notFound(const RunResult& result, const std::string& programBase, const std::string& bareName,
                      const std::string& path) {
     return "\n  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " + result.directory + "/" +
-           programBase + ".DEF, ./QLM.DEF, ./" + bareName + ", PATH(" + path + ")上のQLM.DEF\x1b[m\n";
+           programBase + ".DEF, ./QLM.DEF, ./" + bareName + ", " + result.directory +
+           "/.config/qlm/QLM.DEF, PATH(" + path + ")上のQLM.DEF\x1b[m\n";
 }
 
 // The line of a call name that is not registered, naming those that are.

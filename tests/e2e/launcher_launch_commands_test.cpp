@@ -84,7 +84,7 @@ TEST(LaunchCommands, MacroValueWithABlankStaysOneWord) {
     scenario.files["args.sh"] = "echo \"$#:[$1][$2]\"\n";
     scenario.setupCommand = "mkdir 'my txt'";
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(containsInOrder(result.output, {"2:[my txt/AB.SIM][my txt]\n"}));
 }
 
@@ -98,11 +98,12 @@ TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
     scenario.setupCommand = "mkdir txt";
     const std::string expanded = "echo txt /dl abc AB:" + logName;
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(
         sameBytes(result.output, bannerOutput() + "  \x1b[31m" + expanded +
                                      "は展開後81バイトで、上限の80バイトを超えるため起動しません。\x1b[m\n" +
-                                     launchLine("echo next") + "\nnext\n\n" + normalEndLine("echo next")));
+                                     launchLine("echo next") + "\nnext\n\n" + normalEndLine("echo next") +
+                                     noCaptureEnd("./" + logName)));
 }
 
 }  // namespace

@@ -129,9 +129,8 @@ TEST(OldWorkFiles, ListShowsTwentyNamesAndCountsTheRest) {
     }
     listed.push_back("…ほか 3 個");
     RunResult result = runScenario(withWorkFiles(names, "N\n\n"));
-    EXPECT_TRUE(sameBytes(result.output,
-                          bannerOutput() + workFileQuestion("txt/AB", listed) + kRequestQuestion + kKept +
-                                             kNoCapture));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + workFileQuestion("txt/AB", listed) +
+                                             kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt").size(), names.size() + 2);
 }
 
