@@ -41,6 +41,9 @@ struct RunConfig {
     // Settings of the definition file (the terminal settings change four).
     std::string editorName = "E.EXE";
     int16_t pageLength = 23;
+    // ﾓｱｽｲｯﾁ given (or set at the terminal settings); without it a terminal's
+    // page follows the window's height.
+    bool pageLengthGiven = false;
     bool headerFlush = false;
     std::string quoteString = ">>>";
     std::string textDirectory, uploadDirectory, downloadDirectory, logDirectory, tmpDirectory;

@@ -62,10 +62,12 @@ bool fileCanBeRead(const std::string& path) {
     return true;
 }
 
-// Draws the underscore field and puts the cursor back at its start.
+// Draws the underscore field and puts the cursor back at its start; the
+// title takes no more than the field shows.
 std::string readTitle() {
-    printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
-    return readCommand();
+    constexpr size_t kTitleLimit = 68;
+    printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(kTitleLimit, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
+    return readFieldCommand(kTitleLimit, FieldRuler::drawn);
 }
 
 // A body left under this number (by an aborted run) must not reach the editor.

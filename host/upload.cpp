@@ -55,9 +55,10 @@ void uploadRequest(const std::string& boardText) {
     if (name.empty()) {
         return;
     }
-    printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(48, '_'));
+    constexpr size_t kCommentLimit = 48;
+    printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(kCommentLimit, '_'));
     printPrompt("\r\x1b[36mｺﾒﾝﾄ\x1b[m >");
-    const std::string comment = readCommand();
+    const std::string comment = readFieldCommand(kCommentLimit, FieldRuler::drawn);
     const std::string uploadPath = run.uploadDirectory + name;
     if (!uploadFilePresent(name, uploadPath)) {
         printLine("");

@@ -55,6 +55,7 @@ void applyInstallKey(const std::string& line) {
         run.editorName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ﾓｱｽｲｯﾁ")) {
         run.pageLength = static_cast<int16_t>(textToNumber(valueAfterArrow(line)));
+        run.pageLengthGiven = true;
     } else if (line.starts_with("ﾍｯﾀﾞﾌﾗｯｼｭ")) {
         run.headerFlush = valueAfterArrow(line).starts_with("ON");
     } else if (line.starts_with("引用符")) {
@@ -153,6 +154,7 @@ void resetDefinitions() {
     RunConfig defaults;
     run.editorName = defaults.editorName;
     run.pageLength = defaults.pageLength;
+    run.pageLengthGiven = false;
     run.headerFlush = defaults.headerFlush;
     run.quoteString = defaults.quoteString;
     run.textDirectory.clear();
