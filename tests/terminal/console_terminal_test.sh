@@ -15,10 +15,15 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset TMUX
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qlm-console.XXXXXX")
-socket=qlm-console-$$
+# A server of its own for each run, so that one ending cannot meet the next.
+runs=0
+socket=qlm-console-$$-0
 tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
 cleanup() {
-    tmux_ kill-server >/dev/null 2>&1
+    while [ "$runs" -gt 0 ]; do
+        tmux -L "qlm-console-$$-$runs" kill-server >/dev/null 2>&1
+        runs=$((runs - 1))
+    done
     rm -rf "$scratch"
 }
 trap cleanup EXIT INT TERM
@@ -53,6 +58,8 @@ start() {
     columns=$1 rows=$2
     shift 2
     tmux_ kill-server >/dev/null 2>&1
+    runs=$((runs + 1))
+    socket=qlm-console-$$-$runs
     tmux_ new-session -d -s demo -x "$columns" -y "$rows" \
         "cd '$run_dir' && sleep 0.5 && env -u VISUAL -u NO_COLOR PATH='$build_dir':\"\$PATH\" EDITOR='$scratch/editor' \
          LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm $* '$build_dir/qlm' DEMO; echo QLM-EXIT=\$?; sleep 60" ||
