@@ -139,6 +139,33 @@ prompt_row=$(tmux_ capture-pane -p -t demo | grep -n -F -- '--改行:[RET]--' | 
 [ "$prompt_row" = 20 ] || fail "page prompt on row $prompt_row of 20"
 keys 0
 wait_for 'ﾒｲﾝ'
+# A page length set at the terminal settings holds whatever the window.
+keys I Enter
+wait_for '19 行毎停止'
+keys 1 Enter
+wait_for '一時停止行数を入力して下さい'
+keys 10 Enter
+wait_for '10 行毎停止'
+keys Enter
+wait_for 'ﾒｲﾝ'
+tmux_ resize-window -t demo -x 100 -y 30
+keys I Enter
+wait_for '10 行毎停止'
+sleep 0.5
+tmux_ capture-pane -p -t demo | grep -F -q '29 行毎停止' && fail "the page length set did not hold"
+keys Enter
+wait_for 'ﾒｲﾝ'
+quit
+
+# ---- A ﾓｱｽｲｯﾁ given in QLM.DEF holds on a terminal too.
+lay_out given
+cp "$source_dir/demo/QLM.DEF" "$run_dir/QLM.DEF"
+start 100 30
+wait_for 'ﾒｲﾝ'
+keys I Enter
+wait_for '22 行毎停止'
+keys Enter
+wait_for 'ﾒｲﾝ'
 quit
 
 # ---- Line editing in the title: cursor keys ignored, Ctrl-W, Ctrl-U.

@@ -44,6 +44,7 @@ TEST_F(DefinitionFile, DefaultsWithoutBlocks) {
     readLines({"just text", "ｴﾃﾞｨﾀ名→outside any block"});
     EXPECT_EQ(run.editorName, "E.EXE");
     EXPECT_EQ(run.pageLength, 23);
+    EXPECT_FALSE(run.pageLengthGiven);  // a terminal's window gives the page
     EXPECT_FALSE(run.headerFlush);
     EXPECT_EQ(run.quoteString, ">>>");
     EXPECT_EQ(run.netCount, 0);
@@ -53,6 +54,7 @@ TEST_F(DefinitionFile, InstallKeys) {
     readLines({"#INSTALL", "ｴﾃﾞｨﾀ名→vi -n", "ﾓｱｽｲｯﾁ→ 2 5", "ﾍｯﾀﾞﾌﾗｯｼｭ→ON", "引用符→>;;", "#END"});
     EXPECT_EQ(run.editorName, "vi -n");
     EXPECT_EQ(run.pageLength, 25);
+    EXPECT_TRUE(run.pageLengthGiven);
     EXPECT_TRUE(run.headerFlush);
     EXPECT_EQ(run.quoteString, ">;");
 }
