@@ -245,7 +245,7 @@ int typedCharacterLength(int first) {
     return (first >= 0xF0 && first <= 0xF4) ? 4 : 0;
 }
 
-// Every byte after the first of a typed character is 0x80 or above.
+// Whether the byte may follow the first byte of a typed character.
 bool isFollowingByte(int byte) {
     if (consoleCharacterSet() == ConsoleCharacterSet::eucJp) {
         return byte >= 0xA1 && byte <= 0xFE;
@@ -363,11 +363,6 @@ void consoleWriteBytes(std::string_view bytes) {
     if (console.output.size() >= kOutputLimit) {
         consoleFlush();
     }
-}
-
-bool consoleOutputIsTerminal() {
-    startConsole();
-    return console.outputIsTerminal;
 }
 
 int consoleWindowRows() {

@@ -141,8 +141,6 @@ using ConsoleOutputStage = void (*)(std::string_view text);
 void setConsoleOutputStage(ConsoleOutputStage stage);
 // Buffered write of bytes to standard output, exactly as given.
 void consoleWriteBytes(std::string_view bytes);
-// True when standard output is a terminal.
-bool consoleOutputIsTerminal();
 // Rows of the terminal window on standard output, read again after each
 // SIGWINCH; 0 when standard output is no terminal or tells no size.
 int consoleWindowRows();
