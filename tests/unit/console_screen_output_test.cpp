@@ -106,6 +106,8 @@ TEST(ScreenFilter, TakesNoColourAndDumbFromTheEnvironment) {
         {"1", "xterm", false, true},
         {nullptr, "dumb", true, false},
     };
+    const char* term = std::getenv("TERM");
+    const std::string savedTerm = term != nullptr ? term : "";
     for (const Case& c : cases) {
         if (c.noColour != nullptr) {
             setenv("NO_COLOR", c.noColour, 1);
@@ -118,6 +120,7 @@ TEST(ScreenFilter, TakesNoColourAndDumbFromTheEnvironment) {
         EXPECT_EQ(filter.escapes, c.escapes) << c.term;
     }
     unsetenv("NO_COLOR");
+    setenv("TERM", savedTerm.c_str(), 1);
 }
 
 // The console's set follows the locale; the test's own locale is put back.
