@@ -152,11 +152,41 @@ bool takeByte(ScreenFilter& filter, uint8_t c, std::string& shown) {
     return false;
 }
 
-// The stage itself: filtered, then in the locale's character set.
+// Bytes of plain text from the start on that pass as they are: printable
+// ASCII, half-width kana and complete double-byte characters. The rest goes
+// byte by byte through the state machine.
+size_t plainSpan(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        auto c = static_cast<uint8_t>(text[at]);
+        if (c >= 0x20 && c < 0x7F) {
+            ++at;
+        } else if (isLeadByte(c)) {
+            if (at + 1 >= text.size() || !isTrailByte(static_cast<uint8_t>(text[at + 1]))) {
+                break;
+            }
+            at += 2;
+        } else if (c >= 0xA1 && c <= 0xDF) {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+// The stage itself: filtered, then in the locale's character set. The
+// buffer is kept from write to write, as every line of a capture comes here.
 void writeToScreen(std::string_view text) {
-    std::string shown;
+    static std::string shown;
+    shown.clear();
     filterScreenText(screenFilter, text, shown);
-    if (!shown.empty()) {
+    if (shown.empty()) {
+        return;
+    }
+    if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
+        consoleWriteBytes(shown);
+    } else {
         consoleWriteBytes(shiftJisToConsole(shown));
     }
 }
@@ -164,10 +194,19 @@ void writeToScreen(std::string_view text) {
 }  // namespace
 
 void filterScreenText(ScreenFilter& filter, std::string_view text, std::string& shown) {
-    for (char byte : text) {
-        auto c = static_cast<uint8_t>(byte);
-        while (takeByte(filter, c, shown)) {
+    size_t at = 0;
+    while (at < text.size()) {
+        if (filter.state == State::text) {
+            size_t plain = plainSpan(text.substr(at));
+            shown.append(text.substr(at, plain));
+            at += plain;
+            if (at == text.size()) {
+                break;
+            }
         }
+        while (takeByte(filter, static_cast<uint8_t>(text[at]), shown)) {
+        }
+        ++at;
     }
 }
 
