@@ -159,15 +159,10 @@ size_t plainSpan(std::string_view text) {
     size_t at = 0;
     while (at < text.size()) {
         auto c = static_cast<uint8_t>(text[at]);
-        if (c >= 0x20 && c < 0x7F) {
+        if ((c >= 0x20 && c < 0x7F) || (c >= 0xA1 && c <= 0xDF)) {
             ++at;
-        } else if (isLeadByte(c)) {
-            if (at + 1 >= text.size() || !isTrailByte(static_cast<uint8_t>(text[at + 1]))) {
-                break;
-            }
+        } else if (isLeadByte(c) && at + 1 < text.size() && isTrailByte(static_cast<uint8_t>(text[at + 1]))) {
             at += 2;
-        } else if (c >= 0xA1 && c <= 0xDF) {
-            ++at;
         } else {
             break;
         }
