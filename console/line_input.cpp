@@ -20,8 +20,13 @@ bool isSearchLead(uint8_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
 }
 
+constexpr uint8_t kEraseLine = 0x15;  // Ctrl-U
+constexpr uint8_t kEraseWord = 0x17;  // Ctrl-W
+
 // Bytes of the line's last character: 2 for a complete double-byte
-// character, else 1.
+// character, else 1. Its start is found from the start of the line: a trail
+// byte can hold a lead byte's value (件 ends in 0x8F), so the byte before
+// the last alone cannot tell.
 size_t lastCharacterWidth(const std::string& line) {
     size_t i = 0;
     size_t width = 1;
@@ -32,27 +37,55 @@ size_t lastCharacterWidth(const std::string& line) {
     return width;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The text cut to at most limit bytes without splitting a double-byte
+// character.
+std::string cutToCharacters(const std::string& text, size_t limit) {
+    size_t kept = 0;
+    while (kept < text.size()) {
+        size_t width = (isKeyboardLead(static_cast<uint8_t>(text[kept])) && kept + 1 < text.size()) ? 2 : 1;
+        if (kept + width > limit) {
+            break;
+        }
+        kept += width;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return text.substr(0, kept);
 }
 
-}  // namespace
+// Takes the line's last character off the line and off the screen: a
+// double-byte character takes two columns and two erase sequences.
+void eraseLastCharacter(std::string& line) {
+    size_t width = lastCharacterWidth(line);
+    line.resize(line.size() - width);
+    for (size_t i = 0; i < width; ++i) {
+        consoleWrite("\b \b");
+    }
+}
 
-std::string readCommand() {
+// A blank or a full-width blank ends a word.
+bool endsInBlank(const std::string& line) {
+    if (lastCharacterWidth(line) == 2) {
+        return line.ends_with("\x81\x40");
+    }
+    return line.back() == ' ' || line.back() == '\t';
+}
+
+// Ctrl-W: the blanks before the cursor, then the word before them.
+void eraseLastWord(std::string& line) {
+    while (!line.empty() && endsInBlank(line)) {
+        eraseLastCharacter(line);
+    }
+    while (!line.empty() && !endsInBlank(line)) {
+        eraseLastCharacter(line);
+    }
+}
+
+// readCommand with the keyboard line read as a field of the limit.
+std::string nextCommand(size_t limit, FieldRuler ruler) {
     run.pageLineCounter = 0;
     run.outputEnabled = true;
     std::string line;
     if (run.typeaheadQueue.empty()) {
-        line = readKeyboardLine();
+        line = readKeyboardField(limit, ruler);
         size_t p = findSingleByte('|', line);
         if (p > 0) {
             run.typeaheadQueue = line.substr(p);
@@ -73,7 +106,34 @@ std::string readCommand() {
     return line;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string readCommand() {
+    return nextCommand(kMaxLine, FieldRuler::none);
+}
+
+std::string readFieldCommand(size_t limit, FieldRuler ruler) {
+    return cutToCharacters(nextCommand(limit, ruler), limit);
+}
+
 std::string readKeyboardLine() {
+    return readKeyboardField(kMaxLine, FieldRuler::none);
+}
+
+std::string readKeyboardField(size_t limit, FieldRuler ruler) {
     std::string line;
     bool trailDue = false;   // the last key was a lead byte
     bool dropTrail = false;  // that lead byte did not fit and was left out
@@ -82,6 +142,10 @@ std::string readKeyboardLine() {
         if (key == '\r') {
             break;
         }
+        if (key == 0) {
+            readKey();  // the scan code of a cursor or function key
+            continue;
+        }
         if (key >= 0x20) {
             bool isTrail = trailDue;
             trailDue = !isTrail && isKeyboardLead(key);
@@ -89,26 +153,30 @@ std::string readKeyboardLine() {
                 dropTrail = false;
                 continue;
             }
-            // A line holds at most 255 bytes; a double-byte character that
-            // would be cut is left out whole.
-            if (line.size() >= kMaxLine || (trailDue && line.size() + 1 == kMaxLine)) {
+            // A double-byte character that would be cut is left out whole.
+            if (line.size() >= limit || (trailDue && line.size() + 1 >= limit)) {
                 dropTrail = trailDue;
+                consoleWrite("\a");
                 continue;
             }
             line += static_cast<char>(key);
             consoleWrite(std::string(1, static_cast<char>(key)));
-        } else if (key == 0x08 && !line.empty()) {
-            trailDue = false;
-            // A double-byte character takes two columns and two erase
-            // sequences. Its start is found from the start of the line: a
-            // trail byte can hold a lead byte's value (件 ends in 0x8F), so
-            // the byte before the last alone cannot tell.
-            size_t width = lastCharacterWidth(line);
-            line.resize(line.size() - width);
-            for (size_t i = 0; i < width; ++i) {
-                consoleWrite("\b \b");
-            }
+            continue;
         }
+        trailDue = false;
+        if (key == 0x08 && !line.empty()) {
+            eraseLastCharacter(line);
+        } else if (key == kEraseLine) {
+            while (!line.empty()) {
+                eraseLastCharacter(line);
+            }
+        } else if (key == kEraseWord) {
+            eraseLastWord(line);
+        }
+    }
+    // Bytes and columns are one: what is left of the ruler is blanked.
+    if (ruler == FieldRuler::drawn && line.size() < limit) {
+        consoleWrite(std::string(limit - line.size(), ' '));
     }
     consoleWrite("\n");
     return line;

@@ -5,10 +5,20 @@
 #include <cstdint>
 #include <string>
 
+// Whether a field's prompt drew a ruler of underscores over its length.
+enum class FieldRuler : uint8_t { none, drawn };
+
 // The next command, from the typeahead queue or the keyboard.
 std::string readCommand();
+// The next command for a field of at most limit bytes: typing stops at the
+// limit with the bell, a drawn ruler is blanked after Return, and a command
+// from the queue is cut to the limit.
+std::string readFieldCommand(size_t limit, FieldRuler ruler);
 // One raw line from the keyboard, echoed, with Shift-JIS aware backspace.
 std::string readKeyboardLine();
+// One raw line of at most limit bytes. Cursor and function keys and Escape
+// are ignored; BS erases a character, Ctrl-U the line, Ctrl-W the last word.
+std::string readKeyboardField(size_t limit, FieldRuler ruler);
 // Position (from 1) of the single-byte character c in text, 0 when absent;
 // double-byte characters are stepped over.
 size_t findSingleByte(char c, const std::string& text);

@@ -2,6 +2,8 @@
 // stay silent while commands are queued, and direct output.
 #include "console/pager.h"
 
+#include <algorithm>
+
 #include "console/run_config.h"
 #include "platform/platform.h"
 
@@ -27,17 +29,32 @@ void pagePrompt() {
 
 }  // namespace
 
+int16_t currentPageLength() {
+    // 0 stays 0: the login replay pages nothing whatever the window.
+    if (run.pageLengthGiven || run.pageLength == 0) {
+        return run.pageLength;
+    }
+    int rows = consoleWindowRows();
+    if (rows < 2) {
+        return run.pageLength;
+    }
+    return static_cast<int16_t>(std::min(rows - 1, 32767));
+}
+
 void printLine(const std::string& text) {
     if (!run.outputEnabled) {
         return;
     }
     consoleWrite(text);
     consoleWrite("\n");
-    if (run.pageLength == 0) {
+    int16_t pageLength = currentPageLength();
+    if (pageLength == 0) {
         return;
     }
     ++run.pageLineCounter;
-    if (run.pageLineCounter == run.pageLength) {
+    // A window made smaller can leave the counter past the page.
+    if (run.pageLineCounter == pageLength ||
+        (!run.pageLengthGiven && pageLength > 0 && run.pageLineCounter > pageLength)) {
         pagePrompt();
     }
 }

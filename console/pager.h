@@ -2,8 +2,12 @@
 // stay silent while commands are queued, and direct output.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+// Lines per page: the page length, or while none was given and standard
+// output is a terminal, the window's height less one.
+int16_t currentPageLength();
 // Paged output of one line.
 void printLine(const std::string& text);
 // A text without line end, written only while the typeahead queue is empty.

@@ -44,6 +44,9 @@ struct RunConfig {
     // readDefinitionFile starts it at qlm-edit beside the program.
     std::string editorName;
     int16_t pageLength = 23;
+    // ﾓｱｽｲｯﾁ given (or set at the terminal settings); without it a terminal's
+    // page follows the window's height.
+    bool pageLengthGiven = false;
     bool headerFlush = false;
     std::string quoteString = ">>>";
     std::string textDirectory, uploadDirectory, downloadDirectory, logDirectory, tmpDirectory;

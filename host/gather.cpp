@@ -60,11 +60,10 @@ void writeChat() {
     bool first = true;
     while (true) {
         printPrompt(kStatementPrompt);
-        std::string statement = readCommand();
+        std::string statement = readFieldCommand(kChatLimit, FieldRuler::none);
         if (endsInput(statement)) {
             break;
         }
-        statement = cutTo(statement, kChatLimit);
         appendOwnEntry(statement);
         writeBodyLine(statement, first);
         first = false;
@@ -87,12 +86,12 @@ void writeBoardMessage() {
     int taken = 0;
     while (taken < kBoardLines) {
         printPrompt("\x1b[36m 伝 言\x1b[m >");
-        std::string text = readCommand();
+        std::string text = readFieldCommand(kBoardLimit, FieldRuler::none);
         if (endsInput(text)) {
             break;
         }
         // The first line starts the body file.
-        writeBodyLine(cutTo(text, kBoardLimit), taken == 0);
+        writeBodyLine(text, taken == 0);
         ++taken;
     }
     if (taken == 0) {
@@ -107,12 +106,11 @@ void writeOneStatement() {
     printLine("         \x1b[36m発言を\x1b[32m 60\x1b[36m 字以内でどうぞ\x1b[m (\x1b[33m[RET] : 中止\x1b[m)");
     printLine(rulerLine(9, 60, false));
     printPrompt(kStatementPrompt);
-    std::string statement = readCommand();
+    std::string statement = readFieldCommand(kOneStatementLimit, FieldRuler::none);
     if (endsInput(statement)) {
         reportCancelled();
         return;
     }
-    statement = cutTo(statement, kOneStatementLimit);
     printLine("");
     printPrompt("\x1b[32m保管中 ...");
     appendOwnEntry(statement);

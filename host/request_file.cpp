@@ -117,10 +117,12 @@ bool editorAvailable() {
     return false;
 }
 
-// Draws the underscore field and puts the cursor back at its start.
+// Draws the underscore field and puts the cursor back at its start; the
+// title takes no more than the field shows.
 std::string readTitle() {
-    printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
-    return readCommand();
+    constexpr size_t kTitleLimit = 68;
+    printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(kTitleLimit, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
+    return readFieldCommand(kTitleLimit, FieldRuler::drawn);
 }
 
 // An existing body file may be named by a record or hold a text saved

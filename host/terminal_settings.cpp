@@ -17,10 +17,10 @@ void showSettings() {
     printLine("\x1b[33m（ここで変更しても次回起動からは定義ファイルの設定です。）\x1b[m");
     printLine("");
     printPrompt("  \x1b[32m1\x1b[m :\x1b[33mモアスイッチ       \x1b[m :");
-    if (run.pageLength == 0) {
+    if (currentPageLength() == 0) {
         printLine("\x1b[36m連続表示\x1b[m");
     } else {
-        printLine("\x1b[36m" + numberToText(run.pageLength) + " " + "\x1b[32m行毎停止" + "\x1b[m");
+        printLine("\x1b[36m" + numberToText(currentPageLength()) + " " + "\x1b[32m行毎停止" + "\x1b[m");
     }
     printPrompt("  \x1b[32m2\x1b[m :\x1b[33mヘッダフラッシュ   \x1b[m :");
     printLine(run.headerFlush ? "\x1b[36mあり\x1b[m" : "\x1b[36mなし\x1b[m");
@@ -40,6 +40,7 @@ void changePageLength() {
     int32_t lines = textToNumber(answer);
     if (lines == 0 || (lines >= 5 && lines <= 99)) {
         run.pageLength = static_cast<int16_t>(lines);
+        run.pageLengthGiven = true;
     }
 }
 

@@ -88,9 +88,10 @@ void uploadRequest(const std::string& boardText) {
         return;
     }
     const std::string uploadPath = run.uploadDirectory + nameAsStored(typed);
-    printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(48, '_'));
+    constexpr size_t kCommentLimit = 48;
+    printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(kCommentLimit, '_'));
     printPrompt("\r\x1b[36mｺﾒﾝﾄ\x1b[m >");
-    const std::string comment = readCommand();
+    const std::string comment = readFieldCommand(kCommentLimit, FieldRuler::drawn);
     printLine("");
     printPrompt("\x1b[36m詳細説明文を書きますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >");
     const bool detailWanted = upperCase(readCommand()) != "N";

@@ -132,6 +132,7 @@ bool applyInstallKey(const std::string& line) {
         run.editorName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ﾓｱｽｲｯﾁ")) {
         run.pageLength = static_cast<int16_t>(textToNumber(valueAfterArrow(line)));
+        run.pageLengthGiven = true;
     } else if (line.starts_with("ﾍｯﾀﾞﾌﾗｯｼｭ")) {
         run.headerFlush = valueAfterArrow(line).starts_with("ON");
     } else if (line.starts_with("引用符")) {
@@ -245,6 +246,7 @@ void resetDefinitions() {
     RunConfig defaults;
     run.editorName = defaultEditorName();
     run.pageLength = defaults.pageLength;
+    run.pageLengthGiven = false;
     run.headerFlush = defaults.headerFlush;
     run.quoteString = defaults.quoteString;
     run.textDirectory.clear();

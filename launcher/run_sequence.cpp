@@ -7,6 +7,7 @@
 #include "console/pager.h"
 #include "console/product.h"
 #include "console/run_config.h"
+#include "console/screen_output.h"
 #include "host/connection.h"
 #include "launcher/converter.h"
 #include "launcher/definition_file.h"
@@ -109,6 +110,7 @@ void replayCaptureLogs() {
 
 int runQlm(int argc, char** argv) {
     setCommandLine(argc, argv);
+    startScreenOutput();
     installErrorHandler(plainBanner());
     printBanner();
     runCommandLineOptions();

@@ -64,7 +64,8 @@ printf '#INSTALL\nﾓｱｽｲｯﾁ→0\n#END\n#NET(T)\nLOG名→T.LOG\nｺﾝ�
 printf 'MAIL\r\n' >cnv.DAT
 printf 'MAIN\r\n' >T.LOG
 PATH=$prefix/bin:$PATH
-printf 'H\n@\nY\n' | qlm T >output 2>&1
+# Shift-JIS bytes are compared: the C locale makes the console convert nothing.
+printf 'H\n@\nY\n' | LANG=C LC_ALL=C qlm T >output 2>&1
 heading=$(sed -n '2p' "$doc_source" | iconv -f UTF-8 -t CP932)
 grep -a -q -F "$heading" output || fail "H did not show the help document: $(iconv -f CP932 -t UTF-8 -c output)"
 grep -a -q -F "$(sjis '■ 依頼ファイルの形式')" output || fail "H stopped early"

@@ -1,15 +1,15 @@
-// The console on POSIX: buffered output with Shift-JIS to UTF-8 conversion
-// for UTF-8 terminals, single keys in non-canonical mode with the DOS scan
-// codes of cursor and function keys, and line input from the same buffer.
-#include <iconv.h>
-#include <langinfo.h>
+// The console on POSIX: buffered output behind the output stage, single keys
+// in non-canonical mode with the DOS scan codes of cursor and function keys,
+// typed text converted from the locale's character set, line input from the
+// same buffer, and the window's height.
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -31,16 +31,13 @@ struct Console {
     bool started = false;
     bool inputIsTerminal = false;
     bool outputIsTerminal = false;
-    bool utf8Terminal = false;
+    bool convertsInput = false;  // the locale's set is not Shift-JIS
     bool haveSavedMode = false;
     struct termios savedMode {};
     bool inKeyMode = false;  // a key is being read in non-canonical mode
     struct termios keyMode {};
     std::string screenLine;  // what was written since the last line end
-    iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
-    iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);
     std::string output;
-    std::string heldLead;  // a lead byte waiting for its trail byte
     std::string input;
     size_t inputPosition = 0;
     bool inputEnded = false;
@@ -49,9 +46,21 @@ struct Console {
 };
 
 Console console;
+ConsoleOutputStage outputStage = nullptr;
+volatile sig_atomic_t windowResized = 1;
+int windowRows = 0;
 
-bool isLeadByte(uint8_t c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+extern "C" void noteWindowResized(int /*signalNumber*/) {
+    windowResized = 1;
+}
+
+// SA_RESTART keeps a resize from interrupting a read.
+void followWindowSize() {
+    struct sigaction action {};
+    action.sa_handler = noteWindowResized;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
 }
 
 void startConsole() {
@@ -60,55 +69,15 @@ void startConsole() {
     }
     console.started = true;
     startPlatform();
-    // The user's character set is read from the locale, which is then put
-    // back, so nothing else in the program depends on it.
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    std::string previous = current != nullptr ? current : "C";
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    bool utf8Locale =
-        codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-    std::setlocale(LC_CTYPE, previous.c_str());
     console.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
-    console.utf8Terminal = utf8Locale && console.outputIsTerminal;
+    console.convertsInput = consoleCharacterSet() != ConsoleCharacterSet::shiftJis;
     console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
     if (console.inputIsTerminal && tcgetattr(STDIN_FILENO, &console.savedMode) == 0) {
         console.haveSavedMode = true;
     }
-    if (console.utf8Terminal) {
-        console.toUtf8 = iconv_open("UTF-8", "CP932");
-        console.fromUtf8 = iconv_open("CP932", "UTF-8");
-        if (console.toUtf8 == reinterpret_cast<iconv_t>(-1)) {
-            console.utf8Terminal = false;
-        }
+    if (console.outputIsTerminal) {
+        followWindowSize();
     }
-}
-
-// Converts with iconv; a byte it cannot convert becomes "?".
-std::string convert(iconv_t converter, const std::string& text) {
-    bool complete = true;
-    return convertWithIconv(converter, text, complete);
-}
-
-// The Shift-JIS text as UTF-8; a lead byte at the end is held back.
-std::string terminalText(std::string_view text) {
-    std::string whole = console.heldLead;
-    whole.append(text);
-    console.heldLead.clear();
-    size_t i = 0;
-    while (i < whole.size()) {
-        if (isLeadByte(static_cast<uint8_t>(whole[i]))) {
-            if (i + 1 == whole.size()) {
-                console.heldLead = whole.substr(i);
-                whole.resize(i);
-                break;
-            }
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return convert(console.toUtf8, whole);
 }
 
 // Continued after a Ctrl-Z stop: the key mode back, and the line the user
@@ -118,7 +87,11 @@ void resumeAfterStop() {
         tcsetattr(STDIN_FILENO, TCSANOW, &console.keyMode);
     }
     std::string line = console.screenLine;
-    console.output += console.utf8Terminal ? terminalText(line) : line;
+    if (outputStage != nullptr) {
+        outputStage(line);
+    } else {
+        consoleWriteBytes(line);
+    }
     consoleFlush();
 }
 
@@ -281,32 +254,77 @@ int scanCodeAfterEscape() {
     }
 }
 
-// Reads the rest of a UTF-8 character from the terminal and queues its
-// Shift-JIS bytes; false when it has none.
+// Bytes of the character in the console's set that begins with the byte
+// (0x80 or above); 0 when no character begins with it.
+int typedCharacterLength(int first) {
+    if (consoleCharacterSet() == ConsoleCharacterSet::eucJp) {
+        if (first == 0x8F) {
+            return 3;  // JIS X 0212
+        }
+        return (first == 0x8E || (first >= 0xA1 && first <= 0xFE)) ? 2 : 0;
+    }
+    if (first >= 0xC2 && first <= 0xDF) {
+        return 2;
+    }
+    if (first >= 0xE0 && first <= 0xEF) {
+        return 3;
+    }
+    return (first >= 0xF0 && first <= 0xF4) ? 4 : 0;
+}
+
+// Whether the byte may follow the first byte of a typed character.
+bool isFollowingByte(int byte) {
+    if (consoleCharacterSet() == ConsoleCharacterSet::eucJp) {
+        return byte >= 0xA1 && byte <= 0xFE;
+    }
+    return (byte & 0xC0) == 0x80;
+}
+
+// Reads the rest of a typed character, waiting for its bytes however they
+// arrive, and queues its Shift-JIS bytes. A character that Shift-JIS cannot
+// hold, or a broken one, is refused with the bell and false.
 bool queueTypedCharacter(int first) {
     std::string character(1, static_cast<char>(first));
-    int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    while (static_cast<int>(character.size()) < length) {
-        int byte = nextByte(100);
-        if (byte < 0 || (byte & 0xC0) != 0x80) {
+    const size_t length = static_cast<size_t>(typedCharacterLength(first));
+    bool broken = length == 0;
+    while (!broken && character.size() < length) {
+        int byte = nextByte();
+        if (byte < 0 || !isFollowingByte(byte)) {
             if (byte >= 0) {
                 unreadByte();
             }
-            return false;
+            broken = true;
+        } else {
+            character += static_cast<char>(byte);
         }
-        character += static_cast<char>(byte);
     }
-    if (console.fromUtf8 == reinterpret_cast<iconv_t>(-1)) {
-        return false;
-    }
-    std::string sjis = convert(console.fromUtf8, character);
-    if (sjis.empty() || sjis == "?") {
+    bool refused = false;
+    std::string sjis = broken ? std::string() : consoleToShiftJis(character, refused);
+    if (broken || refused || sjis.empty()) {
+        consoleWrite("\a");
+        consoleFlush();
         return false;
     }
     for (char c : sjis) {
         console.pending.push_back(static_cast<uint8_t>(c));
     }
     return true;
+}
+
+// The next key from a pipe or file: its bytes as they come, typed text
+// converted to Shift-JIS.
+int pipedKey() {
+    for (;;) {
+        int byte = nextInputByte();
+        if (byte < 0x80 || !console.convertsInput) {
+            return byte;
+        }
+        if (queueTypedCharacter(byte)) {
+            int key = console.pending.front();
+            console.pending.pop_front();
+            return key;
+        }
+    }
 }
 
 // One key from the terminal, in non-canonical mode without echo.
@@ -335,13 +353,11 @@ int terminalKey() {
                 console.pending.push_back(static_cast<uint8_t>(scan));
                 key = 0;
             }
-        } else if (byte >= 0xC0 && console.utf8Terminal) {
+        } else if (byte >= 0x80 && console.convertsInput) {
             if (queueTypedCharacter(byte)) {
                 key = console.pending.front();
                 console.pending.pop_front();
             }
-        } else if (byte >= 0x80 && byte < 0xC0 && console.utf8Terminal) {
-            // A stray continuation byte carries no key.
         } else {
             key = byte;
         }
@@ -375,14 +391,35 @@ void consoleWrite(std::string_view text) {
     startConsole();
     checkPendingSignal();
     noteScreenLine(text);
-    if (console.utf8Terminal) {
-        console.output += terminalText(text);
+    if (outputStage != nullptr) {
+        outputStage(text);
     } else {
-        console.output.append(text);
+        consoleWriteBytes(text);
     }
+}
+
+void setConsoleOutputStage(ConsoleOutputStage stage) {
+    outputStage = stage;
+}
+
+void consoleWriteBytes(std::string_view bytes) {
+    console.output.append(bytes);
     if (console.output.size() >= kOutputLimit) {
         consoleFlush();
     }
+}
+
+int consoleWindowRows() {
+    startConsole();
+    if (!console.outputIsTerminal) {
+        return 0;
+    }
+    if (windowResized != 0) {
+        windowResized = 0;
+        struct winsize size {};
+        windowRows = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+    }
+    return windowRows;
 }
 
 void consoleFlush() {
@@ -422,7 +459,7 @@ uint8_t readKey() {
     if (takeResumedFromStop()) {
         resumeAfterStop();
     }
-    int key = console.haveSavedMode ? terminalKey() : nextInputByte();
+    int key = console.haveSavedMode ? terminalKey() : pipedKey();
     if (key == kEndOfInput) {
         endAtEndOfInput();
     }
@@ -441,23 +478,27 @@ uint8_t readKey() {
 std::string consoleReadLine() {
     startConsole();
     consoleFlush();
-    std::string line;
+    // Bytes of a key already decoded are Shift-JIS; the rest of the line
+    // is still in the console's set.
+    std::string decoded;
     while (!console.pending.empty()) {
-        line += static_cast<char>(console.pending.front());
+        decoded += static_cast<char>(console.pending.front());
         console.pending.pop_front();
     }
     if (takeResumedFromStop()) {
         resumeAfterStop();
     }
+    std::string line;
     int byte = nextInputByte();
     while (byte != kEndOfInput && byte != '\r' && byte != '\n') {
         line += static_cast<char>(byte);
         byte = nextByte();
     }
     console.skipLineFeed = byte == '\r';
-    if (console.utf8Terminal && console.inputIsTerminal &&
-        console.fromUtf8 != reinterpret_cast<iconv_t>(-1)) {
-        line = convert(console.fromUtf8, line);
+    bool refused = false;
+    line = decoded + consoleToShiftJis(line, refused);
+    if (refused) {
+        consoleWrite("\a");
     }
     if (line.size() > 255) {
         line.resize(255);
@@ -468,11 +509,7 @@ std::string consoleReadLine() {
 void resetConsoleState() {
     consoleFlush();
     restoreTerminalMode();
-    if (console.toUtf8 != reinterpret_cast<iconv_t>(-1)) {
-        iconv_close(console.toUtf8);
-    }
-    if (console.fromUtf8 != reinterpret_cast<iconv_t>(-1)) {
-        iconv_close(console.fromUtf8);
-    }
+    forgetConsoleCharacterSet();
     console = Console{};
+    windowResized = 1;
 }

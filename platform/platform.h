@@ -185,8 +185,18 @@ TimeOfDay currentTime();
 
 // ---- Console ---------------------------------------------------------------
 
-// Writes Shift-JIS text to standard output (converted for a UTF-8 terminal).
+// Writes Shift-JIS text to standard output through the output stage when one
+// is set (console/screen_output.cpp), else as it is.
 void consoleWrite(std::string_view text);
+// The procedure every text for the screen passes; it hands the bytes to show
+// to consoleWriteBytes.
+using ConsoleOutputStage = void (*)(std::string_view text);
+void setConsoleOutputStage(ConsoleOutputStage stage);
+// Buffered write of bytes to standard output, exactly as given.
+void consoleWriteBytes(std::string_view bytes);
+// Rows of the terminal window on standard output, read again after each
+// SIGWINCH; 0 when standard output is no terminal or tells no size.
+int consoleWindowRows();
 void consoleFlush();
 // Flushes only when standard output is a terminal, for a prompt that must
 // show while work goes on; elsewhere the output waits for the flush before
@@ -199,6 +209,19 @@ uint8_t readKey();
 // One line of standard input without its line end (at most 255 bytes kept);
 // the end of input gives an empty line (the default of every question).
 std::string consoleReadLine();
+// The console's character set from the locale (LC_ALL, LC_CTYPE, LANG): UTF-8
+// and EUC-JP are converted, anything else (C, POSIX, Shift-JIS, CP932)
+// passes bytes unchanged.
+enum class ConsoleCharacterSet : uint8_t { shiftJis, utf8, eucJp };
+ConsoleCharacterSet consoleCharacterSet();
+// Complete Shift-JIS characters in the console's set; a byte that cannot be
+// converted becomes "?".
+std::string shiftJisToConsole(std::string_view text);
+// Text in the console's set as Shift-JIS; a character that Shift-JIS cannot
+// hold is left out and refused is set.
+std::string consoleToShiftJis(std::string_view text, bool& refused);
+// Reads the locale afresh on the next call (for tests that change it).
+void forgetConsoleCharacterSet();
 // Forgets buffered input and output state and examines standard input and
 // output afresh (for a program that has just redirected them).
 void resetConsoleState();

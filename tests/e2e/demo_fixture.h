@@ -38,7 +38,8 @@ inline std::filesystem::path buildDirectory() {
 inline const std::string kNoPaging = "I\n1\n0\n\n";
 
 // The demo net with the help document beside the program. The editor
-// appends the UTF-8 line given to the body file.
+// appends the line given (UTF-8 in the source, Shift-JIS in the file) to the
+// body file.
 inline Scenario demoScenario(const std::string& keys, const std::u8string& editorLine = u8"お返事です。") {
     const std::filesystem::path demoDir = sourceDirectory() / "demo";
     Scenario scenario;
@@ -46,11 +47,14 @@ inline Scenario demoScenario(const std::string& keys, const std::u8string& edito
          {"QLM.DEF", "democnv.DAT", "up/DEMO.TXT", "logs/DEMO0127.LOG", "logs/DEMO0128.LOG"})
         scenario.files[name] = readFile(demoDir / name);
     scenario.executables["democnv"] = readFile(demoDir / "democnv");
-    scenario.executables["editor"] = "#!/bin/sh\nprintf '%s\\n' '" + fromUtf8(editorLine) + "' >>\"$1\"\n";
+    scenario.executables["editor"] =
+        "#!/bin/sh\nprintf '%s\\n' '" + toSjis(fromUtf8(editorLine)) + "' >>\"$1\"\n";
     scenario.files["bin/QLM.DOC"] = readFile(buildDirectory() / "QLM.DOC");
     scenario.setupCommand = "mkdir -p txt tmp down";
     scenario.env["PATH"] = buildDirectory().string() + ":/usr/bin:/bin";
-    scenario.env["LANG"] = "C.UTF-8";
+    // Screen and keys compared as Shift-JIS bytes: the console converts
+    // nothing, and qlm-edit hands the editor the body's bytes as they are.
+    scenario.env["LANG"] = "C";
     scenario.env["EDITOR"] = "./editor";
     scenario.unsetEnv.push_back("VISUAL");
     scenario.args = {"DEMO"};

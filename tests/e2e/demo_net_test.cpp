@@ -77,11 +77,11 @@ TEST(DemoNet, ResponseIsWrittenThroughQlmEditAndShownByTheConverter) {
     const std::string ending = "お返事です。\r\n\r\nデモ太郎 (QLM00123)\r\n//\r\n";
     ASSERT_GE(body.size(), ending.size());
     EXPECT_TRUE(sameBytes(body.substr(body.size() - ending.size()), ending));
-    // The converter runs after the second visit and prints in UTF-8.
-    EXPECT_TRUE(containsInOrder(
-        result.output,
-        {"./democnv txt/QLM.SIM", fromUtf8(u8"---- 1: RES"), fromUtf8(u8"    TITLE: 了解しました"),
-         fromUtf8(u8"    | お返事です。"), fromUtf8(u8"democnv: 1 件")}));
+    // The converter runs after the second visit; in the C locale it shows
+    // the records as their Shift-JIS bytes, its own words in UTF-8.
+    EXPECT_TRUE(
+        containsInOrder(result.output, {"./democnv txt/QLM.SIM", "---- 1: RES", "    TITLE: 了解しました",
+                                        "    | お返事です。", fromUtf8(u8"democnv: 1 件")}));
 }
 
 TEST(DemoNet, MailboxShowsTheTwoCapturedMails) {

@@ -112,10 +112,10 @@ TEST(Terminal, ShowsUtf8ReadsKeysAndRestoresTheModeAfterCtrlC) {
     ASSERT_TRUE(session.waitFor("xy漢")) << toUtf8(session.screen());
     session.send("BSpace");
     // Each cursor and function key gives 0 and its scan code, which the
-    // line takes as a character.
+    // line ignores: none of them leaks into the line as a letter.
     session.send("Up Down Left Right Home End PPage NPage IC DC F1 F2 F5 F6 F10");
     session.send("z", true);
-    ASSERT_TRUE(session.waitFor("xyHPKMGOIQRS;<?@Dz")) << toUtf8(session.screen());
+    ASSERT_TRUE(session.waitFor(">xyz")) << toUtf8(session.screen());
     EXPECT_EQ(session.screen().find("漢"), std::string::npos);
     session.send("C-c");
     ASSERT_TRUE(session.waitFor("EXIT=")) << toUtf8(session.screen());

@@ -53,9 +53,10 @@ TEST(LastWord, ShowsTheBoardAndStoresTheFirst70Bytes) {
     RunResult result = runScenario(sessionScenario({captureLog(logoutScreen())}, "O\nY\n" + k80 + "\n"));
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(
-        result.output, {kLogoutQuestion + "Y\n\n" + kBoardTitle + kDashes +
-                        "AB00002 : またね\nAB00003 : おやすみ\n" + kDashes + invitation(70) + kInputPrompt +
-                        k80 + "\n\n\x1b[32m保管中 ... \x1b[33m保管しました。\x1b[m\n\n" + kThanks}));
+        result.output,
+        {kLogoutQuestion + "Y\n\n" + kBoardTitle + kDashes + "AB00002 : またね\nAB00003 : おやすみ\n" +
+         kDashes + invitation(70) + kInputPrompt + k80.substr(0, 70) + std::string(10, '\a') +
+         "\n\n\x1b[32m保管中 ... \x1b[33m保管しました。\x1b[m\n\n" + kThanks}));
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({k80.substr(0, 70)})));
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "", "", "LAST", "txt/AB_0.TXT")));
 }

@@ -41,6 +41,8 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 const std::string kGatherLines = "AB00002 :こんにちは\n 続きの行\nAB00003 :やあ\n";
 const std::string k80 = "0123456789012345678901234567890123456789012345678901234567890123456789ABCDEFGHIJ";
 const std::string k70 = k80.substr(0, 70);
+// A statement field stops taking bytes at its limit and rings for each one more.
+const std::string kTenBells(10, '\a');
 
 TEST(GatherStyle, ChatStoresStatementsCutTo70InOneBodyAndShowsThemAsOwnEntries) {
     // The logout question makes it a chat; its last word is declined at the end.
@@ -56,8 +58,8 @@ TEST(GatherStyle, ChatStoresStatementsCutTo70InOneBodyAndShowsThemAsOwnEntries) 
         "         \x1b[36m発言を\x1b[32m 70\x1b[36m 字以内でどうぞ\x1b[m (\x1b[33m[RET] : 中止\x1b[m)\n";
     EXPECT_TRUE(containsInOrder(
         result.output,
-        {kChatHeading + kGatherLines + kChatDashes + invitation + ruler + kStatementPrompt + k80 + "\n" +
-             kStatementPrompt + "second\n" + kStatementPrompt + "\n" + kStored + "\n",
+        {kChatHeading + kGatherLines + kChatDashes + invitation + ruler + kStatementPrompt + k70 + kTenBells +
+             "\n" + kStatementPrompt + "second\n" + kStatementPrompt + "\n" + kStored + "\n",
          kChatHeading + kGatherLines + kOwn + k70 + "\n" + kOwn + "second\n" + kChatDashes + invitation +
              ruler + kStatementPrompt + "//\n" + kCancelled + "\n"}));
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({k70, "second"})));
@@ -97,12 +99,14 @@ TEST(GatherStyle, MessageBoardTakesTenLinesCutTo70WithoutAnEleventhPrompt) {
         "\x1b[34m----+---\x1b[36m40\x1b[34m----+---\x1b[36m50\x1b[34m----+---\x1b[36m60\x1b[34m----+---\x1b["
         "36m70"
         "\x1b[m\n";
-    EXPECT_TRUE(containsInOrder(
-        result.output, {kBoardHeading + kGatherLines + kBoardDashes + invitation + kBoardPrompt + "0" + k80,
-                        kBoardPrompt + "9" + k80 + "\n" + kStored + "\n" + kMainPrompt + "eleventh\n",
-                        // No own entries on the board.
-                        kBoardHeading + kGatherLines + kBoardDashes + invitation + kBoardPrompt + "//\n" +
-                            kCancelled + "\n"}));
+    EXPECT_TRUE(
+        containsInOrder(result.output, {kBoardHeading + kGatherLines + kBoardDashes + invitation +
+                                            kBoardPrompt + "0" + k80.substr(0, 69) + std::string(11, '\a'),
+                                        kBoardPrompt + "9" + k80.substr(0, 69) + std::string(11, '\a') +
+                                            "\n" + kStored + "\n" + kMainPrompt + "eleventh\n",
+                                        // No own entries on the board.
+                                        kBoardHeading + kGatherLines + kBoardDashes + invitation +
+                                            kBoardPrompt + "//\n" + kCancelled + "\n"}));
     EXPECT_EQ(occurrences(result.output, kBoardPrompt), 11);
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines(stored)));
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "", "", "GATHER", "txt/AB_0.TXT")));
@@ -172,11 +176,11 @@ TEST(GatherStyle, OttPrefixTakesOneStatementCutTo60) {
         "         \x1b[36m発言を\x1b[32m 60\x1b[36m 字以内でどうぞ\x1b[m (\x1b[33m[RET] : 中止\x1b[m)\n"
         "         \x1b[36m1\x1b[34m---+---\x1b[36m10\x1b[34m----+---\x1b[36m20\x1b[34m----+---\x1b[36m30"
         "\x1b[34m----+---\x1b[36m40\x1b[34m----+---\x1b[36m50\x1b[34m----+---\x1b[36m60\n";
-    EXPECT_TRUE(
-        containsInOrder(result.output, {kBoardHeading + kGatherLines + kBoardDashes + invitation +
-                                            kStatementPrompt + k80 + "\n" + kStored + "\n",
-                                        kBoardHeading + kGatherLines + kOwn + k60 + "\n" + kBoardDashes +
-                                            invitation + kStatementPrompt + "\n" + kCancelled + "\n"}));
+    EXPECT_TRUE(containsInOrder(
+        result.output, {kBoardHeading + kGatherLines + kBoardDashes + invitation + kStatementPrompt + k60 +
+                            std::string(20, '\a') + "\n" + kStored + "\n",
+                        kBoardHeading + kGatherLines + kOwn + k60 + "\n" + kBoardDashes + invitation +
+                            kStatementPrompt + "\n" + kCancelled + "\n"}));
     EXPECT_EQ(occurrences(result.output, kStatementPrompt), 2);
     EXPECT_TRUE(sameBytes(result.file("txt/OTT_0.TXT"), crlfLines({k60})));
     EXPECT_TRUE(sameBytes(result.file("txt/OTT.SIM"), requestRecord("", "", "", "GATHER", "txt/OTT_0.TXT")));

@@ -237,14 +237,22 @@ TEST(KeyboardLine, EditsAndEchoesShiftJisAware) {
         {"\x08\x08x\r", "x", "x\n"},         // nothing to erase
         {"漢\x08\r", "", "漢\b \b\b \b\n"},  // both bytes, two erasures
         {"a漢b\x08\x08\r", "a", "a漢b\b \b\b \b\b \b\n"},
-        {"a\x1b\tb\x01\r", "ab", "ab\n"},             // control bytes ignored
-        {std::string("a\0Hb\r", 5), "aHb", "aHb\n"},  // cursor up: its scan code
-        {"ｱｲ\x08\r", "ｱ", "ｱｲ\b \b\n"},               // half-width: one byte
+        {"a\x1b\tb\x01\r", "ab", "ab\n"},                 // control bytes ignored
+        {std::string("a\0Hb\0Kc\r", 8), "abc", "abc\n"},  // cursor keys: ignored with their scan codes
+        {"ｱｲ\x08\r", "ｱ", "ｱｲ\b \b\n"},                   // half-width: one byte
         // 件 ends in 0x8F, a lead byte's value: the X alone goes.
         {"件X\x08\r", "件", "件X\b \b\n"},
         {"件件\x08\r", "件", "件件\b \b\b \b\n"},
         {"x\n", "x", "x\n"},       // LF from a pipe is Return
         {"y\r\nz\r", "y", "y\n"},  // CR LF is one Return
+        // Ctrl-U erases the line, two columns for each kanji.
+        {"a漢\x15x\r", "x", "a漢\b \b\b \b\b \bx\n"},
+        {"\x15\r", "", "\n"},
+        // Ctrl-W erases the blanks before the cursor and the word before them.
+        {"ab 漢字\x17\r", "ab ", "ab 漢字\b \b\b \b\b \b\b \b\n"},
+        {"ab cd  \x17\r", "ab ", "ab cd  \b \b\b \b\b \b\b \b\n"},
+        {"漢　件\x17\r", "漢　", "漢　件\b \b\b \b\n"},  // a full-width blank ends a word
+        {"word\x17\x17\r", "", "word\b \b\b \b\b \b\b \b\n"},
     };
     for (const Case& c : cases) {
         freshRun(23);
@@ -270,6 +278,47 @@ TEST(KeyboardLine, KeepsAtMost255BytesAndNoHalfCharacter) {
     EXPECT_EQ(line, std::string(255, 'a'));
     // A double-byte character that would be cut is left out whole.
     EXPECT_EQ(line2, std::string(254, 'b') + "c");
+}
+
+TEST(KeyboardLine, FieldStopsAtItsLimitWithTheBellAndBlanksItsRuler) {
+    struct Case {
+        std::string keys;
+        FieldRuler ruler;
+        std::string line;
+        std::string echo;
+    } const cases[] = {
+        {"abcdef\r", FieldRuler::none, "abcde", "abcde\a\n"},
+        {"abcdef\r", FieldRuler::drawn, "abcde", "abcde\a\n"},
+        {"ab\r", FieldRuler::drawn, "ab", "ab   \n"},  // what is left of the ruler is blanked
+        // A kanji that would cross the limit is left out whole, with one bell.
+        {"abcd漢字\r", FieldRuler::none, "abcd", "abcd\a\a\n"},
+        {"ab漢字\r", FieldRuler::none, "ab漢", "ab漢\a\n"},
+        // After an erasure the field takes bytes again.
+        {"abcdef\x08g\r", FieldRuler::none, "abcdg", "abcde\a\b \bg\n"},
+    };
+    for (const Case& c : cases) {
+        freshRun(23);
+        std::string line, echo;
+        {
+            ConsoleRedirect console(c.keys);
+            line = readKeyboardField(5, c.ruler);
+            echo = console.output();
+        }
+        EXPECT_EQ(line, c.line) << c.keys;
+        EXPECT_EQ(echo, c.echo) << c.keys;
+    }
+}
+
+TEST(ReadCommand, FieldCommandFromTheQueueIsCutWithoutHalfACharacter) {
+    freshRun(23);
+    std::string first, queued;
+    {
+        ConsoleRedirect console("x|ab漢字\r");
+        first = readCommand();
+        queued = readFieldCommand(5, FieldRuler::none);
+    }
+    EXPECT_EQ(first, "x");
+    EXPECT_EQ(queued, "ab漢");
 }
 
 TEST(ConsoleLine, ReadsUpToAnyLineEndAndGivesEmptyAtTheEnd) {

@@ -51,7 +51,8 @@ TEST_F(Replies, ResponseToABoardMessageStartsFromTheQuotedMessage) {
     EXPECT_TRUE(containsInOrder(
         screen, {"\x1b[32mレスポンスを返します\x1b[m (\x1b[33m[RET]:タイトルを変更しない)\x1b[m\n"
                  "\x1b[36mﾀｲﾄﾙ\x1b[m >テスト\n" +
-                 kTitleField + "Re: テスト\n\n\n\x1b[36m書き込みますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >\n\n" +
+                 kTitleField + "Re: テスト" + std::string(58, ' ') +
+                 "\n\n\n\x1b[36m書き込みますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >\n\n" +
                  "  \x1b[33m書き込みました。\x1b[m\n\n"}));
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("Re: テスト", "12", "345", "RES", body(0))));
     EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
@@ -82,7 +83,7 @@ TEST_F(Replies, PostToAnotherBoardShowsTheListOnQuestionMarkAndTakesTheAutomatic
         screen, {boardPrompt + "?\n\n#005 GENERAL   \n#012 ﾃｽﾄ      \n\n" + boardPrompt +
                  "#5\n\n\x1b[32mレスポンスを返します\x1b[m (\x1b[33m[RET]:タイトルを自動生成)\x1b[m\n"
                  "\x1b[36mﾀｲﾄﾙ\x1b[m >RoraRIR #012[0345]:テスト\n" +
-                 kTitleField + "\n\n"}));
+                 kTitleField + std::string(68, ' ') + "\n\n"}));
     EXPECT_TRUE(
         sameBytes(file("txt/AB.SIM"), record("RoraRIR #012[0345]:テスト", "5", "", "ENTER", body(0))));
     EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
@@ -107,8 +108,8 @@ TEST_F(Replies, MailToTheAuthorWithTheAutomaticTitle) {
     message.board = 3;
     message.number = 7;
     const std::string screen = reply("\n\n", mailToAuthor);
-    EXPECT_TRUE(containsInOrder(
-        screen, {"\x1b[32mこの文章の作者へメールを送ります\x1b[m\n\n" + kTitleField + "\n\n"}));
+    EXPECT_TRUE(containsInOrder(screen, {"\x1b[32mこの文章の作者へメールを送ります\x1b[m\n\n" + kTitleField +
+                                         std::string(68, ' ') + "\n\n"}));
     EXPECT_TRUE(
         sameBytes(file("txt/AB.SIM"), record("RoraRIR #003[0007]:テスト", "", "AB012345", "MAIL", body(0))));
 }

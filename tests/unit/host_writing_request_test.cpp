@@ -162,12 +162,21 @@ TEST_F(RequestFile, NoNumberLeftStopsWritingWithALine) {
     EXPECT_EQ(run.bodyCounter, kLastBodyNumber + 1);
 }
 
+// The field's rest is blanked after Return, so no ruler stays on the screen.
 TEST_F(RequestFile, TitlePromptDrawsItsFieldAndReturnsTheTextAsTyped) {
     std::string title;
     const std::string screen = screenOf("Re: abc\n", [&title] { title = readTitle(); });
     EXPECT_EQ(title, "Re: abc");
-    EXPECT_TRUE(
-        sameBytes(screen, "\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >Re: abc\n"));
+    EXPECT_TRUE(sameBytes(screen, "\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') +
+                                      "\r\x1b[36mﾀｲﾄﾙ\x1b[m >Re: abc" + std::string(61, ' ') + "\n"));
+}
+
+// A title takes no more bytes than its field of 68 shows.
+TEST_F(RequestFile, TitleStopsAtTheEndOfItsField) {
+    std::string title;
+    const std::string screen = screenOf(std::string(70, 't') + "\n", [&title] { title = readTitle(); });
+    EXPECT_EQ(title, std::string(68, 't'));
+    EXPECT_TRUE(screen.ends_with(std::string(68, 't') + "\a\a\n"));
 }
 
 TEST_F(RequestFile, TextDirectoryWhereTheFileCannotBeCreatedEndsTheRun) {

@@ -26,9 +26,9 @@ const std::string kRegisterPrompt = "\x1b[36m登録してよろしいですか�
 
 TEST_F(Upload, WithoutDetailTextTheCounterStays) {
     const std::string screen = screenOf("PROG.LZH\nいいソフト\nn\n\n", [] { uploadRequest("3"); });
-    EXPECT_TRUE(sameBytes(screen, kNamePrompt + "PROG.LZH\n\n" + kCommentPrompt + "いいソフト\n\n" +
-                                      kDetailPrompt + "n\n\n" + kRegisterPrompt + "\n\n" +
-                                      "  \x1b[33m書き込みました。\x1b[m\n\n"));
+    EXPECT_TRUE(sameBytes(screen, kNamePrompt + "PROG.LZH\n\n" + kCommentPrompt + "いいソフト" +
+                                      std::string(38, ' ') + "\n\n" + kDetailPrompt + "n\n\n" +
+                                      kRegisterPrompt + "\n\n" + "  \x1b[33m書き込みました。\x1b[m\n\n"));
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("いいソフト", "3", "", "UP", uploadPath())));
     EXPECT_EQ(run.bodyCounter, 0);
 }

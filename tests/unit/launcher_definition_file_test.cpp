@@ -48,6 +48,7 @@ TEST_F(DefinitionFile, DefaultsWithoutBlocks) {
     const std::string program = programPath();
     EXPECT_EQ(run.editorName, program.substr(0, program.rfind('/') + 1) + "qlm-edit");
     EXPECT_EQ(run.pageLength, 23);
+    EXPECT_FALSE(run.pageLengthGiven);  // a terminal's window gives the page
     EXPECT_FALSE(run.headerFlush);
     EXPECT_EQ(run.quoteString, ">>>");
     EXPECT_EQ(run.netCount, 0);
@@ -57,6 +58,7 @@ TEST_F(DefinitionFile, InstallKeys) {
     readLines({"#INSTALL", "ｴﾃﾞｨﾀ名→vi -n", "ﾓｱｽｲｯﾁ→ 2 5", "ﾍｯﾀﾞﾌﾗｯｼｭ→ON", "引用符→>;;", "#END"});
     EXPECT_EQ(run.editorName, "vi -n");
     EXPECT_EQ(run.pageLength, 25);
+    EXPECT_TRUE(run.pageLengthGiven);
     EXPECT_TRUE(run.headerFlush);
     EXPECT_EQ(run.quoteString, ">;");
 }

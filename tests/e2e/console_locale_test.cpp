@@ -1,0 +1,108 @@
+// The console through a pipe: the screen in the locale's character set
+// (UTF-8, EUC-JP) while the request file stays Shift-JIS, typed text
+// converted back, a capture's hostile sequences dropped, NO_COLOR and
+// TERM=dumb.
+#include <iconv.h>
+
+#include <clocale>
+#include <string>
+
+#include "tests/e2e/launcher_fixture.h"
+
+namespace {
+
+// A capture whose login part holds a title sequence, a device-status query
+// and a colour, then the main menu.
+const std::vector<std::string> kCapture = {"CONNECT", "User ID  = AB12345", "ようこそ",
+                                           "\x1b]0;乗っ取り\x07\x1b[6n\x1b[31m赤い字\x1b[m", "MAIN"};
+
+// Writes a mail titled as typed and ends the run.
+Scenario mailScenario(const std::string& locale, const std::string& typedTitle) {
+    Scenario scenario = oneNetScenario({"LOG名→cap.log"});
+    scenario.files["QLM.DEF"] =
+        crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→sh editor.sh", "#END"}) + scenario.files["QLM.DEF"];
+    scenario.files["cap.log"] = crlfLines(kCapture);
+    scenario.executables["editor.sh"] = "printf 'body\\r\\n' > \"$1\"\n";
+    scenario.env["LANG"] = locale;
+    scenario.keys = "M\nE\nAB00001\n" + typedTitle + "\n\n0\nO\nY\n";
+    return scenario;
+}
+
+std::string mailRecord(const std::string& title) {
+    return crlfLines({"TITLE:" + title, "BOARD:", "RES  :AB00001", "TYPE :MAIL", "FILE :AB_0.TXT", ""});
+}
+
+// Shift-JIS text in another set, by iconv.
+std::string inSet(const std::string& sjis, const char* set) {
+    iconv_t converter = iconv_open(set, "CP932");
+    std::string result(sjis.size() * 4, '\0');
+    char* in = const_cast<char*>(sjis.data());
+    size_t inLeft = sjis.size();
+    char* out = result.data();
+    size_t outLeft = result.size();
+    iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    result.resize(result.size() - outLeft);
+    return result;
+}
+
+}  // namespace
+
+TEST(PipedConsole, Utf8LocaleShowsUtf8AndRecordsShiftJis) {
+    RunResult result = runScenario(mailScenario("C.UTF-8", toUtf8("件名です")));
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {toUtf8("ようこそ"), "\x1b[31m" + toUtf8("赤い字") + "\x1b[m",
+                                                toUtf8("\x1b[36mﾒｲﾝ\x1b[m"), toUtf8("ﾀｲﾄﾙ\x1b[m >件名です"),
+                                                toUtf8("書き込みました。")}));
+    EXPECT_TRUE(lacks(result.output, "\x1b]"));
+    EXPECT_TRUE(lacks(result.output, "\x1b[6n"));
+    EXPECT_TRUE(lacks(result.output, toUtf8("乗っ取り")));
+    EXPECT_TRUE(lacks(result.output, "ようこそ"));  // no Shift-JIS bytes on the screen
+    EXPECT_TRUE(sameBytes(result.file("AB.SIM"), mailRecord("件名です")));
+}
+
+TEST(PipedConsole, CharacterShiftJisCannotHoldIsRefusedWithTheBell) {
+    RunResult result = runScenario(mailScenario("C.UTF-8", toUtf8("件") + "\xf0\x9f\x98\x80" + toUtf8("名")));
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {toUtf8("ﾀｲﾄﾙ\x1b[m >件") + "\a" + toUtf8("名")}));
+    EXPECT_TRUE(sameBytes(result.file("AB.SIM"), mailRecord("件名")));
+}
+
+TEST(PipedConsole, EucJpLocaleShowsEucJpAndRecordsShiftJis) {
+    const char* const locale = "ja_JP.eucJP";
+    if (std::setlocale(LC_CTYPE, locale) == nullptr) {
+        GTEST_SKIP() << "no ja_JP.eucJP locale";
+    }
+    std::setlocale(LC_CTYPE, "C");
+    RunResult result = runScenario(mailScenario(locale, inSet("件名です", "EUC-JP")));
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(
+        containsInOrder(result.output, {inSet("ようこそ", "EUC-JP"), inSet("\x1b[36mﾒｲﾝ\x1b[m", "EUC-JP"),
+                                        inSet("ﾀｲﾄﾙ\x1b[m >件名です", "EUC-JP")}));
+    EXPECT_TRUE(sameBytes(result.file("AB.SIM"), mailRecord("件名です")));
+}
+
+TEST(PipedConsole, NoColourWritesNoSgrAndDumbNoEscapeAtAll) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        std::vector<std::string> absent;
+    } const cases[] = {
+        {"NO_COLOR", "1", {"\x1b[m", "\x1b[31m", "\x1b[33m", "\x1b[36m"}},
+        {"TERM", "dumb", {"\x1b"}},
+    };
+    for (const Case& c : cases) {
+        Scenario scenario = mailScenario("C", "件名");
+        scenario.env[c.variable] = c.value;
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+        // Everything else stays.
+        EXPECT_TRUE(
+            containsInOrder(result.output, {"ようこそ", "赤い字", "ﾒｲﾝ", "ﾀｲﾄﾙ >件名", "書き込みました。"}))
+            << c.variable;
+        for (const std::string& sequence : c.absent) {
+            EXPECT_TRUE(lacks(result.output, sequence)) << c.variable;
+        }
+        EXPECT_TRUE(sameBytes(result.file("AB.SIM"), mailRecord("件名"))) << c.variable;
+    }
+}

@@ -1,0 +1,174 @@
+// The output stage's escape filter: which sequences reach the screen, with
+// NO_COLOR and TERM=dumb, the same whichever way the bytes are split over
+// writes; and the locale's character set both ways.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "console/screen_output.h"
+#include "platform/platform.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+struct FilterCase {
+    const char* name;
+    std::string written;
+    std::string shown;
+};
+
+// Plain: colours on. The texts are the program's own or a capture's.
+const FilterCase kFilterCases[] = {
+    {"text", "plain ｶﾅ 漢字", "plain ｶﾅ 漢字"},
+    {"colours", "\x1b[31mred\x1b[m \x1b[30;47mx\x1b[33;5my\x1b[0m",
+     "\x1b[31mred\x1b[m \x1b[30;47mx\x1b[33;5my\x1b[0m"},
+    {"erase and cursor", "\x1b[2J\x1b[1;1H\x1b[K\x1b[0J\x1b[10;5f\x1b[3A\x1b[B\x1b[2C\x1b[D",
+     "\x1b[2J\x1b[1;1H\x1b[K\x1b[0J\x1b[10;5f\x1b[3A\x1b[B\x1b[2C\x1b[D"},
+    {"screen controls", "a\a\b\t\r\nb", "a\a\b\t\r\nb"},
+    {"title with BEL",
+     "\x1b]0;title\x07"
+     "after",
+     "after"},
+    {"title with ST", "\x1b]2;t\x1b\\after", "after"},
+    {"device status", "a\x1b[6nb\x1b[c", "ab"},
+    {"private modes", "\x1b[?25l\x1b[?1049hx", "x"},
+    {"device control", "\x1bPq#0;1\x1b\\x\x1b_apc\x1b\\y", "xy"},
+    {"charset shifts", "\x1b(B\x1b$Bx\x1b(J\x0e\x0fy", "xy"},
+    {"plain escapes",
+     "\x1b"
+     "c\x1b"
+     "7\x1bMx",
+     "x"},
+    {"other controls",
+     std::string("a\0b\x01\x1a\x7f\x80"
+                 "c",
+                 8),
+     "abc"},
+    {"intermediate byte", "\x1b[1 qx", "x"},
+    {"overlong sequence", "\x1b[" + std::string(40, '1') + "mx", "x"},
+    {"sequence broken by line end", "\x1b[31\nx", "\nx"},
+    {"open title ends at line end", "\x1b]0;never ends\nnext", "\nnext"},
+    // A trail byte may be "[" or "m"; the pair is shown whole.
+    {"trail bytes", "ー[m\x83\x5b", "ー[m\x83\x5b"},
+    // A lead byte without its trail shows alone; the escape after it counts.
+    {"broken pair", "\x83\x1b[31mx\x83\x1b]0;t\x07y", "\x83\x1b[31mx\x83y"},
+    {"escape after escape", "\x1b\x1b[31mx", "\x1b[31mx"},
+};
+
+std::string filtered(ScreenFilter filter, const std::string& text) {
+    std::string shown;
+    filterScreenText(filter, text, shown);
+    return shown;
+}
+
+}  // namespace
+
+TEST(ScreenFilter, PassesOnlyWhatAHostScreenNeeds) {
+    for (const FilterCase& c : kFilterCases) {
+        EXPECT_TRUE(sameBytes(filtered(ScreenFilter{}, c.written), c.shown)) << c.name;
+    }
+}
+
+// Every split of every case over two writes shows the same bytes: a
+// sequence or a double-byte character may arrive in two parts.
+TEST(ScreenFilter, SameOverTwoWritesAtAnyPoint) {
+    for (const FilterCase& c : kFilterCases) {
+        for (size_t cut = 0; cut <= c.written.size(); ++cut) {
+            ScreenFilter filter;
+            std::string shown;
+            filterScreenText(filter, c.written.substr(0, cut), shown);
+            filterScreenText(filter, c.written.substr(cut), shown);
+            EXPECT_TRUE(sameBytes(shown, c.shown)) << c.name << " cut at " << cut;
+        }
+    }
+}
+
+TEST(ScreenFilter, NoColourDropsSgrAndDumbDropsEveryEscape) {
+    const std::string written = "\x1b[31mred\x1b[m\x1b[2J\x1b[1;1H\a漢\x1b]0;t\x07.";
+    ScreenFilter noColour;
+    noColour.colours = false;
+    EXPECT_TRUE(sameBytes(filtered(noColour, written), "red\x1b[2J\x1b[1;1H\a漢."));
+    ScreenFilter dumb;
+    dumb.escapes = false;
+    EXPECT_TRUE(sameBytes(filtered(dumb, written), "red\a漢."));
+}
+
+TEST(ScreenFilter, TakesNoColourAndDumbFromTheEnvironment) {
+    struct Case {
+        const char* noColour;  // nullptr: unset
+        const char* term;
+        bool colours, escapes;
+    } const cases[] = {
+        {nullptr, "xterm", true, true},
+        {"", "xterm", true, true},  // set but empty: colours stay
+        {"1", "xterm", false, true},
+        {nullptr, "dumb", true, false},
+    };
+    const char* term = std::getenv("TERM");
+    const std::string savedTerm = term != nullptr ? term : "";
+    for (const Case& c : cases) {
+        if (c.noColour != nullptr) {
+            setenv("NO_COLOR", c.noColour, 1);
+        } else {
+            unsetenv("NO_COLOR");
+        }
+        setenv("TERM", c.term, 1);
+        ScreenFilter filter = screenFilterForEnvironment();
+        EXPECT_EQ(filter.colours, c.colours) << c.term;
+        EXPECT_EQ(filter.escapes, c.escapes) << c.term;
+    }
+    unsetenv("NO_COLOR");
+    setenv("TERM", savedTerm.c_str(), 1);
+}
+
+// The console's set follows the locale; the test's own locale is put back.
+class ConsoleCharacterSetTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        setenv("LC_ALL", "C", 1);
+        forgetConsoleCharacterSet();
+    }
+    // False when the system has no such locale.
+    static bool useLocale(const char* name) {
+        setenv("LC_ALL", name, 1);
+        forgetConsoleCharacterSet();
+        return std::setlocale(LC_CTYPE, name) != nullptr && std::setlocale(LC_CTYPE, "C") != nullptr;
+    }
+};
+
+TEST_F(ConsoleCharacterSetTest, CAndShiftJisPassBytesUnchanged) {
+    ASSERT_TRUE(useLocale("C"));
+    EXPECT_EQ(consoleCharacterSet(), ConsoleCharacterSet::shiftJis);
+    bool refused = true;
+    EXPECT_EQ(shiftJisToConsole("漢\x83"), "漢\x83");
+    EXPECT_EQ(consoleToShiftJis("\xe6\xbc\xa2", refused), "\xe6\xbc\xa2");
+    EXPECT_FALSE(refused);
+}
+
+TEST_F(ConsoleCharacterSetTest, Utf8IsConvertedBothWays) {
+    ASSERT_TRUE(useLocale("C.UTF-8"));
+    EXPECT_EQ(consoleCharacterSet(), ConsoleCharacterSet::utf8);
+    EXPECT_EQ(shiftJisToConsole("ﾒｲﾝ 漢字"), toUtf8("ﾒｲﾝ 漢字"));
+    bool refused = true;
+    EXPECT_EQ(consoleToShiftJis(toUtf8("件名ｱ"), refused), "件名ｱ");
+    EXPECT_FALSE(refused);
+    // A character Shift-JIS cannot hold is left out, the rest kept.
+    EXPECT_EQ(consoleToShiftJis("a\xf0\x9f\x98\x80"
+                                "b",
+                                refused),
+              "ab");
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(ConsoleCharacterSetTest, EucJpIsConvertedBothWays) {
+    if (!useLocale("ja_JP.eucJP")) {
+        GTEST_SKIP() << "no ja_JP.eucJP locale";
+    }
+    EXPECT_EQ(consoleCharacterSet(), ConsoleCharacterSet::eucJp);
+    EXPECT_EQ(shiftJisToConsole("漢ｱ"), "\xb4\xc1\x8e\xb1");
+    bool refused = true;
+    EXPECT_EQ(consoleToShiftJis("\xb4\xc1\x8e\xb1", refused), "漢ｱ");
+    EXPECT_FALSE(refused);
+}
