@@ -14,6 +14,7 @@
 #include "launcher/run_guard.h"
 #include "launcher/work_files.h"
 #include "platform/platform.h"
+#include "review/review_screen.h"
 
 namespace {
 
@@ -109,12 +110,39 @@ void replayCaptureLogs() {
     }
 }
 
+// The kinds the review offers for an unrecorded body: those the converter
+// accepts, as composing offers them (every kind without a converter).
+void learnReviewKinds() {
+    if (const std::string command = converterCommand(); !command.empty()) {
+        readCapabilities(command);
+    }
+}
+
+// qlm -R CALLNAME (--requests): the review of the net's pending requests,
+// under the lock of a run.
+bool isReviewCall() {
+    const std::string option = argumentText(1);
+    return argumentCount() == 2 && (option == "-R" || option == "-r" || option == "--requests");
+}
+
+[[noreturn]] void reviewNet() {
+    readDefinitionFile();
+    selectNet(argumentText(2));
+    prepareRunState();
+    takeRunLock();
+    reviewRequests(learnReviewKinds);
+    terminate(0);
+}
+
 }  // namespace
 
 int runQlm(int argc, char** argv) {
     setCommandLine(argc, argv);
     installErrorHandler(plainBanner());
     printBanner();
+    if (isReviewCall()) {
+        reviewNet();
+    }
     checkArgumentCount();
     readDefinitionFile();
     selectNet(argumentText(1));

@@ -99,6 +99,11 @@ uint16_t truncateFileHandle(int handle, int64_t size);
 uint16_t closeFileHandle(int handle);
 // Size of an existing regular file, -1 when it is missing.
 int64_t fileSize(const std::string& path);
+// Flushes an open file's data to the disk (fsync); the DOS error code.
+uint16_t syncFileHandle(int handle);
+// Renames a file over another in one step, the directory entry flushed to
+// the disk after it; the DOS error code.
+uint16_t renameFile(const std::string& from, const std::string& to);
 
 // ---- One run at a time, private temporary files ------------------------------
 
