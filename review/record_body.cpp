@@ -1,6 +1,7 @@
 // Recording a body that a user saved but never recorded: its kind and
 // destination asked as composing asks them, the write confirmation with
 // the sign-up, and the record appended.
+#include <algorithm>
 #include <vector>
 
 #include "console/conversions.h"
@@ -136,11 +137,8 @@ std::string askKind() {
     if (!askField("\x1b[36m依頼の種類は？\x1b[m (\x1b[33m" + choices + "[RET]:中止\x1b[m) >", answer)) {
         return "";
     }
-    answer = upperCase(answer);
-    for (const std::string& kind : kinds) {
-        if (answer == kind) {
-            return kind;
-        }
+    if (std::find(kinds.begin(), kinds.end(), upperCase(answer)) != kinds.end()) {
+        return upperCase(answer);
     }
     refuse("  \x1b[31m種類の指定が違います。\x1b[m");
     return "";

@@ -34,13 +34,14 @@ bool confirmed(const std::string& question) {
 
 // Whether any record but the one at index names the file.
 bool namedByAnotherRecord(const std::string& path, size_t index) {
+    const std::string name = upperCase(bareFileName(path));
     const std::vector<RequestRecord>& records = review.requestFile.records;
     for (size_t i = 0; i < records.size(); ++i) {
-        for (const std::string& line : records[i].lines) {
-            if (i != index && line.size() > 6 &&
-                upperCase(bareFileName(line.substr(6))) == upperCase(bareFileName(path))) {
-                return true;
-            }
+        if (i != index &&
+            std::any_of(records[i].lines.begin(), records[i].lines.end(), [&name](const std::string& line) {
+                return line.size() > 6 && upperCase(bareFileName(line.substr(6))) == name;
+            })) {
+            return true;
         }
     }
     return false;
@@ -99,9 +100,11 @@ void editEntry(size_t n) {
     }
     // The record stays as it is: it names the same file after the editor.
     runEditor(run.editorName, body);
-    if (!reportUnreadableBody(body)) {
+    if (fileCanBeRead(body)) {
         printLine("  \x1b[33m" + body + " を編集しました。\x1b[m");
         printLine("");
+    } else {
+        reportUnreadableBody(body);
     }
 }
 

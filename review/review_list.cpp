@@ -1,5 +1,6 @@
 // The review's list of entries, one line each, and one entry shown in full
 // with its body through the pager.
+#include <algorithm>
 #include <vector>
 
 #include "console/conversions.h"
@@ -48,7 +49,7 @@ std::string numberColumn(size_t n) {
 // The board, destination or file a record goes to.
 std::string destinationOf(const RequestRecord& record) {
     const std::string type = record.kind();
-    const std::string board = record.field(1).empty() ? "" : "#" + record.field(1);
+    std::string board = record.field(1).empty() ? "" : "#" + record.field(1);
     if (type == "MAIL") {
         return record.field(2);
     }
