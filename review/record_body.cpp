@@ -54,6 +54,7 @@ bool askField(const std::string& prompt, std::string& answer) {
     return true;
 }
 
+// A refusal line and the empty line after it.
 void refuse(const std::string& line) {
     printLine(line);
     printLine("");
@@ -108,6 +109,7 @@ bool askResponseFields(RecordFields& fields) {
     return true;
 }
 
+// The questions of the kind; false when the user stopped or an answer was refused.
 bool askFieldsOf(const std::string& kind, RecordFields& fields) {
     if (kind == "MAIL") {
         return askMailFields(fields);

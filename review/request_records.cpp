@@ -60,6 +60,7 @@ size_t brokenPartEnd(const std::vector<LineSpan>& lines, size_t first) {
     return next;
 }
 
+// The record or broken part made of lines [first, end).
 RequestRecord recordOf(const std::vector<LineSpan>& lines, size_t first, size_t end, size_t brokenAt) {
     RequestRecord record;
     record.offset = lines[first].start;
@@ -72,6 +73,8 @@ RequestRecord recordOf(const std::vector<LineSpan>& lines, size_t first, size_t 
     return record;
 }
 
+// Six lines of the right shape make a record; anything else is a broken
+// part, and reading goes on after it.
 std::vector<RequestRecord> cutRecords(const std::vector<LineSpan>& lines) {
     std::vector<RequestRecord> records;
     size_t first = 0;
@@ -92,6 +95,7 @@ std::vector<RequestRecord> cutRecords(const std::vector<LineSpan>& lines) {
     return records;
 }
 
+// File names compare with the ASCII letters folded, as DOS compares them.
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return upperCase(a) == upperCase(b);
 }

@@ -15,6 +15,7 @@
 
 namespace {
 
+// "依頼 n", as the list numbers it.
 std::string entryName(size_t n) {
     return "依頼 " + numberToText(static_cast<long>(n));
 }
@@ -47,6 +48,7 @@ bool namedByAnotherRecord(const std::string& path, size_t index) {
     return false;
 }
 
+// Takes record n out of the request file and deletes its body.
 void withdrawRecord(size_t n) {
     if (review.requestFile.anyBroken()) {
         printRefusedRewrite();
@@ -70,6 +72,7 @@ void withdrawRecord(size_t n) {
     printReviewList();
 }
 
+// Deletes unrecorded body n; the request file is not touched.
 void deleteUnrecorded(size_t n) {
     const std::string path = unrecordedEntry(n);
     if (!confirmed(path + " を削除しますか？")) {

@@ -16,6 +16,7 @@ namespace {
 // that it never wraps.
 constexpr size_t kListWidth = 79;
 
+// The first byte of a Shift-JIS double-byte character.
 bool isLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
@@ -80,6 +81,7 @@ void printEntryLine(size_t n, const std::string& mark, size_t markWidth, const s
     printLine(number + mark + " " + fitted(rest, used < kListWidth ? kListWidth - used : 0));
 }
 
+// The list line of a record, or of a broken part with what can be read.
 void printRecordLine(size_t n, const RequestRecord& record) {
     if (record.broken()) {
         std::string rest = numberToText(static_cast<long>(record.firstLine)) + "行目から";
@@ -112,6 +114,7 @@ void printBrokenMark(const RequestRecord& record) {
     }
 }
 
+// The lines of a record as the file holds them, a broken part marked.
 void showRecord(const RequestRecord& record) {
     for (size_t i = 0; i < record.lines.size(); ++i) {
         printLine(fitted(record.lines[i], record.lines[i].size()));

@@ -27,6 +27,7 @@ constexpr EntryCommand kEntryCommands[] = {
     {"A", recordEntryBody, "  \x1b[33mA n\x1b[m: 未登録の本文 n を依頼にする"},
 };
 
+// The help of "?", in the style of the host menus.
 void printReviewHelp() {
     printLine("  \x1b[33mn  \x1b[m: n の依頼と本文を見る");
     for (const EntryCommand& command : kEntryCommands) {
@@ -47,6 +48,7 @@ size_t entryNumber(const std::string& text) {
     return n >= 1 && static_cast<size_t>(n) <= reviewEntryCount() ? static_cast<size_t>(n) : 0;
 }
 
+// The line for a number that names no entry.
 void refuseNumber() {
     printLine("  \x1b[31m番号の指定が違います。\x1b[m");
     printLine("");

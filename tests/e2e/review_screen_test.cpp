@@ -86,8 +86,10 @@ TEST(ReviewInput, NumbersThatNameNoEntryChangeNothing) {
     EXPECT_EQ(result.listDirectory("txt").size(), 10u);  // the request file, its lock and 8 bodies
 }
 
-TEST(ReviewInput, HelpListsTheCommands) {
-    RunResult result = runScenario(reviewScenario("?\nQ\n"));
+TEST(ReviewInput, TheLongOptionHelpListsTheCommands) {
+    Scenario scenario = reviewScenario("?\nQ\n");
+    scenario.args = {"--requests", "abc"};
+    RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[33mE n\x1b[m: ", "  \x1b[33mD n\x1b[m: ",
                                                 "  \x1b[33mA n\x1b[m: ", "  \x1b[33mQ  \x1b[m: "}));
