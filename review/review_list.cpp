@@ -172,11 +172,15 @@ void showEntry(size_t n) {
         const RequestRecord& record = recordEntry(n);
         showRecord(record);
         body = record.broken() ? "" : record.bodyFile();
+        // A whole record ends with its own empty line.
+        if (record.broken()) {
+            printLine("");
+        }
     } else {
         body = unrecordedEntry(n);
         printLine("\x1b[31m未登録\x1b[m " + body);
+        printLine("");
     }
-    printLine("");
     if (body.empty() || reportUnreadableBody(body)) {
         return;
     }
