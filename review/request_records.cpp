@@ -161,7 +161,7 @@ size_t countRequestRecords(const std::string& path) {
 }
 
 std::string requestCountLine(size_t count) {
-    return "  \x1b[36m" + numberToText(static_cast<long>(count)) + " 件の依頼があります。\x1b[m";
+    return "  \x1b[36m" + numberToText(static_cast<long>(count)) + " 件の依頼があります\x1b[m";
 }
 
 std::string bareFileName(const std::string& path) {

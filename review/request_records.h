@@ -47,7 +47,7 @@ struct RequestFileText {
 uint16_t readRequestFile(const std::string& path, RequestFileText& file);
 // The records of a request file, broken parts counted; 0 when unreadable.
 size_t countRequestRecords(const std::string& path);
-// "N 件の依頼があります。" in the colour of the request-file question.
+// "N 件の依頼があります" in the colour of the request-file question.
 std::string requestCountLine(size_t count);
 // Body files <work base>_<n>.TXT in the text directory that no line of the
 // request file names (compared by file name, letters in any case).

@@ -9,7 +9,7 @@ const std::string kWorkFileQuestion =
     "  txt/AB_*.* (txt/AB_*.TXTは除く)\n"
     "  を削除しますか？（わからなければ[RET]）\x1b[m(\x1b[33m[Y]\x1b[m/N) >\n";
 const std::string kRequestQuestion =
-    "\n  \x1b[36m1 件の依頼があります。\x1b[m\n  "
+    "\n  \x1b[36m1 件の依頼があります\x1b[m\n  "
     "\x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >\n";
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";

@@ -29,7 +29,7 @@ TEST_P(ReviewWithdraw, RemovesTheRecordAndItsBodyAndKeepsTheRestByteForByte) {
         result.output, {"\x1b[36m依頼 " + std::to_string(index + 1) + " (" + withdrawn.kind +
                             ") を取り消しますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >Y\n\n",
                         "  \x1b[33m依頼 " + std::to_string(index + 1) + " を取り消しました。\x1b[m\n\n",
-                        "  \x1b[36m7 件の依頼があります。\x1b[m\n"}));
+                        "  \x1b[36m7 件の依頼があります\x1b[m\n"}));
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestFileWithout(index)));
     for (const KeptRecord& kept : keptRecords()) {
         if (!kept.body.empty()) {
@@ -101,7 +101,7 @@ TEST_P(ReviewRecord, AsksAsComposingDoesAndAppendsTheRecord) {
         result.output,
         {"\x1b[36m依頼の種類は？\x1b[m (\x1b[33mMAIL,ENTER,RES,PROF,GATHER,[RET]:中止\x1b[m) >",
          "\x1b[36m書き込みますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >", "  \x1b[33m書き込みました。\x1b[m\n",
-         "  \x1b[36m9 件の依頼があります。\x1b[m\n"}));
+         "  \x1b[36m9 件の依頼があります\x1b[m\n"}));
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), keptRequestFile() + GetParam().record));
     EXPECT_TRUE(sameBytes(result.file(kUnrecordedPath), kUnrecordedBody));
 }
@@ -182,7 +182,7 @@ TEST(ReviewNumbering, ALaterRunContinuesAboveEveryNumberStillNamed) {
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.file("review.out"), {"を取り消しました。"}));
-    EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[36m7 件の依頼があります。\x1b[m\n"}));
+    EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[36m7 件の依頼があります\x1b[m\n"}));
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"),
                           requestFileWithout(6) + requestRecord("", "", "", "PROF", "txt/AB_6.TXT")));
 }

@@ -78,7 +78,7 @@ inline void addNetLine(Scenario& scenario, const std::string& line) {
     definition.insert(definition.find(head) + head.size(), line + "\r\n");
 }
 
-inline const std::string kCountLine = "  \x1b[36m8 件の依頼があります。\x1b[m\n";
+inline const std::string kCountLine = "  \x1b[36m8 件の依頼があります\x1b[m\n";
 inline const std::string kBadNumber = "  \x1b[31m番号の指定が違います。\x1b[m\n";
 inline const std::string kCancelled = "  \x1b[31m中止します。\x1b[m\n";
 inline const std::string kReviewPrompt = "\x1b[36m依頼\x1b[m (\x1b[33mn,E n,D n,A n,L,?,Q\x1b[m) >";

@@ -58,7 +58,7 @@ TEST(ReviewBroken, TheBrokenRecordIsMarkedAndTheFileNotRewritten) {
     const std::string refused = "  \x1b[31mtxt/AB.SIM に壊れた依頼があるため、書き換えません。\x1b[m\n";
     EXPECT_TRUE(containsInOrder(
         result.output,
-        {"  \x1b[36m3 件の依頼があります。\x1b[m\n",
+        {"  \x1b[36m3 件の依頼があります\x1b[m\n",
          "  \x1b[31mtxt/AB.SIM に壊れた依頼があります。書き換えはできません。\x1b[m\n",
          "    1 \x1b[33mMAIL  \x1b[m AB000001 件名", "    2 \x1b[31m壊れた依頼\x1b[m 7行目から TITLE:投稿\n",
          "    3 \x1b[33mRES   \x1b[m #5 No.0012 返事",

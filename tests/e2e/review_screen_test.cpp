@@ -107,7 +107,7 @@ TEST(ReviewInput, WithoutARequestFileOnlyTheUnrecordedBodyIsListed) {
     scenario.files.erase("txt/AB.SIM");
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
-    EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[36m0 件の依頼があります。\x1b[m\n\n",
+    EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[36m0 件の依頼があります\x1b[m\n\n",
                                                 "    1 \x1b[31m未登録\x1b[m AB_0.TXT [2行]"}));
     EXPECT_FALSE(result.exists("txt/AB.SIM"));
 }
