@@ -33,6 +33,8 @@ const CommandOption kOptions[] = {
     {nullptr, nullptr, "<ﾈｯﾄ呼び出し名>", "実行法", "ネットのキャプチャログを再生します。", runNet},
     {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
      listRegisteredNets},
+    {"-R", "--requests", "<ﾈｯﾄ呼び出し名>", "依頼の確認", "ネットの依頼ファイルを一覧し、見直します。",
+     reviewNet},
     {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "最初のネットの用意",
      "最初のネットの QLM.DEF とディレクトリを作ります。", runSetup},
     {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp},

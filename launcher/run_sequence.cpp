@@ -16,6 +16,7 @@
 #include "launcher/run_guard.h"
 #include "launcher/work_files.h"
 #include "platform/platform.h"
+#include "review/review_screen.h"
 
 namespace {
 
@@ -106,7 +107,24 @@ void replayCaptureLogs() {
     }
 }
 
+// The kinds the review offers for an unrecorded body: those the converter
+// accepts, as composing offers them (every kind without a converter).
+void learnReviewKinds() {
+    if (const std::string command = converterCommand(); !command.empty()) {
+        readCapabilities(command);
+    }
+}
+
 }  // namespace
+
+void reviewNet(const std::string& callName) {
+    readDefinitionFile();
+    selectNet(callName);
+    prepareRunState();
+    takeRunLock();
+    reviewRequests(learnReviewKinds);
+    terminate(0);
+}
 
 int runQlm(int argc, char** argv) {
     setCommandLine(argc, argv);

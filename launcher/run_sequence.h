@@ -7,3 +7,6 @@
 int runQlm(int argc, char** argv);
 // One run for the net of the call name, from reading QLM.DEF to the exit.
 [[noreturn]] void runNet(const std::string& callName);
+// qlm -R CALLNAME (--requests): the review of the net's pending requests,
+// under the lock of a run.
+[[noreturn]] void reviewNet(const std::string& callName);

@@ -16,6 +16,7 @@
 #include "launcher/converter.h"
 #include "launcher/definition_file.h"
 #include "platform/platform.h"
+#include "review/request_records.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ void checkRequestFile() {
         return;
     }
     printDirect("");
+    printDirect(requestCountLine(countRequestRecords(path)));
     std::string answer = askQuestion("  \x1b[36mSIMﾌｧｲﾙ(" + path +
                                      ")が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >");
     if (answer == "Y") {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <string>
@@ -369,5 +370,28 @@ uint16_t makeDirectories(const std::string& path, bool& made) {
         return errno == EEXIST ? 0 : dosErrorCode(errno);
     }
     made = true;
+uint16_t syncFileHandle(int handle) {
+    while (fsync(handle) != 0) {
+        if (errno != EINTR) {
+            return errno == EBADF ? 6 : 101;
+        }
+    }
+    return 0;
+}
+
+uint16_t renameFile(const std::string& from, const std::string& to) {
+    const std::string target = systemPath(to);
+    if (rename(systemPath(from).c_str(), target.c_str()) != 0) {
+        return errno == ENOENT ? missingCode(target) : dosErrorCode(errno);
+    }
+    // The new name lasts only once its directory reaches the disk; a
+    // directory that cannot be flushed keeps the rename all the same.
+    size_t slash = target.find_last_of('/');
+    std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    int handle = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        fsync(handle);
+        close(handle);
+    }
     return 0;
 }

@@ -145,6 +145,11 @@ bool isPlainRegularFile(const std::string& path);
 bool pathIsTaken(const std::string& path);
 // True when both paths name one existing file, however they are spelled.
 bool sameFile(const std::string& first, const std::string& second);
+// Flushes an open file's data to the disk (fsync); the DOS error code.
+uint16_t syncFileHandle(int handle);
+// Renames a file over another in one step, the directory entry flushed to
+// the disk after it; the DOS error code.
+uint16_t renameFile(const std::string& from, const std::string& to);
 
 // ---- One run at a time, private temporary files ------------------------------
 
