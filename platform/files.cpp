@@ -370,6 +370,9 @@ uint16_t makeDirectories(const std::string& path, bool& made) {
         return errno == EEXIST ? 0 : dosErrorCode(errno);
     }
     made = true;
+    return 0;
+}
+
 uint16_t syncFileHandle(int handle) {
     while (fsync(handle) != 0) {
         if (errno != EINTR) {

@@ -27,7 +27,9 @@ TEST(ReviewLock, AReviewIsRefusedWhileARunHoldsTheLock) {
     scenario.args = {"abc"};
     addNetLine(scenario, "前起動ｿﾌﾄ1→sh inner.sh");
     scenario.files["inner.sh"] = "bin/qlm -R abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n";
-    scenario.keys = "\n";
+    // One empty capture left at once, so that the run ends in order.
+    scenario.files["logs/1.LOG"] = "";
+    scenario.keys = "\nO\nY\n";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.file("inner.out"), {kBusy}));
@@ -84,8 +86,9 @@ TEST(ReviewBroken, ARecordCutShortAtTheEndIsMarkedWhereItEnds) {
 }
 
 TEST(ReviewCount, ARunSaysHowManyRecordsTheKeptFileHolds) {
-    Scenario scenario = reviewScenario("\n");
+    Scenario scenario = reviewScenario("\nO\nY\n");
     scenario.args = {"abc"};
+    scenario.files["logs/1.LOG"] = "";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(

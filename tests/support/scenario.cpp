@@ -246,7 +246,10 @@ RunResult runScenario(const Scenario& scenario) {
     writeWholeFile(root + "/" + scenario.programPath, readWholeFile(qlmBinary()), 0755);
     makeDirectories(root + "/" + scenario.workingDirectory, false);
     if (!scenario.setupCommand.empty()) {
-        std::string command = "cd '" + root + "' && " + scenario.setupCommand;
+        // The same C locale as the run, so that a qlm started here writes
+        // Shift-JIS bytes too.
+        std::string command =
+            "cd '" + root + "' && export LANG=C && unset LC_ALL LC_CTYPE && " + scenario.setupCommand;
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << "setup command failed: " << scenario.setupCommand;
         }
