@@ -49,18 +49,16 @@ std::string bodyFilePath() {
     return workBaseName() + "_" + numberToText(run.bodyCounter) + ".TXT";
 }
 
-namespace {
-
 // The name of a path without its directory, letters folded: how a record's
 // body file is told however its directory was spelled.
 std::string foldedName(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return upperCase(slash == std::string::npos ? path : path.substr(slash + 1));
+    size_t separator = path.find_last_of("/\\:");
+    return upperCase(separator == std::string::npos ? path : path.substr(separator + 1));
 }
 
-// True when the name is W_n.TXT with n in digits.
-bool isBodyFileName(const std::string& name, const std::string& base) {
-    const std::string stem = foldedName(base) + "_";
+bool isBodyFileName(const std::string& path) {
+    const std::string name = foldedName(path);
+    const std::string stem = foldedName(workBaseName()) + "_";
     if (!name.starts_with(stem) || !name.ends_with(".TXT")) {
         return false;
     }
@@ -68,26 +66,29 @@ bool isBodyFileName(const std::string& name, const std::string& base) {
     return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
 }
 
-}  // namespace
-
-std::vector<std::string> unrecordedBodyFiles() {
-    std::vector<std::string> records;
-    readAllLines(requestFilePath(), records);
+std::vector<std::string> bodyFilesNotNamedIn(const std::vector<std::string>& lines) {
+    // Every value counts, not only FILE and RES: a body file that anything
+    // in the request file may name is never called unrecorded.
     std::vector<std::string> named;
-    for (const std::string& line : records) {
-        if (line.starts_with("FILE :") || line.starts_with("RES  :")) {
+    for (const std::string& line : lines) {
+        if (line.size() > 6) {
             named.push_back(foldedName(line.substr(6)));
         }
     }
     std::vector<std::string> unrecorded;
     for (const FileEntry& entry : listFiles(workBaseName() + "_*.TXT")) {
-        const std::string name = foldedName(entry.path);
-        if (!entry.isEnd && isBodyFileName(name, workBaseName()) &&
-            std::find(named.begin(), named.end(), name) == named.end()) {
+        if (!entry.isEnd && isBodyFileName(entry.path) &&
+            std::find(named.begin(), named.end(), foldedName(entry.path)) == named.end()) {
             unrecorded.push_back(entry.path);
         }
     }
     return unrecorded;
+}
+
+std::vector<std::string> unrecordedBodyFiles() {
+    std::vector<std::string> lines;
+    readAllLines(requestFilePath(), lines);
+    return bodyFilesNotNamedIn(lines);
 }
 
 // Whether the net has a sign-up line at all (literal text or file).

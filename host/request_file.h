@@ -14,8 +14,16 @@ std::string lockFilePath();
 // Body file of the current body counter value.
 std::string bodyFilePath();
 bool signUpConfigured();
-// The body files beside the request file (W_n.TXT) that no record of it
-// names, as listed: texts saved before a run ended without its record.
+// The file name of a path without its directory, letters upper-cased.
+std::string foldedName(const std::string& path);
+// Whether the path's file name is that of a body file of this net (W_n.TXT,
+// n in digits, letters in any case).
+bool isBodyFileName(const std::string& path);
+// The body files beside the request file that none of the lines names (by
+// file name, letters in any case), as listed.
+std::vector<std::string> bodyFilesNotNamedIn(const std::vector<std::string>& lines);
+// The body files that no line of the request file names: texts saved
+// before a run ended without their record.
 std::vector<std::string> unrecordedBodyFiles();
 // Whether the file exists and opens for reading (how a saved body is told
 // from an editor left without saving).

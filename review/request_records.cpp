@@ -95,11 +95,6 @@ std::vector<RequestRecord> cutRecords(const std::vector<LineSpan>& lines) {
     return records;
 }
 
-// File names compare with the ASCII letters folded, as DOS compares them.
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return upperCase(a) == upperCase(b);
-}
-
 }  // namespace
 
 std::string RequestRecord::field(size_t index) const {
@@ -169,37 +164,11 @@ std::string bareFileName(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-bool isBodyFileName(const std::string& path) {
-    const std::string name = upperCase(bareFileName(path));
-    const std::string head = upperCase(bareFileName(workBaseName() + "_"));
-    if (!name.starts_with(head) || !name.ends_with(".TXT") || name.size() <= head.size() + 4) {
-        return false;
-    }
-    const std::string digits = name.substr(head.size(), name.size() - head.size() - 4);
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::vector<std::string> reviewUnrecordedBodies(const RequestFileText& file) {
-    // Every value of every line counts, those of broken parts too: a body
-    // that anything in the file may name is never offered for deletion.
-    std::vector<std::string> named;
+    // The lines of broken parts count too.
+    std::vector<std::string> lines;
     for (const RequestRecord& record : file.records) {
-        for (const std::string& line : record.lines) {
-            if (line.size() > 6) {
-                named.push_back(bareFileName(line.substr(6)));
-            }
-        }
+        lines.insert(lines.end(), record.lines.begin(), record.lines.end());
     }
-    std::vector<std::string> unrecorded;
-    for (const FileEntry& entry : listFiles(workBaseName() + "_*.TXT")) {
-        if (entry.isEnd || !isBodyFileName(entry.path)) {
-            continue;
-        }
-        const std::string name = bareFileName(entry.path);
-        if (std::none_of(named.begin(), named.end(),
-                         [&name](const std::string& other) { return sameIgnoringCase(name, other); })) {
-            unrecorded.push_back(entry.path);
-        }
-    }
-    return unrecorded;
+    return bodyFilesNotNamedIn(lines);
 }

@@ -52,7 +52,5 @@ std::string requestCountLine(size_t count);
 // Body files <work base>_<n>.TXT in the text directory that no line of the
 // request file names (compared by file name, letters in any case).
 std::vector<std::string> reviewUnrecordedBodies(const RequestFileText& file);
-// Whether the path's file name is that of a body file of this net.
-bool isBodyFileName(const std::string& path);
 // The file name of a path: after its last "/", "\" or ":".
 std::string bareFileName(const std::string& path);

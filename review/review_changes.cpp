@@ -35,12 +35,12 @@ bool confirmed(const std::string& question) {
 
 // Whether any record but the one at index names the file.
 bool namedByAnotherRecord(const std::string& path, size_t index) {
-    const std::string name = upperCase(bareFileName(path));
+    const std::string name = foldedName(path);
     const std::vector<RequestRecord>& records = review.requestFile.records;
     for (size_t i = 0; i < records.size(); ++i) {
         if (i != index &&
             std::any_of(records[i].lines.begin(), records[i].lines.end(), [&name](const std::string& line) {
-                return line.size() > 6 && upperCase(bareFileName(line.substr(6))) == name;
+                return line.size() > 6 && foldedName(line.substr(6)) == name;
             })) {
             return true;
         }
