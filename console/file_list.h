@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FileEntry {
@@ -22,3 +23,8 @@ std::string directoryPart(const std::string& path);
 // Copies source to target (a target ending in a separator gets the source's
 // name); false without a message when the source is missing or space lacks.
 bool copyFile(const std::string& source, const std::string& target);
+// Writes the bytes as a new file (an existing one is replaced); false
+// without a message when space lacks or the file cannot be created.
+bool writeNewFile(const std::string& target, std::string_view bytes);
+// The whole content of a file; false when it cannot be opened.
+bool readFileBytes(const std::string& path, std::string& bytes);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/conversions.h"
+#include "console/file_list.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
@@ -127,6 +128,10 @@ void resetScanState() {
 
 std::string messageFilePath(int n) {
     return run.tmpDirectory + numberToText(n) + ".$$$";
+}
+
+bool messageText(int n, std::string& text) {
+    return readFileBytes(messageFilePath(n), text);
 }
 
 void eraseMessageFiles(int count) {

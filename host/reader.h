@@ -43,5 +43,8 @@ bool captureMessage(int boardFilter);
 void readMessages();
 // TMP directory + n + ".$$$".
 std::string messageFilePath(int n);
+// Message n of the scan as its file holds it: each line the quote string
+// and the capture line, CR LF; false when there is no such message.
+bool messageText(int n, std::string& text);
 // Deletes message files 1 to count.
 void eraseMessageFiles(int count);

@@ -6,6 +6,7 @@
 
 #include "console/conversions.h"
 #include "console/editor.h"
+#include "console/escape_sequences.h"
 #include "console/file_list.h"
 #include "console/line_input.h"
 #include "console/pager.h"
@@ -33,6 +34,16 @@ std::string automaticTitle() {
                  kMaxLine);
 }
 
+// Starts the body as the message being read, without the host's escape
+// sequences, which the converter would post as they stand. As with a copy,
+// nothing is written when the message is missing or the disk has no room.
+void quoteMessage(const std::string& body) {
+    std::string text;
+    if (messageText(scan.currentMessage, text)) {
+        writeNewFile(body, withoutEscapeSequences(text));
+    }
+}
+
 // Body from the quoted message, the editor, the confirmation and the record.
 void writeReply(const std::string& title, const std::string& board, const std::string& res,
                 const std::string& kind) {
@@ -40,7 +51,7 @@ void writeReply(const std::string& title, const std::string& board, const std::s
     // A body file left under this number by an earlier run must not stand
     // in for the quote when the copy cannot be made.
     freshBodyFile();
-    copyFile(messageFilePath(scan.currentMessage), body);
+    quoteMessage(body);
     runEditor(run.editorName, body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {

@@ -13,6 +13,10 @@ namespace {
 const std::string kQuoted =
     crlfLines({">>>Read subjects:", ">>>", ">>>\x1b[m(\x1b[32m#012\x1b[m) \x1b[33mNo.0345",
                ">>>Name : AB012345 山田", ">>>", ">>>Title : テスト", ">>>本文です"});
+// The body starts as the quoted message without the host's colour codes.
+const std::string kQuotedBody =
+    crlfLines({">>>Read subjects:", ">>>", ">>>(#012) No.0345", ">>>Name : AB012345 山田", ">>>",
+               ">>>Title : テスト", ">>>本文です"});
 const std::string kAnswer = "my answer\r\n";
 const std::string kTitleField = "\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >";
 
@@ -54,7 +58,7 @@ TEST_F(Replies, ResponseToABoardMessageStartsFromTheQuotedMessage) {
                  kTitleField + "Re: テスト\n\n\n\x1b[36m書き込みますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >\n\n" +
                  "  \x1b[33m書き込みました。\x1b[m\n\n"}));
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("Re: テスト", "12", "345", "RES", body(0))));
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer));
     EXPECT_EQ(run.bodyCounter, 1);
 }
 
@@ -71,7 +75,7 @@ TEST_F(Replies, ReplyToAMailWithEmptyTitleTakesResAndTheMailTitle) {
     message.number = 0;
     reply("\n\n", replyToMessage);
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("Res:テスト", "", "AB012345", "MAIL", body(0))));
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer));
 }
 
 TEST_F(Replies, PostToAnotherBoardShowsTheListOnQuestionMarkAndTakesTheAutomaticTitle) {
@@ -85,7 +89,7 @@ TEST_F(Replies, PostToAnotherBoardShowsTheListOnQuestionMarkAndTakesTheAutomatic
                  kTitleField + "\n\n"}));
     EXPECT_TRUE(
         sameBytes(file("txt/AB.SIM"), record("RoraRIR #012[0345]:テスト", "5", "", "ENTER", body(0))));
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer));
 }
 
 TEST_F(Replies, PostToAnotherBoardKeepsATypedTitleAndFindsBoardsByName) {
@@ -128,8 +132,9 @@ TEST_F(Replies, SignUpIsAppendedUnlessTheAnswerIsW) {
     run.signUpText = "--- sign ---";
     reply("a\n\n", replyToMessage);
     reply("b\nw\n", replyToMessage);
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer + crlfLines({"", "--- sign ---", "//"})));
-    EXPECT_TRUE(sameBytes(file("txt/AB_1.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(
+        sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer + crlfLines({"", "--- sign ---", "//"})));
+    EXPECT_TRUE(sameBytes(file("txt/AB_1.TXT"), kQuotedBody + kAnswer));
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("a", "12", "345", "RES", body(0)) +
                                                   record("b", "12", "345", "RES", body(1))));
 }
