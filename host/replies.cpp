@@ -13,6 +13,7 @@
 #include "console/run_config.h"
 #include "console/text_file.h"
 #include "host/connection.h"
+#include "host/message_store.h"
 #include "host/reader.h"
 #include "host/request_file.h"
 

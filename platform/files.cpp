@@ -197,6 +197,22 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     return 0;
 }
 
+uint16_t readFileHandleAt(int handle, int64_t offset, char* buffer, size_t size, size_t& count) {
+    checkPendingSignal();
+    count = 0;
+    for (;;) {
+        ssize_t got = pread(handle, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) {
+            count = static_cast<size_t>(got);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno == EBADF ? 6 : 100;
+        }
+        checkPendingSignal();
+    }
+}
+
 uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count) {
     checkPendingSignal();
     count = 0;

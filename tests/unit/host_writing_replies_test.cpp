@@ -1,6 +1,7 @@
 // Replies from the reader: the body starts as the quoted message, the title
 // rules of R, W and M, the record of each, and the reader prompt coming back
 // for the same message.
+#include "host/message_store.h"
 #include "host/reader.h"
 #include "host/replies.h"
 #include "host/request_file.h"
@@ -24,7 +25,13 @@ struct Replies : WritingRun {
     void SetUp() override {
         WritingRun::SetUp();
         editor(kEditorAppends);
-        put("tmp/1.$$$", kQuoted);
+        forgetMessages();
+        startMessage();
+        for (size_t at = 0; at < kQuoted.size();) {
+            const size_t end = kQuoted.find("\r\n", at);
+            addMessageLine("", kQuoted.substr(at, end - at));
+            at = end + 2;
+        }
         put("tmp/BOARD.$$$", crlfLines({"#005 GENERAL   ", "#012 ﾃｽﾄ      "}));
         scan = ScanState{};
         scan.messageCount = 1;
@@ -140,7 +147,7 @@ TEST_F(Replies, SignUpIsAppendedUnlessTheAnswerIsW) {
 }
 
 TEST_F(Replies, NoBodyAtAllRecordsNothing) {
-    // No message file to copy and an editor that saves nothing.
+    // No message to copy and an editor that saves nothing.
     scan.currentMessage = 2;
     editor(kEditorLeaves);
     scan.step = true;

@@ -1,0 +1,225 @@
+// The message store of a scan: one text file holding every message in turn,
+// an index file of 8-byte offsets where each begins, and the newest message
+// in memory within a budget (a longer one is read back from the file).
+#include "host/message_store.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "console/run_config.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kBlock = 65536;
+// A message longer than this is not held in memory.
+constexpr size_t kNewestBudget = 256 * 1024;
+constexpr size_t kMaxReadLine = 255;
+
+// A file of the store: written through a buffer, read at an offset through
+// a second handle.
+struct StoreFile {
+    const char* name;
+    int writer = -1;
+    int reader = -1;
+    int64_t written = 0;  // bytes handed to the file, the buffer included
+    std::string buffer;
+};
+
+struct Store {
+    StoreFile text{"MESSAGES.$$$", -1, -1, 0, {}};
+    StoreFile index{"MSGINDEX.$$$", -1, -1, 0, {}};
+    int count = 0;
+    int64_t newestStart = 0;  // offset of the newest message in the text file
+    std::string newest;       // its bytes while it fits the budget
+    bool newestHeld = true;
+};
+
+Store store;
+
+std::string pathOf(const StoreFile& file) {
+    return run.tmpDirectory + file.name;
+}
+
+void failOn(uint16_t result) {
+    if (result != 0) {
+        runTimeError(result);
+    }
+}
+
+void flush(StoreFile& file) {
+    if (!file.buffer.empty()) {
+        failOn(writeFileHandle(file.writer, file.buffer.data(), file.buffer.size()));
+        file.buffer.clear();
+    }
+}
+
+void put(StoreFile& file, std::string_view bytes) {
+    if (file.writer < 0) {
+        failOn(openFileHandle(pathOf(file), OpenMode::create, file.writer));
+    }
+    file.buffer.append(bytes);
+    file.written += static_cast<int64_t>(bytes.size());
+    if (file.buffer.size() >= kBlock) {
+        flush(file);
+    }
+}
+
+// Reads size bytes at the offset, flushing what is still buffered first.
+void readAt(StoreFile& file, int64_t offset, char* into, size_t size) {
+    flush(file);
+    if (file.reader < 0) {
+        failOn(openFileHandle(pathOf(file), OpenMode::read, file.reader));
+    }
+    while (size > 0) {
+        size_t count = 0;
+        failOn(readFileHandleAt(file.reader, offset, into, size, count));
+        if (count == 0) {
+            runTimeError(100);
+        }
+        offset += static_cast<int64_t>(count);
+        into += count;
+        size -= count;
+    }
+}
+
+void close(StoreFile& file) {
+    bool made = file.writer >= 0;
+    if (file.writer >= 0) {
+        closeFileHandle(file.writer);
+    }
+    if (file.reader >= 0) {
+        closeFileHandle(file.reader);
+    }
+    if (made) {
+        deleteFile(pathOf(file));
+    }
+    file.writer = -1;
+    file.reader = -1;
+    file.written = 0;
+    file.buffer.clear();
+}
+
+int64_t startOf(int n) {
+    if (n == store.count) {
+        return store.newestStart;
+    }
+    char bytes[8];
+    readAt(store.index, static_cast<int64_t>(n - 1) * 8, bytes, sizeof bytes);
+    int64_t offset = 0;
+    std::memcpy(&offset, bytes, sizeof offset);
+    return offset;
+}
+
+int64_t endOf(int n) {
+    return n == store.count ? store.text.written : startOf(n + 1);
+}
+
+// Calls take with each line (without its CR LF) of the bytes in order;
+// partial holds a line begun in an earlier block.
+void splitLines(std::string_view bytes, std::string& partial,
+                const std::function<void(std::string_view)>& take) {
+    while (!bytes.empty()) {
+        size_t end = bytes.find("\r\n");
+        if (end == std::string_view::npos) {
+            partial.append(bytes);
+            return;
+        }
+        if (partial.empty()) {
+            take(bytes.substr(0, end));
+        } else {
+            partial.append(bytes.substr(0, end));
+            take(partial);
+            partial.clear();
+        }
+        bytes.remove_prefix(end + 2);
+    }
+}
+
+// Each whole line of message n; from memory when it is the newest and held.
+void eachLine(int n, const std::function<void(std::string_view)>& take) {
+    std::string partial;
+    if (n == store.count && store.newestHeld) {
+        splitLines(store.newest, partial, take);
+        return;
+    }
+    int64_t at = startOf(n);
+    const int64_t end = endOf(n);
+    std::string block;
+    while (at < end) {
+        size_t size = static_cast<size_t>(std::min<int64_t>(end - at, kBlock));
+        block.resize(size);
+        readAt(store.text, at, block.data(), size);
+        splitLines(block, partial, take);
+        at += static_cast<int64_t>(size);
+    }
+}
+
+}  // namespace
+
+void forgetMessages() {
+    close(store.text);
+    close(store.index);
+    store.count = 0;
+    store.newestStart = 0;
+    store.newest.clear();
+    store.newest.shrink_to_fit();
+    store.newestHeld = true;
+}
+
+void startMessage() {
+    ++store.count;
+    store.newestStart = store.text.written;
+    char bytes[8];
+    std::memcpy(bytes, &store.newestStart, sizeof bytes);
+    put(store.index, std::string_view(bytes, sizeof bytes));
+    store.newest.clear();
+    store.newestHeld = true;
+}
+
+void addMessageLine(std::string_view quote, std::string_view text) {
+    if (!store.newestHeld) {
+        put(store.text, quote);
+        put(store.text, text);
+        put(store.text, "\r\n");
+        return;
+    }
+    const size_t start = store.newest.size();
+    store.newest.append(quote);
+    store.newest.append(text);
+    store.newest.append("\r\n");
+    put(store.text, std::string_view(store.newest).substr(start));
+    if (store.newest.size() > kNewestBudget) {
+        // Too long to hold: the reader reads this one back from the file.
+        store.newestHeld = false;
+        store.newest.clear();
+    }
+}
+
+int keptMessages() {
+    return store.count;
+}
+
+bool forEachMessageLine(int n, const std::function<void(const std::string&)>& take) {
+    if (n < 1 || n > store.count) {
+        return false;
+    }
+    std::string line;
+    eachLine(n, [&](std::string_view whole) {
+        line.assign(whole.substr(0, std::min(whole.size(), kMaxReadLine)));
+        take(line);
+    });
+    return true;
+}
+
+bool messageText(int n, std::string& text) {
+    text.clear();
+    if (n < 1 || n > store.count) {
+        return false;
+    }
+    eachLine(n, [&](std::string_view whole) {
+        text.append(whole);
+        text.append("\r\n");
+    });
+    return true;
+}
