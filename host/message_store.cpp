@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/run_config.h"
-#include "platform/platform.h"
+#include "console/spill_file.h"
 
 namespace {
 
@@ -16,19 +16,9 @@ constexpr size_t kBlock = 65536;
 constexpr size_t kNewestBudget = 256 * 1024;
 constexpr size_t kMaxReadLine = 255;
 
-// A file of the store: written through a buffer, read at an offset through
-// a second handle.
-struct StoreFile {
-    const char* name;
-    int writer = -1;
-    int reader = -1;
-    int64_t written = 0;  // bytes handed to the file, the buffer included
-    std::string buffer;
-};
-
 struct Store {
-    StoreFile text{"MESSAGES.$$$", -1, -1, 0, {}};
-    StoreFile index{"MSGINDEX.$$$", -1, -1, 0, {}};
+    SpillFile text;
+    SpillFile index;
     int count = 0;
     int64_t newestStart = 0;  // offset of the newest message in the text file
     std::string newest;       // its bytes while it fits the budget
@@ -37,67 +27,13 @@ struct Store {
 
 Store store;
 
-std::string pathOf(const StoreFile& file) {
-    return run.tmpDirectory + file.name;
-}
-
-void failOn(uint16_t result) {
-    if (result != 0) {
-        runTimeError(result);
+// The store's files are bound when a scan keeps its first message, since the
+// temporary directory is known only once the run has made it.
+void bindFiles() {
+    if (store.text.path.empty()) {
+        bindSpillFile(store.text, run.tmpDirectory + "MESSAGES.$$$");
+        bindSpillFile(store.index, run.tmpDirectory + "MSGINDEX.$$$");
     }
-}
-
-void flush(StoreFile& file) {
-    if (!file.buffer.empty()) {
-        failOn(writeFileHandle(file.writer, file.buffer.data(), file.buffer.size()));
-        file.buffer.clear();
-    }
-}
-
-void put(StoreFile& file, std::string_view bytes) {
-    if (file.writer < 0) {
-        failOn(openFileHandle(pathOf(file), OpenMode::create, file.writer));
-    }
-    file.buffer.append(bytes);
-    file.written += static_cast<int64_t>(bytes.size());
-    if (file.buffer.size() >= kBlock) {
-        flush(file);
-    }
-}
-
-// Reads size bytes at the offset, flushing what is still buffered first.
-void readAt(StoreFile& file, int64_t offset, char* into, size_t size) {
-    flush(file);
-    if (file.reader < 0) {
-        failOn(openFileHandle(pathOf(file), OpenMode::read, file.reader));
-    }
-    while (size > 0) {
-        size_t count = 0;
-        failOn(readFileHandleAt(file.reader, offset, into, size, count));
-        if (count == 0) {
-            runTimeError(100);
-        }
-        offset += static_cast<int64_t>(count);
-        into += count;
-        size -= count;
-    }
-}
-
-void close(StoreFile& file) {
-    bool made = file.writer >= 0;
-    if (file.writer >= 0) {
-        closeFileHandle(file.writer);
-    }
-    if (file.reader >= 0) {
-        closeFileHandle(file.reader);
-    }
-    if (made) {
-        deleteFile(pathOf(file));
-    }
-    file.writer = -1;
-    file.reader = -1;
-    file.written = 0;
-    file.buffer.clear();
 }
 
 int64_t startOf(int n) {
@@ -105,7 +41,7 @@ int64_t startOf(int n) {
         return store.newestStart;
     }
     char bytes[8];
-    readAt(store.index, static_cast<int64_t>(n - 1) * 8, bytes, sizeof bytes);
+    readSpillAt(store.index, static_cast<int64_t>(n - 1) * 8, bytes, sizeof bytes);
     int64_t offset = 0;
     std::memcpy(&offset, bytes, sizeof offset);
     return offset;
@@ -149,7 +85,7 @@ void eachLine(int n, const std::function<void(std::string_view)>& take) {
     while (at < end) {
         size_t size = static_cast<size_t>(std::min<int64_t>(end - at, kBlock));
         block.resize(size);
-        readAt(store.text, at, block.data(), size);
+        readSpillAt(store.text, at, block.data(), size);
         splitLines(block, partial, take);
         at += static_cast<int64_t>(size);
     }
@@ -158,8 +94,10 @@ void eachLine(int n, const std::function<void(std::string_view)>& take) {
 }  // namespace
 
 void forgetMessages() {
-    close(store.text);
-    close(store.index);
+    removeSpill(store.text);
+    removeSpill(store.index);
+    store.text.path.clear();
+    store.index.path.clear();
     store.count = 0;
     store.newestStart = 0;
     store.newest.clear();
@@ -168,27 +106,28 @@ void forgetMessages() {
 }
 
 void startMessage() {
+    bindFiles();
     ++store.count;
     store.newestStart = store.text.written;
     char bytes[8];
     std::memcpy(bytes, &store.newestStart, sizeof bytes);
-    put(store.index, std::string_view(bytes, sizeof bytes));
+    appendSpill(store.index, std::string_view(bytes, sizeof bytes));
     store.newest.clear();
     store.newestHeld = true;
 }
 
 void addMessageLine(std::string_view quote, std::string_view text) {
     if (!store.newestHeld) {
-        put(store.text, quote);
-        put(store.text, text);
-        put(store.text, "\r\n");
+        appendSpill(store.text, quote);
+        appendSpill(store.text, text);
+        appendSpill(store.text, "\r\n");
         return;
     }
     const size_t start = store.newest.size();
     store.newest.append(quote);
     store.newest.append(text);
     store.newest.append("\r\n");
-    put(store.text, std::string_view(store.newest).substr(start));
+    appendSpill(store.text, std::string_view(store.newest).substr(start));
     if (store.newest.size() > kNewestBudget) {
         // Too long to hold: the reader reads this one back from the file.
         store.newestHeld = false;
