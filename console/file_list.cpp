@@ -120,40 +120,14 @@ bool writeNewFile(const std::string& target, std::string_view bytes) {
     if (openFileHandle(target, OpenMode::create, output) != 0) {
         return false;
     }
-    uint16_t result = writeFileHandle(output, bytes.data(), bytes.size());
-    if (result != 0) {
+    if (uint16_t result = writeFileHandle(output, bytes.data(), bytes.size()); result != 0) {
         // No half file is left behind under the target's name.
         truncateFileHandle(output, 0);
         closeFileHandle(output);
         runTimeError(result);
     }
-    uint16_t closed = closeFileHandle(output);
-    if (closed != 0) {
+    if (uint16_t closed = closeFileHandle(output); closed != 0) {
         runTimeError(closed);
     }
-    return true;
-}
-
-bool readFileBytes(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    int input = -1;
-    if (openFileHandle(path, OpenMode::read, input) != 0) {
-        return false;
-    }
-    for (;;) {
-        const size_t had = bytes.size();
-        bytes.resize(had + kCopyBlock);
-        size_t count = 0;
-        uint16_t result = readFileHandle(input, bytes.data() + had, kCopyBlock, count);
-        bytes.resize(had + count);
-        if (result != 0) {
-            closeFileHandle(input);
-            runTimeError(result);
-        }
-        if (count == 0) {
-            break;
-        }
-    }
-    closeFileHandle(input);
     return true;
 }

@@ -26,5 +26,3 @@ bool copyFile(const std::string& source, const std::string& target);
 // Writes the bytes as a new file (an existing one is replaced); false
 // without a message when space lacks or the file cannot be created.
 bool writeNewFile(const std::string& target, std::string_view bytes);
-// The whole content of a file; false when it cannot be opened.
-bool readFileBytes(const std::string& path, std::string& bytes);
