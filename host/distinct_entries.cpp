@@ -24,10 +24,10 @@
 namespace {
 
 // Bytes of first lines the set holds, counting each line's own cost.
-constexpr size_t kSetBudget = 256 * 1024;
+constexpr size_t kSetBudget = size_t{256} * 1024;
 constexpr size_t kLineCost = 64;
 // A partition larger than this is split before it is read.
-constexpr size_t kPartitionBudget = 512 * 1024;
+constexpr size_t kPartitionBudget = size_t{512} * 1024;
 constexpr size_t kPartitionBuffer = 8192;
 constexpr int kHashBitsPerLevel = 6;
 constexpr int kDeepestLevel = 60 / kHashBitsPerLevel;

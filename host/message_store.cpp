@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kBlock = 65536;
 // A message longer than this is not held in memory.
-constexpr size_t kNewestBudget = 256 * 1024;
+constexpr size_t kNewestBudget = size_t{256} * 1024;
 constexpr size_t kMaxReadLine = 255;
 
 struct Store {
