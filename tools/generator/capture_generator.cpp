@@ -374,7 +374,8 @@ void denseNewsSearch(long boards, size_t budget) {
     size_t start = gen.out.size();
     for (long board = 1; board <= boards; ++board) {
         bool hasNew = board % 7 != 0;
-        lines(capture::searchedBoard(capture::Mode::colour, {static_cast<int>(board), boardName(board), hasNew}));
+        lines(capture::searchedBoard(capture::Mode::colour,
+                                     {static_cast<int>(board), boardName(board), hasNew}));
         if (!hasNew) {
             continue;
         }
@@ -393,9 +394,9 @@ void denseNewsSearch(long boards, size_t budget) {
 capture::Lines denseChatEntry(long n) {
     uint64_t saved = gen.seed;
     gen.seed = (saved | 1) * (static_cast<uint64_t>(n) + 0x632be59bd9b4e019ULL);
-    capture::Lines entry{"\x1b[33m" + denseUserId(between(1, 100000)) + "\x1b[m " + padded(n / 3600 % 24, 2) + ":" +
-                         padded(n / 60 % 60, 2) + ":" + padded(n % 60, 2) + " #" + std::to_string(n) + " :" +
-                         bodyText(static_cast<size_t>(between(20, 60)))};
+    capture::Lines entry{"\x1b[33m" + denseUserId(between(1, 100000)) + "\x1b[m " + padded(n / 3600 % 24, 2) +
+                         ":" + padded(n / 60 % 60, 2) + ":" + padded(n % 60, 2) + " #" + std::to_string(n) +
+                         " :" + bodyText(static_cast<size_t>(between(20, 60)))};
     if (between(0, 3) == 0) {
         entry.push_back("         " + bodyText(static_cast<size_t>(between(10, 60))));
     }
@@ -473,7 +474,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "bytes " << gen.out.size() << " messages " << gen.messages << " mails " << gen.mails
-              << " fileBoards " << gen.fileBoards << " files " << gen.files << " chatEntries " << gen.chatEntries
-              << "\n";
+              << " fileBoards " << gen.fileBoards << " files " << gen.files << " chatEntries "
+              << gen.chatEntries << "\n";
     return 0;
 }
