@@ -70,7 +70,7 @@ uint32_t readNumber(SpillReader& reader) {
 }
 
 // Reads a line of the given length.
-void readLine(SpillReader& reader, std::string& line, uint32_t length) {
+void takeLine(SpillReader& reader, std::string& line, uint32_t length) {
     line.resize(length);
     takeSpill(reader, line.data(), length);
 }
@@ -82,7 +82,7 @@ void eachRecord(SpillFile& part, const std::function<void(uint32_t, const std::s
     std::string line;
     while (spillLeft(reader)) {
         const uint32_t number = readNumber(reader);
-        readLine(reader, line, readNumber(reader));
+        takeLine(reader, line, readNumber(reader));
         take(number, line);
     }
 }

@@ -3,6 +3,7 @@
 // in memory within a budget (a longer one is read back from the file).
 #include "host/message_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -139,13 +140,15 @@ int keptMessages() {
     return store.count;
 }
 
-bool forEachMessageLine(int n, const std::function<void(const std::string&)>& take) {
+bool forEachMessageLine(int n, size_t dropFront, const std::function<void(const std::string&)>& take) {
     if (n < 1 || n > store.count) {
         return false;
     }
     std::string line;
     eachLine(n, [&](std::string_view whole) {
-        line.assign(whole.substr(0, std::min(whole.size(), kMaxReadLine)));
+        const size_t cut = std::min(whole.size(), kMaxReadLine);
+        const size_t from = std::min(dropFront, cut);
+        line.assign(whole.substr(from, cut - from));
         take(line);
     });
     return true;

@@ -18,7 +18,8 @@ void addMessageLine(std::string_view quote, std::string_view text);
 // Number of the messages kept, the one being started included.
 int keptMessages();
 // Calls take for each line of message n (1 to keptMessages()), as a text
-// file read gives it: cut to 255 bytes. False when there is no message n.
-bool forEachMessageLine(int n, const std::function<void(const std::string&)>& take);
+// file read gives it (cut to 255 bytes), without its first dropFront bytes
+// (the quote string's length). False when there is no message n.
+bool forEachMessageLine(int n, size_t dropFront, const std::function<void(const std::string&)>& take);
 // Message n whole, each line with CR LF; false when there is no message n.
 bool messageText(int n, std::string& text);

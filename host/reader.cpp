@@ -3,7 +3,6 @@
 // the reader commands (replies are handed to their own file).
 #include "host/reader.h"
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -22,12 +21,7 @@ namespace {
 // when there is no message n.
 bool eachMessageLine(int n, const std::function<void(const std::string&)>& take) {
     // The prefix is as long as the quote string, whatever bytes it holds.
-    const size_t quoteLength = run.quoteString.size();
-    std::string line;
-    return forEachMessageLine(n, [&](const std::string& stored) {
-        line.assign(stored, std::min(quoteLength, stored.size()));
-        take(line);
-    });
+    return forEachMessageLine(n, run.quoteString.size(), take);
 }
 
 // The first header lines of message n without their quote prefix; a
