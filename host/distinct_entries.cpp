@@ -195,6 +195,10 @@ void copyBytes(SpillReader& from, SpillFile* to, uint32_t size) {
 // them and the unmarked entries after it are written again.
 void dropRepeats(DistinctEntries& target, const std::vector<bool>& repeated) {
     const std::string path = target.file.path;
+    // A file that could not be opened for appending was not written to.
+    if (fileSize(path) != target.fileBytes) {
+        return;
+    }
     SpillReader sizes;
     sizes.file = &target.sizes;
     int64_t cut = target.spillStart;
