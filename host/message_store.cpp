@@ -1,6 +1,7 @@
 // The message store of a scan: one text file holding every message in turn,
 // an index file of 8-byte offsets where each begins, and the newest message
-// in memory within a budget (a longer one is read back from the file).
+// in memory within a budget (a longer one is read back from the file); the
+// newest reaches the file when the next one starts.
 #include "host/message_store.h"
 
 #include <algorithm>
@@ -108,6 +109,10 @@ void forgetMessages() {
 
 void startMessage() {
     bindFiles();
+    // The message before goes to the file whole, in one piece.
+    if (store.newestHeld) {
+        appendSpill(store.text, store.newest);
+    }
     ++store.count;
     store.newestStart = store.text.written;
     char bytes[8];
@@ -124,13 +129,13 @@ void addMessageLine(std::string_view quote, std::string_view text) {
         appendSpill(store.text, "\r\n");
         return;
     }
-    const size_t start = store.newest.size();
     store.newest.append(quote);
     store.newest.append(text);
     store.newest.append("\r\n");
-    appendSpill(store.text, std::string_view(store.newest).substr(start));
     if (store.newest.size() > kNewestBudget) {
-        // Too long to hold: the reader reads this one back from the file.
+        // Too long to hold: the rest goes straight to the file, and the
+        // reader reads this one back from there.
+        appendSpill(store.text, store.newest);
         store.newestHeld = false;
         store.newest.clear();
     }
