@@ -1,22 +1,32 @@
 #!/usr/bin/env python3
-"""Benchmark of qlm on generated captures of growing size.
+"""Benchmark of qlm on generated captures of both shapes and growing size.
 
-For each size (1, 10 and 100 MB by default) it generates a capture with
-qlm_capture_generator and measures, in one run, side by side:
+For each shape (the mixed visit and the dense one, qlm_capture_generator
+--dense) and each size (5, 10, 20 and 100 MB by default) it generates a
+capture and measures, in one run, side by side:
 
+  - the floor: qlm_line_scan, a read of the capture in 64 KiB blocks with a
+    memchr per line (built with the programs);
   - the time to the main prompt (pre-scan and login replay), keys "@ Y";
   - a whole BN walk, RET for every message;
   - a whole FN walk, RET for every file board;
-  - the peak memory (maximum resident set) of each of these runs;
-  - as the reference on the same file: `grep -c` and `cat > /dev/null`.
+  - the peak memory (maximum resident set) of every run.
 
-It prints each qlm time as a ratio to `grep -c`, how each figure grows from
-the smallest to the largest capture, and whether the goals hold: the main
-prompt on the largest capture within 3x of `grep -c`, every walk linear in
-the capture's size (100 MB over 10 MB between 8x and 12x), and the peak
-memory of every run the same within 1 MB from the smallest to the largest.
+It prints each figure as a ratio to its floor (the main prompt to the line
+scan, each walk to the main prompt on the same capture), how each figure
+grows from the smallest to the largest capture, and the goals:
 
-Usage: python3 bench/benchmark.py [--build DIR] [--sizes 1,10,100]
+  - the main prompt within 2x of the line scan on every capture;
+  - the whole BN walk within 4x of the main prompt on every capture;
+  - every walk linear in the capture's size (largest over the 10 MB capture
+    between 0.8 and 1.25 times the size ratio, 8x to 12.5x for 100 MB);
+  - the peak memory of the main prompt, BN and FN within 1 MB from the
+    smallest to the largest capture, on both shapes.
+
+It exits 1 when a goal is missed. Not a test: it is run by hand (or by a
+CI job that chooses to), on a machine as quiet as can be had.
+
+Usage: python3 bench/benchmark.py [--build DIR] [--sizes 5,10,20,100]
                                   [--repeat N] [--work DIR] [--keep]
 Without --build it configures and builds an optimised tree in build-bench.
 """
@@ -50,29 +60,30 @@ ID頭文字→AB
 """
 CAPABILITIES = "MAIL ENTER RES GATHER LAST UP DOWN PROF\n"
 QUIT = "@\nY\n"
+SHAPES = {"mixed": [], "dense": ["--dense"]}
+PROGRAMS = ["qlm", "qlm_capture_generator", "qlm_line_scan"]
+FIGURES = ["line scan", "main prompt", "BN walk", "FN walk"]
+FLOOR = {"main prompt": "line scan", "BN walk": "main prompt", "FN walk": "main prompt"}
 
 
 def build(build_dir):
     """Configures and builds an optimised tree unless it holds the programs."""
-    qlm = os.path.join(build_dir, "qlm")
-    generator = os.path.join(build_dir, "qlm_capture_generator")
-    if not (os.path.exists(qlm) and os.path.exists(generator)):
+    if not all(os.path.exists(os.path.join(build_dir, p)) for p in PROGRAMS):
         subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"],
                        check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2),
-                        "--target", "qlm", "qlm_capture_generator"], check=True)
-    return qlm, generator
+        subprocess.run(["cmake", "--build", build_dir, "-j", "6", "--target"] + PROGRAMS, check=True)
+    return [os.path.join(build_dir, p) for p in PROGRAMS]
 
 
-def timed(argv, cwd, stdin_path=None, stdout_path=os.devnull):
+def timed(argv, cwd, stdin_path=None):
     """Runs a program; returns (seconds, peak resident memory in KiB, status).
 
     The program runs under /usr/bin/time, whose own small process is the one
     that forks: a child forked from this interpreter would report the
-    interpreter's memory as its peak. Every figure, the references included,
-    pays the same small cost of that extra program."""
+    interpreter's memory as its peak. Every figure, the floor included, pays
+    the same small cost of that extra program."""
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as rss:
-        with open(stdin_path or os.devnull, "rb") as stdin, open(stdout_path, "wb") as stdout:
+        with open(stdin_path or os.devnull, "rb") as stdin, open(os.devnull, "wb") as stdout:
             start = time.perf_counter()
             status = subprocess.call(["/usr/bin/time", "-q", "-f", "%M", "-o", rss.name] + argv, cwd=cwd,
                                      stdin=stdin, stdout=stdout, stderr=subprocess.STDOUT)
@@ -81,7 +92,7 @@ def timed(argv, cwd, stdin_path=None, stdout_path=os.devnull):
     return seconds, peak, status
 
 
-def best_of(repeat, run):
+def median_of(repeat, run):
     """The median time and the largest peak memory of repeated runs."""
     results = [run() for _ in range(repeat)]
     for _, _, status in results:
@@ -90,9 +101,9 @@ def best_of(repeat, run):
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
-def prepare(work, size_mb, generator):
+def prepare(work, shape, size_mb, generator):
     """Lays out a run folder with a generated capture; returns its counts."""
-    folder = os.path.join(work, "%dMB" % size_mb)
+    folder = os.path.join(work, "%s-%dMB" % (shape, size_mb))
     os.makedirs(os.path.join(folder, "tmp"), exist_ok=True)
     os.makedirs(os.path.join(folder, "txt"), exist_ok=True)
     with open(os.path.join(folder, "QLM.DEF"), "wb") as f:
@@ -100,7 +111,8 @@ def prepare(work, size_mb, generator):
     with open(os.path.join(folder, "CNV.DAT"), "wb") as f:
         f.write(CAPABILITIES.encode("ascii"))
     capture = os.path.join(folder, "BENCH.LOG")
-    out = subprocess.run([generator, "%dM" % size_mb, capture], check=True, capture_output=True, text=True)
+    out = subprocess.run([generator, "%dM" % size_mb, capture] + SHAPES[shape], check=True,
+                         capture_output=True, text=True)
     words = out.stdout.split()
     counts = {words[i]: int(words[i + 1]) for i in range(0, len(words) - 1, 2)}
     return folder, capture, counts
@@ -113,101 +125,114 @@ def keys_file(folder, name, keys):
     return path
 
 
-def measure(size_mb, work, qlm, generator, repeat):
-    folder, capture, counts = prepare(work, size_mb, generator)
+def measure(shape, size_mb, work, programs, repeat):
+    qlm, generator, line_scan = programs
+    folder, capture, counts = prepare(work, shape, size_mb, generator)
     # Warm the page cache so that every figure reads the capture from memory.
-    timed(["cat", capture], folder)
+    timed([line_scan, capture], folder)
     figures = {"counts": counts}
-    # grep's output goes to a file: writing to /dev/null lets GNU grep stop
-    # at the first match.
-    counted = os.path.join(folder, "grep.out")
-    figures["grep -c"] = best_of(repeat, lambda: timed(["grep", "-c", "Read subjects", capture], folder,
-                                                       stdout_path=counted))
-    figures["cat"] = best_of(repeat, lambda: timed(["cat", capture], folder))
+    figures["line scan"] = median_of(repeat, lambda: timed([line_scan, capture], folder))
     runs = {
         "main prompt": QUIT,
         "BN walk": "BN\n" + "\n" * counts["messages"] + QUIT,
         "FN walk": "FN\n" + "\n" * counts["fileBoards"] + QUIT,
     }
-    env_cmd = [qlm, "BENCH"]
     for name, keys in runs.items():
         path = keys_file(folder, name.replace(" ", "_") + ".keys", keys)
-        figures[name] = best_of(repeat, lambda path=path: timed(env_cmd, folder, path))
+        figures[name] = median_of(repeat, lambda path=path: timed([qlm, "BENCH"], folder, path))
+    # Only the capture is kept for a later look; it is made again next time.
+    os.remove(capture)
     return figures
+
+
+def report(sizes, results):
+    ok = True
+    small, large = sizes[0], sizes[-1]
+    base = 10 if 10 in sizes and large > 10 else (sizes[-2] if len(sizes) >= 2 else large)
+    for shape in results:
+        print()
+        print("shape %s" % shape)
+        print("  %-8s %9s %7s %8s %9s %8s" % ("size", "messages", "mails", "fileBrds", "files", "chat"))
+        for size in sizes:
+            c = results[shape][size]["counts"]
+            print("  %-8s %9d %7d %8d %9d %8d" % ("%d MB" % size, c["messages"], c["mails"], c["fileBoards"],
+                                                 c["files"], c.get("chatEntries", 0)))
+        print("  %-12s %-7s %9s %-16s %10s" % ("figure", "size", "seconds", "ratio to floor", "peak KiB"))
+        for name in FIGURES:
+            for size in sizes:
+                seconds, peak = results[shape][size][name]
+                if name in FLOOR:
+                    ratio = "%.2fx %s" % (seconds / results[shape][size][FLOOR[name]][0], FLOOR[name])
+                else:
+                    ratio = "(floor)"
+                print("  %-12s %-7s %9.3f %-24s %8d" % (name, "%d MB" % size, seconds, ratio, peak))
+        print("  growth %d MB -> %d MB:" % (small, large))
+        for name in FIGURES:
+            t0, m0 = results[shape][small][name]
+            t1, m1 = results[shape][large][name]
+            tb = results[shape][base][name][0]
+            print("    %-12s time x%.1f (x%.1f from %d MB), peak memory %+d KiB" % (name, t1 / t0, t1 / tb, base,
+                                                                                 m1 - m0))
+    print()
+    print("goals:")
+
+    def goal(good, text):
+        nonlocal ok
+        ok &= good
+        print("  %-4s %s" % ("ok" if good else "MISS", text))
+
+    for shape in results:
+        r = results[shape]
+        worst = max(sizes, key=lambda s: r[s]["main prompt"][0] / r[s]["line scan"][0])
+        ratio = r[worst]["main prompt"][0] / r[worst]["line scan"][0]
+        goal(ratio <= 2.0, "%s: main prompt at most %.2fx the line scan (%d MB; goal: within 2x)"
+             % (shape, ratio, worst))
+        worst = max(sizes, key=lambda s: r[s]["BN walk"][0] / r[s]["main prompt"][0])
+        ratio = r[worst]["BN walk"][0] / r[worst]["main prompt"][0]
+        goal(ratio <= 4.0, "%s: BN walk at most %.2fx the main prompt (%d MB; goal: within 4x)"
+             % (shape, ratio, worst))
+        if large > base:
+            expected = large / base
+            for name in ["main prompt", "BN walk", "FN walk"]:
+                growth = r[large][name][0] / r[base][name][0]
+                goal(0.8 * expected <= growth <= 1.25 * expected,
+                     "%s: %s grows x%.1f from %d MB to %d MB (goal: linear, %.1fx to %.1fx)"
+                     % (shape, name, growth, base, large, 0.8 * expected, 1.25 * expected))
+        for name in ["main prompt", "BN walk", "FN walk"]:
+            delta = r[large][name][1] - r[small][name][1]
+            goal(abs(delta) <= 1024, "%s: %s peak memory %+d KiB from %d MB to %d MB (goal: within 1024 KiB)"
+                 % (shape, name, delta, small, large))
+    return ok
 
 
 def main():
     parser = argparse.ArgumentParser(description="qlm benchmark on generated captures")
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
-    parser.add_argument("--sizes", default="1,10,100")
+    parser.add_argument("--sizes", default="5,10,20,100")
+    parser.add_argument("--shapes", default="mixed,dense")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--work", default=None)
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
-    sizes = [int(s) for s in args.sizes.split(",")]
-    qlm, generator = build(os.path.abspath(args.build))
+    sizes = sorted(int(s) for s in args.sizes.split(","))
+    programs = build(os.path.abspath(args.build))
     work = args.work or tempfile.mkdtemp(prefix="qlm-bench-")
     os.environ["LC_ALL"] = "C"
+    print("load before: %s" % open("/proc/loadavg").read().strip(), flush=True)
     results = {}
     try:
-        for size in sizes:
-            print("measuring %d MB ..." % size, file=sys.stderr, flush=True)
-            results[size] = measure(size, work, qlm, generator, args.repeat)
+        for shape in args.shapes.split(","):
+            results[shape] = {}
+            for size in sizes:
+                print("measuring %s %d MB ..." % (shape, size), file=sys.stderr, flush=True)
+                results[shape][size] = measure(shape, size, work, programs, args.repeat)
     finally:
         if not args.keep and args.work is None:
             shutil.rmtree(work, ignore_errors=True)
-    report(sizes, results)
-
-
-def report(sizes, results):
-    names = ["grep -c", "cat", "main prompt", "BN walk", "FN walk"]
-    print()
-    print("%-12s %8s %8s %8s %10s %9s" % ("size", "messages", "mails", "fileBrds", "files", ""))
-    for size in sizes:
-        c = results[size]["counts"]
-        print("%-12s %8d %8d %8d %10d" % ("%d MB" % size, c["messages"], c["mails"], c["fileBoards"], c["files"]))
-    print()
-    print("%-12s %-8s %10s %12s %12s" % ("figure", "size", "seconds", "x grep -c", "peak KiB"))
-    for name in names:
-        for size in sizes:
-            seconds, peak = results[size][name]
-            ratio = seconds / results[size]["grep -c"][0]
-            print("%-12s %-8s %10.3f %12.1f %12d" % (name, "%d MB" % size, seconds, ratio, peak))
-    print()
-    small, large = sizes[0], sizes[-1]
-    print("growth %d MB -> %d MB (time, peak memory):" % (small, large))
-    for name in names:
-        t0, m0 = results[small][name]
-        t1, m1 = results[large][name]
-        line = "  %-12s time x%.1f, memory %+d KiB" % (name, t1 / t0, m1 - m0)
-        if len(sizes) >= 2:
-            mid = sizes[-2]
-            line += ", time %d MB -> %d MB x%.1f" % (mid, large, t1 / results[mid][name][0])
-        print(line)
-    print()
-    print("goals:")
-    ok = True
-    ratio = results[large]["main prompt"][0] / results[large]["grep -c"][0]
-    good = ratio <= 3.0
-    ok &= good
-    print("  %-4s main prompt on %d MB is %.1fx grep -c (goal: within 3x)" % ("ok" if good else "MISS", large, ratio))
-    if len(sizes) >= 2:
-        mid = sizes[-2]
-        for name in ["BN walk", "FN walk"]:
-            growth = results[large][name][0] / results[mid][name][0]
-            expected = large / mid
-            good = 0.8 * expected <= growth <= 1.2 * expected
-            ok &= good
-            print("  %-4s %s grows x%.1f from %d MB to %d MB (goal: linear, %.0fx to %.0fx)"
-                  % ("ok" if good else "MISS", name, growth, mid, large, 0.8 * expected, 1.2 * expected))
-    for name in ["main prompt", "BN walk", "FN walk"]:
-        delta = results[large][name][1] - results[small][name][1]
-        good = abs(delta) <= 1024
-        ok &= good
-        print("  %-4s %s peak memory %+d KiB from %d MB to %d MB (goal: within 1024 KiB)"
-              % ("ok" if good else "MISS", name, delta, small, large))
-    return ok
+    ok = report(sizes, results)
+    print("load after: %s" % open("/proc/loadavg").read().strip())
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

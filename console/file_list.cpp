@@ -110,3 +110,24 @@ bool copyFile(const std::string& source, const std::string& target, OpenMode tar
     }
     return true;
 }
+
+bool writeNewFile(const std::string& target, std::string_view bytes) {
+    int32_t space = freeDiskSpace(directoryPart(target).empty() ? "." : directoryPart(target));
+    if (space < 0 || static_cast<size_t>(space) < bytes.size()) {
+        return false;
+    }
+    int output = -1;
+    if (openFileHandle(target, OpenMode::createNew, output) != 0) {
+        return false;
+    }
+    if (uint16_t result = writeFileHandle(output, bytes.data(), bytes.size()); result != 0) {
+        // No half file is left behind under the target's name.
+        truncateFileHandle(output, 0);
+        closeFileHandle(output);
+        runTimeError(result);
+    }
+    if (uint16_t closed = closeFileHandle(output); closed != 0) {
+        runTimeError(closed);
+    }
+    return true;
+}

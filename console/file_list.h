@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -25,3 +26,7 @@ std::string directoryPart(const std::string& path);
 // name); false without a message when the source is missing, space lacks or
 // the target cannot be opened in targetMode (createNew: only a new file).
 bool copyFile(const std::string& source, const std::string& target, OpenMode targetMode = OpenMode::create);
+// Writes the bytes as a new file that never replaces an existing one nor
+// follows a link; false without a message when space lacks or the file
+// cannot be created.
+bool writeNewFile(const std::string& target, std::string_view bytes);

@@ -12,6 +12,7 @@
 #include "host/connection.h"
 #include "host/main_menu.h"
 #include "host/message_header.h"
+#include "host/message_store.h"
 #include "host/posting.h"
 #include "host/reader.h"
 
@@ -37,7 +38,7 @@ void readBoard(const std::string& boardText) {
         printLine("\x1b[33m新しい ﾒｯｾｰｼﾞはありません\x1b[m");
         printLine("");
     } else {
-        eraseMessageFiles(scan.messageCount);
+        forgetMessages();
     }
     returnToStartPosition();
 }
@@ -89,7 +90,7 @@ void unreadSearch() {
     resetScanState();
     scanMessages(kEveryBoard, true);
     returnToStartPosition();
-    eraseMessageFiles(scan.messageCount);
+    forgetMessages();
     mainCommand.clear();
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "host/connection.h"
 
@@ -13,8 +15,8 @@ namespace {
 // One recognised line: a text at byte 1 and, when `also` is set, a second
 // text whose first occurrence begins after byte `after` (0 = anywhere).
 struct PromptRow {
-    const char* start;
-    const char* also;
+    std::string_view start;
+    std::string_view also;
     size_t after;
 };
 
@@ -22,24 +24,24 @@ struct PromptRow {
 constexpr std::array kPromptRows = {
     PromptRow{"[RET]:next", "0:quit", 0},
     PromptRow{"\x1b[36m[RET]\x1b[m:\x1b[32mnext", "\x1b[36m0\x1b[m:\x1b[32mquit\x1b[m", 0},
-    PromptRow{"\x1b[36mDIRECTIVE\x1b[m :", nullptr, 0},
-    PromptRow{"DIRECTIVE :", nullptr, 0},
-    PromptRow{"\x1b[32mレスポンスを返します\x1b[m ", nullptr, 0},
-    PromptRow{"レスポンスを返します ", nullptr, 0},
-    PromptRow{"Read subjects", nullptr, 0},
-    PromptRow{"\x1b[36mRead subjects\x1b[m:", nullptr, 0},
-    PromptRow{"Mail stacks", nullptr, 0},
-    PromptRow{"\x1b[35mMail stacks\x1b[m:", nullptr, 0},
-    PromptRow{"Search subjects", nullptr, 0},
-    PromptRow{"\x1b[32mSearch subjects", nullptr, 0},
-    PromptRow{"BOARD NEWS", nullptr, 0},
-    PromptRow{"\x1b[36mBOARD NEWS\x1b[m :", nullptr, 0},
-    PromptRow{"BOARD SEARCH :", nullptr, 0},
-    PromptRow{"\x1b[36mBOARD SEARCH\x1b[m :", nullptr, 0},
-    PromptRow{"FILE NEWS :", nullptr, 0},
-    PromptRow{"\x1b[36mFILE NEWS\x1b[m :", nullptr, 0},
-    PromptRow{"FILE SEARCH :", nullptr, 0},
-    PromptRow{"\x1b[36mFILE SEARCH\x1b[m :", nullptr, 0},
+    PromptRow{"\x1b[36mDIRECTIVE\x1b[m :", {}, 0},
+    PromptRow{"DIRECTIVE :", {}, 0},
+    PromptRow{"\x1b[32mレスポンスを返します\x1b[m ", {}, 0},
+    PromptRow{"レスポンスを返します ", {}, 0},
+    PromptRow{"Read subjects", {}, 0},
+    PromptRow{"\x1b[36mRead subjects\x1b[m:", {}, 0},
+    PromptRow{"Mail stacks", {}, 0},
+    PromptRow{"\x1b[35mMail stacks\x1b[m:", {}, 0},
+    PromptRow{"Search subjects", {}, 0},
+    PromptRow{"\x1b[32mSearch subjects", {}, 0},
+    PromptRow{"BOARD NEWS", {}, 0},
+    PromptRow{"\x1b[36mBOARD NEWS\x1b[m :", {}, 0},
+    PromptRow{"BOARD SEARCH :", {}, 0},
+    PromptRow{"\x1b[36mBOARD SEARCH\x1b[m :", {}, 0},
+    PromptRow{"FILE NEWS :", {}, 0},
+    PromptRow{"\x1b[36mFILE NEWS\x1b[m :", {}, 0},
+    PromptRow{"FILE SEARCH :", {}, 0},
+    PromptRow{"\x1b[36mFILE SEARCH\x1b[m :", {}, 0},
     PromptRow{"BOARD", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
     PromptRow{"MAIL", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
     PromptRow{"\x1b[36mBOARD\x1b[m", "N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", 5},
@@ -50,22 +52,22 @@ constexpr std::array kPromptRows = {
     PromptRow{"合計 ", "個のファイルを発見しました。", 7},
     PromptRow{"[RET]:次文章", "0:中止", 0},
     PromptRow{"\x1b[36m[RET]\x1b[m:\x1b[32m次文章", "0\x1b[m:\x1b[32m中止\x1b[m", 0},
-    PromptRow{"\x1b[36mﾃﾞｨﾚｸﾃｨﾌﾞﾓｰﾄﾞ\x1b[m :", nullptr, 0},
-    PromptRow{"ﾃﾞｨﾚｸﾃｨﾌﾞﾓｰﾄﾞ :", nullptr, 0},
-    PromptRow{"目的 [ボード]", nullptr, 0},
-    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]", nullptr, 0},
-    PromptRow{"目的 [メール]", nullptr, 0},
-    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]", nullptr, 0},
-    PromptRow{"目的 [検索]", nullptr, 0},
-    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36m検索\x1b[m]", nullptr, 0},
-    PromptRow{"ﾎﾞｰﾄﾞ未読 :", nullptr, 0},
-    PromptRow{"\x1b[36mﾎﾞｰﾄﾞ未読\x1b[m :", nullptr, 0},
-    PromptRow{"ﾎﾞｰﾄﾞ検索 :", nullptr, 0},
-    PromptRow{"\x1b[36mﾎﾞｰﾄﾞ検索\x1b[m :", nullptr, 0},
-    PromptRow{"新規ﾌｧｲﾙ検索 :", nullptr, 0},
-    PromptRow{"\x1b[36m新規ﾌｧｲﾙ検索\x1b[m :", nullptr, 0},
-    PromptRow{"ﾌｧｲﾙ検索 :", nullptr, 0},
-    PromptRow{"\x1b[36mﾌｧｲﾙ検索\x1b[m :", nullptr, 0},
+    PromptRow{"\x1b[36mﾃﾞｨﾚｸﾃｨﾌﾞﾓｰﾄﾞ\x1b[m :", {}, 0},
+    PromptRow{"ﾃﾞｨﾚｸﾃｨﾌﾞﾓｰﾄﾞ :", {}, 0},
+    PromptRow{"目的 [ボード]", {}, 0},
+    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]", {}, 0},
+    PromptRow{"目的 [メール]", {}, 0},
+    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]", {}, 0},
+    PromptRow{"目的 [検索]", {}, 0},
+    PromptRow{"\x1b[36m目的 \x1b[m[\x1b[36m検索\x1b[m]", {}, 0},
+    PromptRow{"ﾎﾞｰﾄﾞ未読 :", {}, 0},
+    PromptRow{"\x1b[36mﾎﾞｰﾄﾞ未読\x1b[m :", {}, 0},
+    PromptRow{"ﾎﾞｰﾄﾞ検索 :", {}, 0},
+    PromptRow{"\x1b[36mﾎﾞｰﾄﾞ検索\x1b[m :", {}, 0},
+    PromptRow{"新規ﾌｧｲﾙ検索 :", {}, 0},
+    PromptRow{"\x1b[36m新規ﾌｧｲﾙ検索\x1b[m :", {}, 0},
+    PromptRow{"ﾌｧｲﾙ検索 :", {}, 0},
+    PromptRow{"\x1b[36mﾌｧｲﾙ検索\x1b[m :", {}, 0},
     PromptRow{"ﾎﾞｰﾄﾞ", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
     PromptRow{"ﾒｰﾙ", "N,T,R,K,F,L,E,H,nn,?,0) >", 5},
     PromptRow{"\x1b[36mﾎﾞｰﾄﾞ\x1b[m", "N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", 5},
@@ -77,7 +79,7 @@ bool matchesRow(const std::string& line, const PromptRow& row) {
     if (!line.starts_with(row.start)) {
         return false;
     }
-    if (row.also == nullptr) {
+    if (row.also.empty()) {
         return true;
     }
     // "After byte N" counts bytes from 1, so the 0-based index must reach N.
@@ -85,23 +87,26 @@ bool matchesRow(const std::string& line, const PromptRow& row) {
     return found != std::string::npos && found >= row.after;
 }
 
-// The bytes that begin some row: any other first byte (the common case of
-// a body line) is rejected at once, which keeps long captures fast.
-const std::array<bool, 256> kFirstBytes = [] {
-    std::array<bool, 256> first{};
+// The rows by the byte they begin with: a line is tested only against the
+// rows of its first byte, and a line whose first byte begins no row (the
+// common case of a body line) is rejected at once, which keeps long
+// captures fast.
+const std::array<std::vector<const PromptRow*>, 256> kRowsByFirstByte = [] {
+    std::array<std::vector<const PromptRow*>, 256> rows{};
     for (const PromptRow& row : kPromptRows) {
-        first[static_cast<unsigned char>(row.start[0])] = true;
+        rows[static_cast<unsigned char>(row.start[0])].push_back(&row);
     }
-    return first;
+    return rows;
 }();
 
 }  // namespace
 
 bool isHostPromptLine(const std::string& line) {
-    if (line.empty() || !kFirstBytes[static_cast<unsigned char>(line[0])]) {
+    if (line.empty()) {
         return false;
     }
-    return std::ranges::any_of(kPromptRows, [&line](const PromptRow& row) { return matchesRow(line, row); });
+    const auto& rows = kRowsByFirstByte[static_cast<unsigned char>(line[0])];
+    return std::ranges::any_of(rows, [&line](const PromptRow* row) { return matchesRow(line, *row); });
 }
 
 bool isHostPrompt() {

@@ -8,6 +8,7 @@
 #include "console/run_config.h"
 #include "host/connection.h"
 #include "host/main_menu.h"
+#include "host/message_store.h"
 #include "host/reader.h"
 #include "host/request_file.h"
 
@@ -72,7 +73,7 @@ void readMail() {
     // Later commands must see the capture from the start position again.
     returnToStartPosition();
     if (scan.messageCount != 0) {
-        eraseMessageFiles(scan.messageCount);
+        forgetMessages();
     } else {
         printLine(kNoNewMail);
         printLine("");

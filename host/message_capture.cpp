@@ -1,5 +1,5 @@
-// The message scan: walks the capture from the start position, copies each
-// message or mail into a numbered message file and hands it to the reader;
+// The message scan: walks the capture from the start position, keeps each
+// message or mail in the scan's message store and hands it to the reader;
 // during BN it also shows the host's own unread-search progress lines.
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "host/connection.h"
 #include "host/host_prompt.h"
 #include "host/message_header.h"
+#include "host/message_store.h"
 #include "host/reader.h"
 
 ScanState scan;
@@ -90,32 +91,27 @@ bool readHeader(bool mail, std::vector<std::string>& header, int& board) {
 }
 
 // Reads the body up to the next host prompt, which stays the current line;
-// each body line is written to the file when one is given.
-void passBody(TextFile* file) {
+// each body line is kept with the message when keep is set.
+void passBody(bool keep) {
     if (isHostPrompt()) {
         return;
     }
-    // One buffer for the quoted lines: a long body costs no allocation a line.
-    std::string quoted;
     for (;;) {
         readCaptureLine(connection.currentLine);
         if (isHostPrompt()) {
             return;
         }
-        if (file != nullptr) {
-            quoted.assign(run.quoteString);
-            quoted += connection.currentLine;
-            writeLine(*file, quoted);
+        if (keep) {
+            addMessageLine(run.quoteString, connection.currentLine);
         }
     }
 }
 
-// Creates message file n with the header lines, each behind the quote string.
-void createMessageFile(TextFile& file, int n, const std::vector<std::string>& header) {
-    assignFile(file, messageFilePath(n));
-    createFile(file);
+// Starts the next message of the store with the header lines.
+void keepHeader(const std::vector<std::string>& header) {
+    startMessage();
     for (const std::string& line : header) {
-        writeLine(file, run.quoteString + line);
+        addMessageLine(run.quoteString, line);
     }
 }
 
@@ -123,6 +119,7 @@ void createMessageFile(TextFile& file, int n, const std::vector<std::string>& he
 
 void resetScanState() {
     scan = ScanState{};
+    forgetMessages();
 }
 
 std::string messageFilePath(int n) {
@@ -159,12 +156,10 @@ bool captureMessage(int boardFilter) {
     ++scan.messageCount;
     std::vector<std::string> header;
     int board = 0;
-    TextFile file;
     if (!readHeader(mail, header, board)) {
-        // The partial file keeps its number; the reader shows it when it
+        // The partial message keeps its number; the reader shows it when it
         // next steps forward.
-        createMessageFile(file, scan.messageCount, header);
-        closeFile(file);
+        keepHeader(header);
         printLine("");
         printLine("  \x1b[31mメッセージヘッダ読み込み失敗！\x1b[m");
         printLine("");
@@ -174,16 +169,15 @@ bool captureMessage(int boardFilter) {
     bool skipped = board == scan.skippedBoard;
     bool wanted = boardFilter == kEveryBoard ? board != 0 : board == boardFilter;
     if (!skipped && !wanted) {
-        // A dropped message needs no file: its body is only passed over.
-        passBody(nullptr);
+        // A dropped message is not kept: its body is only passed over.
+        passBody(false);
         --scan.messageCount;
         // The heading that ended the dropped message is examined again, so
         // the message it opens is not lost.
         return !isMessageHeading(line);
     }
-    createMessageFile(file, scan.messageCount, header);
-    passBody(&file);
-    closeFile(file);
+    keepHeader(header);
+    passBody(true);
     if (skipped) {
         // BN passes over the rest of a skipped board: kept, counted, not shown.
         ++scan.currentMessage;

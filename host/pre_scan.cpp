@@ -5,61 +5,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
 
 #include "console/line_input.h"
 #include "console/text_file.h"
 #include "host/capture_text.h"
 #include "host/connection.h"
+#include "host/distinct_entries.h"
 #include "host/pre_scan.h"
 
 namespace {
 
-// A temporary file being extracted. Every line it holds is kept in memory,
-// so the duplicate checks cost no file read however long the capture is.
-struct ExtractFile {
-    TextFile file;
-    std::unordered_set<std::string> lines;
-    bool exists = false;
-};
-
 const std::string kGatherRule(71, '-');
 const std::string kLastWordRule(78, '-');
-
-// Binds the file and learns what an earlier, interrupted run left in it.
-void prepare(ExtractFile& target, const char* name) {
-    std::string path = temporaryPath(name);
-    assignFile(target.file, path);
-    std::vector<std::string> old;
-    target.exists = readAllLines(path, old);
-    target.lines.insert(old.begin(), old.end());
-}
-
-// Writes one line, creating the file on its first line.
-void append(ExtractFile& target, const std::string& line) {
-    if (!isOpen(target.file)) {
-        if (target.exists) {
-            IoResult result = openAppend(target.file);
-            if (result != 0) {
-                reportInputError(result);
-                return;
-            }
-        } else {
-            createFile(target.file);
-            target.exists = true;
-        }
-    }
-    writeLine(target.file, line);
-    target.lines.insert(line);
-}
-
-// Writes the line unless the file already holds an equal one.
-void appendOnce(ExtractFile& target, const std::string& line) {
-    if (!target.lines.contains(line)) {
-        append(target, line);
-    }
-}
 
 constexpr std::array<std::string_view, 4> kNewMailStarts = {
     "\x1b[36m新しく届いたメールが ", "新しく届いたメールが ", " \x1b[36m新しく届いたメールが ",
@@ -137,7 +94,7 @@ void countNewMail(const std::string& line) {
 
 // The entries of a gather screen, each once by its head; a continuation line
 // (first byte a space) belongs to the head above it.
-void extractGather(ExtractFile& gather) {
+void extractGather(DistinctEntries& gather) {
     const std::string& line = connection.currentLine;
     readCaptureLineCounted();
     if (!contains(line, kGatherRule)) {
@@ -145,22 +102,21 @@ void extractGather(ExtractFile& gather) {
     }
     readCaptureLineCounted();
     while (!captureAtEnd() && !contains(line, kGatherRule)) {
-        if (beginsWithSpace(line) || gather.lines.contains(line)) {
+        if (beginsWithSpace(line) || !startEntry(gather, line)) {
             // A stray continuation line, or the head of an entry already kept.
             readCaptureLineCounted();
             continue;
         }
-        append(gather, line);
         readCaptureLineCounted();
         while (!captureAtEnd() && beginsWithSpace(line)) {
-            append(gather, line);
+            addToEntry(gather, line);
             readCaptureLineCounted();
         }
     }
 }
 
 // The lines of the last-word board shown at the logout question.
-void extractLastWords(ExtractFile& lastWords) {
+void extractLastWords(DistinctEntries& lastWords) {
     const std::string& line = connection.currentLine;
     for (int n = 0; n < 3; ++n) {
         readCaptureLineCounted();
@@ -173,13 +129,13 @@ void extractLastWords(ExtractFile& lastWords) {
         if (captureAtEnd() || contains(line, kLastWordRule)) {
             return;
         }
-        appendOnce(lastWords, line);
+        startEntry(lastWords, line);
     }
 }
 
 // The board lines of the host's unread search, cut before the search marker
 // and stripped of the blank and the "･" run that led up to it.
-void extractBoards(ExtractFile& boards) {
+void extractBoards(DistinctEntries& boards) {
     const std::string& line = connection.currentLine;
     for (;;) {
         readCaptureLineCounted();
@@ -204,19 +160,19 @@ void extractBoards(ExtractFile& boards) {
         if (marker == std::string::npos) {
             continue;
         }
-        appendOnce(boards, boardLineBefore(line, marker));
+        startEntry(boards, boardLineBefore(line, marker));
     }
 }
 
 }  // namespace
 
 void preScanCapture() {
-    ExtractFile gather;
-    ExtractFile lastWords;
-    ExtractFile boards;
-    prepare(gather, kGatherFileName);
-    prepare(lastWords, kLastWordFileName);
-    prepare(boards, kBoardFileName);
+    DistinctEntries gather;
+    DistinctEntries lastWords;
+    DistinctEntries boards;
+    prepareEntries(gather, temporaryPath(kGatherFileName));
+    prepareEntries(lastWords, temporaryPath(kLastWordFileName));
+    prepareEntries(boards, temporaryPath(kBoardFileName));
 
     const std::string& line = connection.currentLine;
     while (!captureAtEnd()) {
@@ -239,9 +195,9 @@ void preScanCapture() {
             extractBoards(boards);
         }
     }
-    closeFile(gather.file);
-    closeFile(lastWords.file);
-    closeFile(boards.file);
+    finishEntries(gather);
+    finishEntries(lastWords);
+    finishEntries(boards);
 }
 
 void eraseTemporaryFiles() {

@@ -1,59 +1,80 @@
-// The reader: shows the message files of the scan one by one, forward in
+// The reader: shows the messages of the scan one by one, forward in
 // capture order or backward over those already captured, and carries out
 // the reader commands (replies are handed to their own file).
 #include "host/reader.h"
 
+#include <array>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
 #include "host/message_header.h"
+#include "host/message_store.h"
 #include "host/replies.h"
 
 namespace {
 
-// The lines of message file n without their quote prefix; false when the
-// file cannot be opened.
-bool readMessageFile(int n, std::vector<std::string>& lines) {
-    if (!readAllLines(messageFilePath(n), lines)) {
-        return false;
-    }
+// Calls take with each line of message n without its quote prefix; false
+// when there is no message n.
+bool eachMessageLine(int n, const std::function<void(const std::string&)>& take) {
     // The prefix is as long as the quote string, whatever bytes it holds.
-    const size_t quoteLength = run.quoteString.size();
-    for (std::string& line : lines) {
-        line.erase(0, quoteLength);
-    }
-    return true;
+    return forEachMessageLine(n, run.quoteString.size(), take);
 }
 
-// Header line n of a message file; a partial file reads as empty lines.
-const std::string& headerLine(const std::vector<std::string>& lines, size_t n) {
-    static const std::string empty;
-    return n < lines.size() ? lines[n] : empty;
+// The first header lines of message n without their quote prefix; a
+// partial message reads as empty lines.
+std::array<std::string, 6> headerOf(int n) {
+    std::array<std::string, 6> header;
+    size_t count = 0;
+    eachMessageLine(n, [&](const std::string& line) {
+        if (count < header.size()) {
+            header[count++] = line;
+        }
+    });
+    return header;
 }
 
-// Displays message file n and takes the working values from its header.
-// Only the files of this scan count, whatever else the TMP directory holds.
-bool displayMessage(int n) {
-    std::vector<std::string> lines;
-    if (n < 1 || n > scan.messageCount || !readMessageFile(n, lines)) {
-        return false;
-    }
-    message.isMail = isMailHeading(headerLine(lines, 0));
-    if (!message.isMail && run.headerFlush) {
+// Clears the screen before a board message when header flush is on.
+void startScreen(bool mail) {
+    if (!mail && run.headerFlush) {
         printPrompt("\x1b[2J");
         run.pageLineCounter = 0;
     }
-    message.board = message.isMail ? 0 : boardNumberOf(headerLine(lines, 2));
-    message.number = message.isMail ? 0 : messageNumberOf(headerLine(lines, 2));
-    message.authorId = authorIdOf(headerLine(lines, 3));
-    message.title = titleOf(headerLine(lines, 5));
-    for (const std::string& line : lines) {
-        printLine(line);
+}
+
+// Displays message n and takes the working values from its header. Only
+// the messages of this scan count.
+bool displayMessage(int n) {
+    if (n < 1 || n > scan.messageCount) {
+        return false;
     }
+    std::array<std::string, 6> header;
+    size_t count = 0;
+    bool shown = eachMessageLine(n, [&](const std::string& line) {
+        if (count == 0) {
+            message.isMail = isMailHeading(line);
+            startScreen(message.isMail);
+        }
+        if (count < header.size()) {
+            header[count] = line;
+        }
+        ++count;
+        printLine(line);
+    });
+    if (!shown) {
+        return false;
+    }
+    if (count == 0) {
+        message.isMail = false;
+        startScreen(false);
+    }
+    message.board = message.isMail ? 0 : boardNumberOf(header[2]);
+    message.number = message.isMail ? 0 : messageNumberOf(header[2]);
+    message.authorId = authorIdOf(header[3]);
+    message.title = titleOf(header[5]);
     return true;
 }
 
@@ -114,14 +135,11 @@ void printReaderHelp() {
 
 // Shows the current message again, without clearing the screen.
 void reread() {
-    std::vector<std::string> lines;
-    if (!readMessageFile(scan.currentMessage, lines)) {
+    if (scan.currentMessage < 1 || scan.currentMessage > keptMessages()) {
         return;
     }
     scan.step = false;
-    for (const std::string& line : lines) {
-        printLine(line);
-    }
+    eachMessageLine(scan.currentMessage, [](const std::string& line) { printLine(line); });
 }
 
 // "0" in BN: jumps to the first captured message of another board, or
@@ -133,9 +151,7 @@ void skipRestOfBoard() {
     int lastBoard = scan.skippedBoard;
     while (scan.currentMessage < scan.messageCount) {
         ++scan.currentMessage;
-        std::vector<std::string> lines;
-        readMessageFile(scan.currentMessage, lines);
-        lastBoard = boardNumberOf(headerLine(lines, 2));
+        lastBoard = boardNumberOf(headerOf(scan.currentMessage)[2]);
         if (lastBoard != scan.skippedBoard) {
             break;
         }

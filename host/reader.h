@@ -1,5 +1,5 @@
-// The message scan over the capture, the message capture into message files
-// and the reader.
+// The message scan over the capture, the message capture into the message
+// store and the reader.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +43,5 @@ bool captureMessage(int boardFilter);
 void readMessages();
 // TMP directory + n + ".$$$".
 std::string messageFilePath(int n);
-// Deletes message files 1 to count.
+// Deletes the files TMP directory + 1 to count + ".$$$" (the file lists).
 void eraseMessageFiles(int count);

@@ -6,12 +6,14 @@
 
 #include "console/conversions.h"
 #include "console/editor.h"
+#include "console/escape_sequences.h"
 #include "console/file_list.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
 #include "host/connection.h"
+#include "host/message_store.h"
 #include "host/reader.h"
 #include "host/request_file.h"
 
@@ -33,6 +35,16 @@ std::string automaticTitle() {
                  kMaxLine);
 }
 
+// Starts the body as the message being read, without the host's escape
+// sequences, which the converter would post as they stand. As with a copy,
+// nothing is written when the message is missing or the disk has no room.
+void quoteMessage(const std::string& body) {
+    std::string text;
+    if (messageText(scan.currentMessage, text)) {
+        writeNewFile(body, withoutEscapeSequences(text));
+    }
+}
+
 // Body from the quoted message, the editor, the confirmation and the record.
 void writeReply(const std::string& title, const std::string& board, const std::string& res,
                 const std::string& kind) {
@@ -40,7 +52,7 @@ void writeReply(const std::string& title, const std::string& board, const std::s
         return;
     }
     const std::string body = bodyFilePath();
-    copyFile(messageFilePath(scan.currentMessage), body, OpenMode::createNew);
+    quoteMessage(body);
     runEditor(run.editorName, body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {

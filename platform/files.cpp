@@ -230,11 +230,16 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     return 0;
 }
 
-uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count) {
+namespace {
+
+// A read that is tried again when a signal cuts it short; from the offset
+// when it is not negative, else from the file position.
+uint16_t readRetrying(int handle, int64_t offset, char* buffer, size_t size, size_t& count) {
     checkPendingSignal();
     count = 0;
     for (;;) {
-        ssize_t got = read(handle, buffer, size);
+        ssize_t got =
+            offset < 0 ? read(handle, buffer, size) : pread(handle, buffer, size, static_cast<off_t>(offset));
         if (got >= 0) {
             count = static_cast<size_t>(got);
             return 0;
@@ -246,6 +251,16 @@ uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count) {
         }
         checkPendingSignal();
     }
+}
+
+}  // namespace
+
+uint16_t readFileHandleAt(int handle, int64_t offset, char* buffer, size_t size, size_t& count) {
+    return readRetrying(handle, offset < 0 ? 0 : offset, buffer, size, count);
+}
+
+uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count) {
+    return readRetrying(handle, -1, buffer, size, count);
 }
 
 uint16_t writeFileHandle(int handle, const char* data, size_t size) {

@@ -121,6 +121,9 @@ enum class OpenMode { read, append, create, appendOrCreate, createNew, appendNoF
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle);
 // Reads up to size bytes; count 0 at the end. Returns the DOS error code.
 uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count);
+// Reads up to size bytes from the offset on, leaving the file position as it
+// was; count 0 at the end. Returns the DOS error code.
+uint16_t readFileHandleAt(int handle, int64_t offset, char* buffer, size_t size, size_t& count);
 // Writes all bytes or fails with the DOS error code (101 for a full disk).
 uint16_t writeFileHandle(int handle, const char* data, size_t size);
 // Current size of an open file (-1 on failure).

@@ -73,7 +73,9 @@ TEST(DemoNet, ResponseIsWrittenThroughQlmEditAndShownByTheConverter) {
     EXPECT_TRUE(sameBytes(result.file("txt/QLM.SIM"), crlfLines({"TITLE:了解しました", "BOARD:1", "RES  :87",
                                                                  "TYPE :RES", "FILE :txt/QLM_0.TXT", ""})));
     const std::string body = result.file("txt/QLM_0.TXT");
-    EXPECT_EQ(body.rfind(">\x1b[36mRead subjects\x1b[m: 1 / 2\r\n", 0), 0U) << toUtf8(body);
+    // The quote keeps the words of the coloured heading, not its colour codes.
+    EXPECT_EQ(body.rfind(">Read subjects: 1 / 2\r\n", 0), 0U) << toUtf8(body);
+    EXPECT_EQ(body.find('\x1b'), std::string::npos) << toUtf8(body);
     const std::string ending = "お返事です。\r\n\r\nデモ太郎 (QLM00123)\r\n//\r\n";
     ASSERT_GE(body.size(), ending.size());
     EXPECT_TRUE(sameBytes(body.substr(body.size() - ending.size()), ending));

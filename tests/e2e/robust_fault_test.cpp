@@ -104,8 +104,13 @@ TEST(FileSizeLimit, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole)
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), keptRecords(kept) + kFirstDownload));
 }
 
-TEST(FileSizeLimit, MessageFileThatDoesNotFitEndsWith101) {
-    Scenario scenario = sessionScenario({captureLog(longMessage())}, "BN\n\n\n" + kLogout);
+TEST(FileSizeLimit, MessageStoreThatDoesNotFitEndsWith101) {
+    // Two long messages; going back to the first reads it from the store,
+    // whose file cannot take it.
+    std::vector<std::string> lines = longMessage();
+    const std::vector<std::string> second(lines.begin() + 4, lines.end() - 1);
+    lines.insert(lines.end() - 1, second.begin(), second.end());
+    Scenario scenario = sessionScenario({captureLog(lines)}, "BN\n\n-\n\n\n" + kLogout);
     scenario.fileSizeLimitBytes = kSmallLimit;
     RunResult result = runScenario(scenario);
     expectFatalError(result, 101);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/message_header.h"
+#include "host/message_store.h"
 #include "host/reader.h"
 #include "tests/support/case_names.h"
 #include "tests/unit/host_reading_fixture.h"
@@ -14,6 +15,13 @@ using capture::Capture;
 using capture::Mode;
 using reading_test::fileOf;
 using reading_test::ReadingRun;
+
+// Message n of the store as a message file would hold it.
+std::string kept(int n) {
+    std::string text;
+    EXPECT_TRUE(messageText(n, text)) << n;
+    return text;
+}
 
 struct MessageCapture : ReadingRun {
     // Opens the capture at its first line, as a scan finds it.
@@ -30,21 +38,21 @@ const capture::BoardMessage kMessage{5, 3, "AB00004", "題名", {"一行目", ""
 
 class QuoteString : public MessageCapture, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(QuoteString, StandsBeforeEveryLineOfTheMessageFile) {
+TEST_P(QuoteString, StandsBeforeEveryLineOfTheKeptMessage) {
     run.quoteString = GetParam();
     Capture log;
     log.add(capture::boardMessage(Mode::colour, kMessage))
         .line(capture::nextPrompt(Mode::colour))
         .line("end");
     openAtFirstLine(log);
-    // A board that BN skips keeps its file without running the reader.
+    // A board that BN skips keeps its message without running the reader.
     scan.skippedBoard = 5;
     EXPECT_FALSE(captureMessage(kEveryBoard));
     std::vector<std::string> expected;
     for (const std::string& line : capture::boardMessage(Mode::colour, kMessage)) {
         expected.push_back(run.quoteString + line);
     }
-    EXPECT_TRUE(sameBytes(file("tmp/1.$$$"), fileOf(expected)));
+    EXPECT_TRUE(sameBytes(kept(1), fileOf(expected)));
     EXPECT_EQ(scan.messageCount, 1);
     EXPECT_EQ(scan.currentMessage, 1);
     // The prompt that ended the body is the current line.
@@ -71,8 +79,8 @@ TEST_F(MessageCapture, BodyEndsAtTheNextHeadingWhichStartsTheNextMessage) {
     EXPECT_TRUE(isBoardHeading(connection.currentLine));
     EXPECT_FALSE(captureMessage(kEveryBoard));
     EXPECT_EQ(scan.messageCount, 2);
-    EXPECT_NE(file("tmp/2.$$$").find("次の本文"), std::string::npos);
-    EXPECT_EQ(file("tmp/1.$$$").find("Read subjects: 005\r\n", 10), std::string::npos);
+    EXPECT_NE(kept(2).find("次の本文"), std::string::npos);
+    EXPECT_EQ(kept(1).find("Read subjects: 005\r\n", 10), std::string::npos);
 }
 
 TEST_F(MessageCapture, LastLineOfTheCaptureIsNeverPartOfTheBody) {
@@ -82,7 +90,7 @@ TEST_F(MessageCapture, LastLineOfTheCaptureIsNeverPartOfTheBody) {
     scan.skippedBoard = 5;
     EXPECT_FALSE(captureMessage(kEveryBoard));
     EXPECT_TRUE(sameBytes(
-        file("tmp/1.$$$"),
+        kept(1),
         fileOf({">>>Read subjects: 005", ">>>------------------------------------------------------------",
                 ">>>Board (#005) No.0003  1998/01/20 12:34", ">>>Author : AB00004 (handle)",
                 ">>>------------------------------------------------------------", ">>>Title  : 題名",
@@ -96,7 +104,7 @@ TEST_F(MessageCapture, MailIsDroppedBySearchOverAllBoards) {
     openAtFirstLine(log);
     EXPECT_TRUE(captureMessage(kEveryBoard));
     EXPECT_EQ(scan.messageCount, 0);
-    EXPECT_FALSE(exists("tmp/1.$$$"));
+    EXPECT_EQ(keptMessages(), 0);
 }
 
 TEST_F(MessageCapture, DroppedMessageLeavesTheHeadingAfterItForTheScan) {
@@ -109,7 +117,7 @@ TEST_F(MessageCapture, DroppedMessageLeavesTheHeadingAfterItForTheScan) {
     EXPECT_EQ(connection.currentLine, "Read subjects: 005");
 }
 
-TEST_F(MessageCapture, BadHeaderKeepsItsNumberedFile) {
+TEST_F(MessageCapture, BadHeaderKeepsItsNumberedMessage) {
     Capture log;
     log.add({"Mail stacks: 1", "----", "No.0001", "From AB00005 without its marks", "----", "Subject : x"});
     log.line("end");
@@ -117,8 +125,8 @@ TEST_F(MessageCapture, BadHeaderKeepsItsNumberedFile) {
     std::string screen = screenOf([] { EXPECT_TRUE(captureMessage(kMailOnly)); });
     EXPECT_TRUE(sameBytes(screen, "\n  \x1b[31mメッセージヘッダ読み込み失敗！\x1b[m\n\n"));
     EXPECT_EQ(scan.messageCount, 1);
-    EXPECT_TRUE(sameBytes(file("tmp/1.$$$"), fileOf({">>>Mail stacks: 1", ">>>----", ">>>No.0001",
-                                                     ">>>From AB00005 without its marks"})));
+    EXPECT_TRUE(sameBytes(kept(1), fileOf({">>>Mail stacks: 1", ">>>----", ">>>No.0001",
+                                           ">>>From AB00005 without its marks"})));
     EXPECT_EQ(connection.currentLine, "From AB00005 without its marks");
 }
 
@@ -128,7 +136,7 @@ TEST_F(MessageCapture, OtherLinesAreNotMessages) {
     openAtFirstLine(log);
     EXPECT_TRUE(captureMessage(kEveryBoard));
     EXPECT_EQ(scan.messageCount, 0);
-    EXPECT_FALSE(exists("tmp/1.$$$"));
+    EXPECT_EQ(keptMessages(), 0);
 }
 
 TEST_F(ReadingRun, MessageFilesAreNumberedInTheTmpDirectory) {
@@ -183,11 +191,18 @@ TEST_F(MessageCapture, ReaderStepsPastMessage32767) {
     resetScanState();
     message = MessageInHand{};
     message.boardFilter = kEveryBoard;
+    for (int n = 1; n < 32768; ++n) {
+        startMessage();
+        addMessageLine(">>>", "Read subjects: " + std::to_string(n));
+    }
+    startMessage();
+    for (const char* line :
+         {"Read subjects: 1 / 1", "----", "ボード(#001) No.0087  1998/01/26", "発信者 : AB00001 ﾀﾛｳ",
+          "受信者 : ALL", "件名   : 題", "三万二千七百六十八通目"}) {
+        addMessageLine(">>>", line);
+    }
     scan.messageCount = 32768;
     scan.currentMessage = 32767;
-    put("tmp/32768.$$$", fileOf({">>>Read subjects: 1 / 1", ">>>----", ">>>ボード(#001) No.0087  1998/01/26",
-                                 ">>>発信者 : AB00001 ﾀﾛｳ", ">>>受信者 : ALL", ">>>件名   : 題",
-                                 ">>>三万二千七百六十八通目"}));
     run.typeaheadQueue = "Q";
     std::string screen = screenOf([] { readMessages(); });
     EXPECT_EQ(scan.currentMessage, 32768);

@@ -1,6 +1,10 @@
 // The capture pre-scan: the new-mail count, the host traits, the three
 // temporary files and their duplicate checks, and the dots of the reads.
+#include <set>
 #include <string>
+#include <vector>
+
+#include "console/file_list.h"
 
 #include "host/connection.h"
 #include "tests/unit/host_reading_fixture.h"
@@ -97,6 +101,72 @@ TEST_F(PreScan, FilesLeftByAnEarlierRunAreExtendedWithoutRepeats) {
     EXPECT_TRUE(
         sameBytes(file("tmp/BOARD.$$$"), fileOf({"#001 INFO      ", "#009 OLD       ", "#002 CHAT      "})));
     EXPECT_TRUE(sameBytes(file("tmp/LAST.$$$"), fileOf({"AB002 bye", "AB005 new"})));
+}
+
+// Entries far past the memory budget of the duplicate checks: the kept
+// entries are still the first of each head, in capture order.
+std::vector<std::string> firstOfEachHead(const std::vector<capture::Lines>& entries) {
+    std::set<std::string> seen;
+    std::vector<std::string> kept;
+    for (const capture::Lines& entry : entries) {
+        if (seen.insert(entry.front()).second) {
+            kept.insert(kept.end(), entry.begin(), entry.end());
+        }
+    }
+    return kept;
+}
+
+capture::Lines chatEntry(int n, const std::string& more) {
+    capture::Lines entry{"AB" + std::to_string(100000 + n) + " : 発言その" + std::to_string(n)};
+    if (n % 3 == 0) {
+        entry.push_back("         " + more + std::to_string(n));
+    }
+    return entry;
+}
+
+TEST_F(PreScan, GatherEntriesPastTheMemoryBudgetAreStillKeptOnce) {
+    std::vector<capture::Lines> first;
+    std::vector<capture::Lines> second;
+    for (int n = 0; n < 9000; ++n) {
+        first.push_back(chatEntry(n, "続き"));
+    }
+    // A second look: early and late entries again, with other continuation
+    // lines, new ones, and a new one twice.
+    for (int n : {5, 6, 8990, 8995, 9001, 9002, 9001, 7, 9003}) {
+        second.push_back(chatEntry(n, "別の続き"));
+    }
+    Capture log;
+    log.line(capture::mainStop(Mode::plain));
+    log.add(capture::gatherScreen(Mode::plain, first)).add(capture::gatherScreen(Mode::colour, second, true));
+    log.line("the end");
+    writeCapture(log);
+    start();
+    std::vector<capture::Lines> all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    EXPECT_TRUE(sameBytes(file("tmp/GATHER.$$$"), fileOf(firstOfEachHead(all))));
+    EXPECT_EQ(countFiles(dir + "/tmp/*"), 1);
+}
+
+TEST_F(PreScan, LastWordsPastTheMemoryBudgetAreStillKeptOnce) {
+    capture::Lines first;
+    capture::Lines second;
+    for (int n = 0; n < 6000; ++n) {
+        first.push_back("AB" + std::to_string(100000 + n) + " : また来ます" + std::to_string(n));
+    }
+    second = {first[3], "AB9 : new", first[5999], "AB9 : new", "AB8 : newer"};
+    Capture log;
+    log.line(capture::mainStop(Mode::plain))
+        .add(capture::logoutScreen(first))
+        .add(capture::logoutScreen(second));
+    writeCapture(log);
+    start();
+    std::vector<capture::Lines> all;
+    for (const capture::Lines& screen : {first, second}) {
+        for (const std::string& line : screen) {
+            all.push_back({line});
+        }
+    }
+    EXPECT_TRUE(sameBytes(file("tmp/LAST.$$$"), fileOf(firstOfEachHead(all))));
 }
 
 struct MailCountCase {

@@ -1,6 +1,7 @@
 // Replies from the reader: the body starts as the quoted message, the title
 // rules of R, W and M, the record of each, and the reader prompt coming back
 // for the same message.
+#include "host/message_store.h"
 #include "host/reader.h"
 #include "host/replies.h"
 #include "host/request_file.h"
@@ -13,6 +14,10 @@ namespace {
 const std::string kQuoted =
     crlfLines({">>>Read subjects:", ">>>", ">>>\x1b[m(\x1b[32m#012\x1b[m) \x1b[33mNo.0345",
                ">>>Name : AB012345 山田", ">>>", ">>>Title : テスト", ">>>本文です"});
+// The body starts as the quoted message without the host's colour codes.
+const std::string kQuotedBody =
+    crlfLines({">>>Read subjects:", ">>>", ">>>(#012) No.0345", ">>>Name : AB012345 山田", ">>>",
+               ">>>Title : テスト", ">>>本文です"});
 const std::string kAnswer = "my answer\r\n";
 const std::string kTitleField = "\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(68, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >";
 
@@ -20,7 +25,13 @@ struct Replies : WritingRun {
     void SetUp() override {
         WritingRun::SetUp();
         editor(kEditorAppends);
-        put("tmp/1.$$$", kQuoted);
+        forgetMessages();
+        startMessage();
+        for (size_t at = 0; at < kQuoted.size();) {
+            const size_t end = kQuoted.find("\r\n", at);
+            addMessageLine("", kQuoted.substr(at, end - at));
+            at = end + 2;
+        }
         put("tmp/BOARD.$$$", crlfLines({"#005 GENERAL   ", "#012 ﾃｽﾄ      "}));
         scan = ScanState{};
         scan.messageCount = 1;
@@ -55,7 +66,7 @@ TEST_F(Replies, ResponseToABoardMessageStartsFromTheQuotedMessage) {
                  "\n\n\n\x1b[36m書き込みますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >\n\n" +
                  "  \x1b[33m書き込みました。\x1b[m\n\n"}));
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("Re: テスト", "12", "345", "RES", body(0))));
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer));
     EXPECT_EQ(run.bodyCounter, 1);
 }
 
@@ -72,7 +83,7 @@ TEST_F(Replies, ReplyToAMailWithEmptyTitleTakesResAndTheMailTitle) {
     message.number = 0;
     reply("\n\n", replyToMessage);
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("Res:テスト", "", "AB012345", "MAIL", body(0))));
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer));
 }
 
 TEST_F(Replies, PostToAnotherBoardShowsTheListOnQuestionMarkAndTakesTheAutomaticTitle) {
@@ -86,7 +97,7 @@ TEST_F(Replies, PostToAnotherBoardShowsTheListOnQuestionMarkAndTakesTheAutomatic
                  kTitleField + std::string(68, ' ') + "\n\n"}));
     EXPECT_TRUE(
         sameBytes(file("txt/AB.SIM"), record("RoraRIR #012[0345]:テスト", "5", "", "ENTER", body(0))));
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer));
 }
 
 TEST_F(Replies, PostToAnotherBoardKeepsATypedTitleAndFindsBoardsByName) {
@@ -129,14 +140,15 @@ TEST_F(Replies, SignUpIsAppendedUnlessTheAnswerIsW) {
     run.signUpText = "--- sign ---";
     reply("a\n\n", replyToMessage);
     reply("b\nw\n", replyToMessage);
-    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"), kQuoted + kAnswer + crlfLines({"", "--- sign ---", "//"})));
-    EXPECT_TRUE(sameBytes(file("txt/AB_1.TXT"), kQuoted + kAnswer));
+    EXPECT_TRUE(
+        sameBytes(file("txt/AB_0.TXT"), kQuotedBody + kAnswer + crlfLines({"", "--- sign ---", "//"})));
+    EXPECT_TRUE(sameBytes(file("txt/AB_1.TXT"), kQuotedBody + kAnswer));
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("a", "12", "345", "RES", body(0)) +
                                                   record("b", "12", "345", "RES", body(1))));
 }
 
 TEST_F(Replies, NoBodyAtAllRecordsNothing) {
-    // No message file to copy and an editor that saves nothing.
+    // No message to copy and an editor that saves nothing.
     scan.currentMessage = 2;
     editor(kEditorLeaves);
     scan.step = true;

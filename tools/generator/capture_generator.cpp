@@ -7,10 +7,16 @@
 // around them, in the same mix for every megabyte, so that a capture ten
 // times the size holds ten times of each.
 //
-// Usage: qlm_capture_generator SIZE OUTPUT [--colour] [--seed N]
+// With --dense the visit has another shape, one that keeps little in common
+// from line to line: about one board message per kilobyte with the colour
+// headings of a real host, authors from 100,000 distinct IDs, few page
+// prompts, almost no mail, and a long time-lag chat screen of distinct
+// entries that the visit then looked at again three times.
+//
+// Usage: qlm_capture_generator SIZE OUTPUT [--colour] [--dense] [--seed N]
 // SIZE is a byte count with an optional K or M suffix. The program prints the
-// numbers of messages, mails, file boards and files it wrote, so that a
-// caller can type one key per message.
+// numbers of messages, mails, file boards, files and chat entries it wrote,
+// so that a caller can type one key per message.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -28,8 +34,9 @@ namespace {
 struct Generator {
     std::string out;
     bool colour = false;
+    bool dense = false;
     uint64_t seed = 0x9e3779b97f4a7c15ULL;
-    long messages = 0, mails = 0, fileBoards = 0, files = 0;
+    long messages = 0, mails = 0, fileBoards = 0, files = 0, chatEntries = 0;
 };
 
 Generator gen;
@@ -302,23 +309,9 @@ size_t parseSize(const std::string& text) {
     return value > 0 ? static_cast<size_t>(value) : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: qlm_capture_generator SIZE OUTPUT [--colour] [--seed N]\n";
-        return 2;
-    }
-    size_t size = parseSize(argv[1]);
-    for (int i = 3; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--colour") {
-            gen.colour = true;
-        } else if (option == "--seed" && i + 1 < argc) {
-            gen.seed ^= std::strtoull(argv[++i], nullptr, 10) * 0x2545f4914f6cdd1dULL;
-        }
-    }
-    gen.out.reserve(size + 65536);
+// The project's first shape: messages of about 3 KB, a mailbox, file lists
+// and a gather screen per megabyte.
+void mixedVisit(size_t size) {
     // Every part of the visit gets the same share of each megabyte, and the
     // counts of boards and file boards follow the size, so that every walk's
     // work grows in step with the capture: most of a visit is the messages it
@@ -336,6 +329,144 @@ int main(int argc, char** argv) {
         gatherScreen(static_cast<long>(screen));
     }
     logout();
+}
+
+// The colour header of a board message as a real host prints it: each field
+// name in its own colour, the rule in yellow.
+capture::Lines realHostHeader(long board, long number, const std::string& author, const std::string& title) {
+    const std::string rule = "\x1b[33m" + std::string(63, '-') + "\x1b[m";
+    return {"\x1b[36mRead subjects\x1b[m: " + std::to_string(number) + " / " + std::to_string(number + 1),
+            rule,
+            "\x1b[33mボード\x1b[m(\x1b[32m#" + padded(board, 3) + "\x1b[m) \x1b[33mNo." + padded(number, 4) +
+                "\x1b[m  1998/01/" + padded(between(1, 28), 2) + " " + padded(between(0, 23), 2) + ":" +
+                padded(between(0, 59), 2),
+            "\x1b[33m発信者\x1b[m : " + author + " " + bodyText(8),
+            "\x1b[33m受信者\x1b[m : ALL",
+            "\x1b[33m件名  \x1b[m : " + title};
+}
+
+// The real host's prompt after a message.
+const std::string kRealHostNext =
+    "\x1b[36m[RET]\x1b[m:\x1b[32m次文章  \x1b[36mR\x1b[m:\x1b[32m返信 \x1b[36m0\x1b[m:\x1b[32m中止\x1b[m >";
+
+std::string denseUserId(long n) {
+    return "AB" + padded(n, 6);
+}
+
+// A message of about one kilobyte: header, ten or so body lines, now and
+// then the host's page prompt, and the prompt after it.
+void denseMessage(long board, long number) {
+    ++gen.messages;
+    lines(realHostHeader(board, number, denseUserId(between(1, 100000)),
+                         bodyText(static_cast<size_t>(between(10, 40)))));
+    for (long n = between(6, 12); n > 0; --n) {
+        if (between(0, 1999) == 0) {
+            lines(capture::pagePrompt());
+        }
+        line(between(0, 7) == 0 ? std::string() : "  " + bodyText(static_cast<size_t>(between(40, 76))));
+    }
+    line(kRealHostNext);
+}
+
+void denseNewsSearch(long boards, size_t budget) {
+    line("\x1b[36mNEWS\x1b[m : 全ボードの未読メッセージを検索します。");
+    line("");
+    size_t start = gen.out.size();
+    for (long board = 1; board <= boards; ++board) {
+        bool hasNew = board % 7 != 0;
+        lines(capture::searchedBoard(capture::Mode::colour,
+                                     {static_cast<int>(board), boardName(board), hasNew}));
+        if (!hasNew) {
+            continue;
+        }
+        size_t boardEnd = start + budget * static_cast<size_t>(board) / static_cast<size_t>(boards);
+        for (long n = 1; n == 1 || gen.out.size() < boardEnd; ++n) {
+            denseMessage(board, n);
+        }
+        line("");
+        line("  \x1b[33m#" + padded(board, 3) + " の未読メッセージは以上です。\x1b[m");
+        line("");
+    }
+    line(capture::searchEnd());
+}
+
+// Chat entry n: a head naming its author and time, sometimes a second line.
+capture::Lines denseChatEntry(long n) {
+    uint64_t saved = gen.seed;
+    gen.seed = (saved | 1) * (static_cast<uint64_t>(n) + 0x632be59bd9b4e019ULL);
+    capture::Lines entry{"\x1b[33m" + denseUserId(between(1, 100000)) + "\x1b[m " + padded(n / 3600 % 24, 2) +
+                         ":" + padded(n / 60 % 60, 2) + ":" + padded(n % 60, 2) + " #" + std::to_string(n) +
+                         " :" + bodyText(static_cast<size_t>(between(20, 60)))};
+    if (between(0, 3) == 0) {
+        entry.push_back("         " + bodyText(static_cast<size_t>(between(10, 60))));
+    }
+    gen.seed = saved;
+    return entry;
+}
+
+// One look at the chat board showing entries first to last.
+void denseChatScreen(long first, long last) {
+    line("\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > G");
+    std::vector<capture::Lines> entries;
+    for (long n = first; n <= last; ++n) {
+        entries.push_back(denseChatEntry(n));
+    }
+    lines(capture::gatherScreen(capture::Mode::colour, entries, true));
+}
+
+// The second shape: the messages take most of the visit, the chat board the
+// rest; a look at the whole chat history, then three looks at its latest
+// part with a few new entries each.
+void denseVisit(size_t size) {
+    long boards = static_cast<long>(std::clamp<size_t>(size / (420 * 1024), 1, 250));
+    long fileBoardCount = static_cast<long>(std::clamp<size_t>(size / (1024 * 1024), 1, 999));
+    login();
+    size_t fixed = 12 * 1024;
+    size_t rest = size > fixed ? size - fixed : 0;
+    denseNewsSearch(boards, rest * 76 / 100);
+    line("\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O\x1b[m) > M");
+    mail();
+    fileSearch(fileBoardCount, rest * 4 / 100);
+    // About 110 bytes an entry; the three later looks show a tenth each.
+    long entries = std::max<long>(static_cast<long>(rest * 15 / 100 / 110), 10);
+    gen.chatEntries = entries;
+    size_t chatStart = gen.out.size();
+    denseChatScreen(1, entries);
+    size_t perEntry = std::max<size_t>((gen.out.size() - chatStart) / static_cast<size_t>(entries), 1);
+    long again = std::max<long>(static_cast<long>(rest * 5 / 100 / 3 / perEntry), 5);
+    for (long look = 1; look <= 3; ++look) {
+        long last = entries + look * 5;
+        gen.chatEntries = last;
+        denseChatScreen(last - again + 1, last);
+    }
+    logout();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: qlm_capture_generator SIZE OUTPUT [--colour] [--dense] [--seed N]\n";
+        return 2;
+    }
+    size_t size = parseSize(argv[1]);
+    for (int i = 3; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--colour") {
+            gen.colour = true;
+        } else if (option == "--dense") {
+            gen.dense = true;
+            gen.colour = true;
+        } else if (option == "--seed" && i + 1 < argc) {
+            gen.seed ^= std::strtoull(argv[++i], nullptr, 10) * 0x2545f4914f6cdd1dULL;
+        }
+    }
+    gen.out.reserve(size + 65536);
+    if (gen.dense) {
+        denseVisit(size);
+    } else {
+        mixedVisit(size);
+    }
     std::ofstream file(argv[2], std::ios::binary);
     file.write(gen.out.data(), static_cast<std::streamsize>(gen.out.size()));
     if (!file) {
@@ -343,6 +474,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "bytes " << gen.out.size() << " messages " << gen.messages << " mails " << gen.mails
-              << " fileBoards " << gen.fileBoards << " files " << gen.files << "\n";
+              << " fileBoards " << gen.fileBoards << " files " << gen.files << " chatEntries "
+              << gen.chatEntries << "\n";
     return 0;
 }

@@ -1,0 +1,38 @@
+// A work file of the program's own in the run's temporary directory: bytes
+// are appended through a buffer and read back at any offset, so that data
+// too large to hold in memory costs one write per block, not per item.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct SpillFile {
+    std::string path;
+    size_t bufferLimit = 65536;
+    int writer = -1;
+    int reader = -1;
+    int64_t written = 0;  // bytes appended, those still in the buffer included
+    std::string buffer;
+};
+
+// Binds the path (the file is created by the first append).
+void bindSpillFile(SpillFile& file, const std::string& path, size_t bufferLimit = 65536);
+void appendSpill(SpillFile& file, std::string_view bytes);
+// Reads size bytes at the offset; a failure is a run-time error.
+void readSpillAt(SpillFile& file, int64_t offset, char* into, size_t size);
+// Closes the file and deletes it when it was made.
+void removeSpill(SpillFile& file);
+
+// Reads a spill file from its start on, a block at a time.
+struct SpillReader {
+    SpillFile* file = nullptr;
+    int64_t next = 0;  // offset of the next block
+    std::string block;
+    size_t position = 0;
+};
+
+// Whether bytes are left to read.
+bool spillLeft(const SpillReader& reader);
+// The next size bytes; reading past the end is a run-time error.
+void takeSpill(SpillReader& reader, char* into, size_t size);
