@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "console/line_input.h"
 #include "console/pager.h"
@@ -33,8 +34,7 @@ const CommandOption kOptions[] = {
     {nullptr, nullptr, "<ﾈｯﾄ呼び出し名>", "実行法", "ネットのキャプチャログを再生します。", runNet},
     {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
      listRegisteredNets},
-    {"-R", "--requests", "<ﾈｯﾄ呼び出し名>", "依頼の確認", "ネットの依頼ファイルを一覧し、見直します。",
-     reviewNet},
+    {"-R", "--requests", "<ﾈｯﾄ呼び出し名>", "依頼の確認", "依頼ファイルを見直します。", reviewNet},
     {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "最初のネットの用意",
      "最初のネットの QLM.DEF とディレクトリを作ります。", runSetup},
     {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp},
@@ -80,12 +80,24 @@ std::string padded(std::string text, size_t width) {
 
 void showHelp(const std::string&) {
     printDirect("  \x1b[33m実行法:\x1b[m");
+    // "QLM -R, --requests <ﾈｯﾄ呼び出し名>": both names, then the argument.
+    std::vector<std::string> forms;
+    size_t width = 0;
     for (const CommandOption& option : kOptions) {
-        std::string form = usageForm(option);
-        if (option.shortName != nullptr && option.longName != nullptr) {
-            form += std::string(", ") + option.longName;
+        std::string form = "QLM";
+        for (const char* name : {option.shortName, option.longName}) {
+            if (name != nullptr) {
+                form += std::string(form == "QLM" ? " " : ", ") + name;
+            }
         }
-        printDirect("    " + padded(form, 32) + option.help);
+        if (option.argument != nullptr) {
+            form += std::string(" ") + option.argument;
+        }
+        width = std::max(width, form.size() + 2);
+        forms.push_back(form);
+    }
+    for (size_t n = 0; n < forms.size(); ++n) {
+        printDirect("    " + padded(forms[n], width) + kOptions[n].help);
     }
     printDirect("");
     printDirect("  \x1b[33m終了ステータス:\x1b[m");
