@@ -1,5 +1,6 @@
-// The console's character set from the locale, and the conversions between
-// it and the program's Shift-JIS (code page 932) text.
+// The console's character set from the locale, the conversions between it
+// and the program's Shift-JIS (code page 932) text, and whole texts between
+// two sets for files that arrive in another set than Shift-JIS.
 #include <iconv.h>
 #include <langinfo.h>
 
@@ -127,4 +128,15 @@ void forgetConsoleCharacterSet() {
         iconv_close(converters.fromConsole);
     }
     converters = Converters{};
+}
+
+bool convertCharacterSet(const std::string& text, const char* from, const char* to, std::string& converted) {
+    iconv_t converter = iconv_open(to, from);
+    if (converter == kNoConverter) {
+        return false;
+    }
+    bool refused = false;
+    converted = convertWith(converter, text, "?", refused);
+    iconv_close(converter);
+    return !refused;
 }

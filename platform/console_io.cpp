@@ -15,7 +15,6 @@
 #include <deque>
 #include <string>
 
-#include "platform/character_sets.h"
 #include "platform/console_state.h"
 #include "platform/platform.h"
 
