@@ -64,6 +64,10 @@ void reportInputError(IoResult result);
 extern TextFile captureLog;
 // Next capture line, passing over the host's own page prompts.
 void readCaptureLine(std::string& line);
+// The same, telling whether the line holds the byte first or second: the
+// test rides on the scan for the line end, so a caller that looks at every
+// line for two rare bytes pays no second pass.
+bool readCaptureLineHolding(std::string& line, char first, char second);
 
 // Reads all lines of a file (for small files); false when it cannot be opened.
 bool readAllLines(const std::string& path, std::vector<std::string>& lines);

@@ -57,12 +57,27 @@ bool runConnection() {
     return endProgram;
 }
 
-void readCaptureLineCounted() {
-    readCaptureLine(connection.currentLine);
+namespace {
+
+// Counts a line read; every fiftieth shows a progress dot.
+void countLine() {
     ++connection.lineCounter;
     if (connection.lineCounter % 50 == 0) {
         printPrompt(".");
     }
+}
+
+}  // namespace
+
+void readCaptureLineCounted() {
+    readCaptureLine(connection.currentLine);
+    countLine();
+}
+
+bool readCaptureLineCountedHolding(char first, char second) {
+    const bool held = readCaptureLineHolding(connection.currentLine, first, second);
+    countLine();
+    return held;
 }
 
 void returnToStartPosition() {

@@ -28,6 +28,8 @@ void startConnection();
 void endConnection();
 void preScanCapture();
 void readCaptureLineCounted();
+// The same, telling whether the line holds the byte first or second.
+bool readCaptureLineCountedHolding(char first, char second);
 void returnToStartPosition();
 void showBoardList();
 // The board number or name on entry, "#" + the board number on success.
