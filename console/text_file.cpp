@@ -362,7 +362,7 @@ void writeLine(TextFile& file, const std::string& text, std::source_location whe
     }
 }
 
-bool endOfFile(TextFile& file, std::source_location where) {
+bool endOfFileAfterBuffer(TextFile& file, std::source_location where) {
     if (!isOpen(file) || !file.reading) {
         runTimeError(104, where);
     }
@@ -374,10 +374,6 @@ bool endOfFile(TextFile& file, std::source_location where) {
         return true;
     }
     return file.buffer[file.position] == '\x1a';
-}
-
-bool isOpen(const TextFile& file) {
-    return file.handle >= 0;
 }
 
 void reportInputError(IoResult result) {

@@ -53,9 +53,20 @@ IoResult readLine(TextFile& file, std::string& line);
 // Writes the text and CR LF; a failure is a run-time error.
 void writeLine(TextFile& file, const std::string& text,
                std::source_location where = std::source_location::current());
+// endOfFile where the next byte is not in the buffer: reads the next block.
+bool endOfFileAfterBuffer(TextFile& file, std::source_location where);
 // True at the physical end and at a 0x1A byte; 104 when not open for reading.
-bool endOfFile(TextFile& file, std::source_location where = std::source_location::current());
-bool isOpen(const TextFile& file);
+// A scan asks this before every line, so the usual answer, from the byte
+// waiting in the buffer, is given without a call.
+inline bool endOfFile(TextFile& file, std::source_location where = std::source_location::current()) {
+    if (file.reading && !file.sawEndMark && file.position < file.buffer.size()) {
+        return file.buffer[file.position] == '\x1a';
+    }
+    return endOfFileAfterBuffer(file, where);
+}
+inline bool isOpen(const TextFile& file) {
+    return file.handle >= 0;
+}
 
 // Shows the input-file error naming the capture log when result is not 0.
 void reportInputError(IoResult result);

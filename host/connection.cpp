@@ -87,12 +87,6 @@ void returnToStartPosition() {
     }
 }
 
-// A capture that could not be opened counts as one at its end, so every
-// scan over it ends at once.
-bool captureAtEnd() {
-    return !isOpen(captureLog) || endOfFile(captureLog);
-}
-
 std::string temporaryPath(const std::string& name) {
     return run.tmpDirectory + name;
 }
