@@ -18,16 +18,14 @@ grows from the smallest to the largest capture, and the goals:
 
   - the main prompt within 2x of the line scan on every capture;
   - the whole BN walk within 4x of the main prompt on every capture;
-  - every walk linear in the capture's size: from the 10 MB capture to the
-    largest it grows between 0.8 and 1.25 times as much as the line scan
-    does over the same captures in the same run. Each growth is taken over
-    the time that depends on the capture: the time of the same run on a
-    64 KiB capture of the shape (process start, the definition file, the
-    run folder) is taken off both figures first. The floor is the measure
-    of "linear", not the size ratio itself, since on a machine whose
-    programs run faster per byte the longer they run (clock boost, caches)
-    even the line scan grows less than the size ratio; the size ratio (8x
-    to 12.5x for 100 MB) is printed beside it;
+  - every walk linear in the capture's size (largest over the 10 MB capture
+    between 0.8 and 1.25 times the size ratio, 8x to 12.5x for 100 MB). Each
+    growth is taken over the time that depends on the capture: the time of
+    the same run on a 64 KiB capture of the shape (process start, the
+    definition file, the run folder) is taken off both figures first. The
+    line scan's own growth is printed beside it: on a machine whose programs
+    run faster per byte the longer they run (clock boost, caches), even the
+    floor grows less than the size ratio;
   - the peak memory of the main prompt, BN and FN within 1 MB from the
     smallest to the largest capture, on both shapes.
 
@@ -214,13 +212,14 @@ def report(sizes, results):
         goal(ratio <= 4.0, "%s: BN walk at most %.2fx the main prompt (%d MB; goal: within 4x)"
              % (shape, ratio, worst))
         if large > base:
-            expected = net_growth(r, "line scan", base, large)
+            expected = large / base
+            floor = net_growth(r, "line scan", base, large)
             for name in ["main prompt", "BN walk", "FN walk"]:
                 growth = net_growth(r, name, base, large)
                 goal(0.8 * expected <= growth <= 1.25 * expected,
                      "%s: %s grows x%.1f from %d MB to %d MB without the fixed cost (goal: linear, %.1fx to "
-                     "%.1fx, as the line scan's x%.1f; the size ratio is x%.1f)"
-                     % (shape, name, growth, base, large, 0.8 * expected, 1.25 * expected, expected, large / base))
+                     "%.1fx; the line scan grows x%.1f)"
+                     % (shape, name, growth, base, large, 0.8 * expected, 1.25 * expected, floor))
         for name in ["main prompt", "BN walk", "FN walk"]:
             delta = r[large][name][1] - r[small][name][1]
             goal(abs(delta) <= 1024, "%s: %s peak memory %+d KiB from %d MB to %d MB (goal: within 1024 KiB)"
