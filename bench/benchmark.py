@@ -19,7 +19,13 @@ grows from the smallest to the largest capture, and the goals:
   - the main prompt within 2x of the line scan on every capture;
   - the whole BN walk within 4x of the main prompt on every capture;
   - every walk linear in the capture's size (largest over the 10 MB capture
-    between 0.8 and 1.25 times the size ratio, 8x to 12.5x for 100 MB);
+    between 0.8 and 1.25 times the size ratio, 8x to 12.5x for 100 MB). Each
+    growth is taken over the time that depends on the capture: the time of
+    the same run on a 64 KiB capture of the shape (process start, the
+    definition file, the run folder) is taken off both figures first. The
+    line scan's own growth is printed beside it: on a machine whose programs
+    run faster per byte the longer they run (clock boost, caches), even the
+    floor grows less than the size ratio;
   - the peak memory of the main prompt, BN and FN within 1 MB from the
     smallest to the largest capture, on both shapes.
 
@@ -63,6 +69,8 @@ QUIT = "@\nY\n"
 SHAPES = {"mixed": [], "dense": ["--dense"]}
 PROGRAMS = ["qlm", "qlm_capture_generator", "qlm_line_scan"]
 FIGURES = ["line scan", "main prompt", "BN walk", "FN walk"]
+# The capture whose runs give the fixed cost of each figure.
+FIXED_SIZE = "64K"
 FLOOR = {"main prompt": "line scan", "BN walk": "main prompt", "FN walk": "main prompt"}
 
 
@@ -101,9 +109,11 @@ def median_of(repeat, run):
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
-def prepare(work, shape, size_mb, generator):
-    """Lays out a run folder with a generated capture; returns its counts."""
-    folder = os.path.join(work, "%s-%dMB" % (shape, size_mb))
+def prepare(work, shape, size, generator):
+    """Lays out a run folder with a generated capture of the size (a number
+    of MB, or a text such as 64K); returns its counts."""
+    size = "%dM" % size if isinstance(size, int) else size
+    folder = os.path.join(work, "%s-%sB" % (shape, size))
     os.makedirs(os.path.join(folder, "tmp"), exist_ok=True)
     os.makedirs(os.path.join(folder, "txt"), exist_ok=True)
     with open(os.path.join(folder, "QLM.DEF"), "wb") as f:
@@ -111,7 +121,7 @@ def prepare(work, shape, size_mb, generator):
     with open(os.path.join(folder, "CNV.DAT"), "wb") as f:
         f.write(CAPABILITIES.encode("ascii"))
     capture = os.path.join(folder, "BENCH.LOG")
-    out = subprocess.run([generator, "%dM" % size_mb, capture] + SHAPES[shape], check=True,
+    out = subprocess.run([generator, size, capture] + SHAPES[shape], check=True,
                          capture_output=True, text=True)
     words = out.stdout.split()
     counts = {words[i]: int(words[i + 1]) for i in range(0, len(words) - 1, 2)}
@@ -125,9 +135,9 @@ def keys_file(folder, name, keys):
     return path
 
 
-def measure(shape, size_mb, work, programs, repeat):
+def measure(shape, size, work, programs, repeat):
     qlm, generator, line_scan = programs
-    folder, capture, counts = prepare(work, shape, size_mb, generator)
+    folder, capture, counts = prepare(work, shape, size, generator)
     # Warm the page cache so that every figure reads the capture from memory.
     timed([line_scan, capture], folder)
     figures = {"counts": counts}
@@ -143,6 +153,13 @@ def measure(shape, size_mb, work, programs, repeat):
     # Only the capture is kept for a later look; it is made again next time.
     os.remove(capture)
     return figures
+
+
+def net_growth(figures, name, base, large):
+    """How a figure grows from the base size to the large one, the time of
+    the same run on the smallest capture taken off both."""
+    fixed = figures[FIXED_SIZE][name][0]
+    return (figures[large][name][0] - fixed) / max(figures[base][name][0] - fixed, 1e-9)
 
 
 def report(sizes, results):
@@ -166,13 +183,16 @@ def report(sizes, results):
                 else:
                     ratio = "(floor)"
                 print("  %-12s %-7s %9.3f %-24s %8d" % (name, "%d MB" % size, seconds, ratio, peak))
+        print("  fixed cost (the same runs on a %s capture):" % FIXED_SIZE)
+        for name in FIGURES:
+            print("    %-12s %9.3f" % (name, results[shape][FIXED_SIZE][name][0]))
         print("  growth %d MB -> %d MB:" % (small, large))
         for name in FIGURES:
             t0, m0 = results[shape][small][name]
             t1, m1 = results[shape][large][name]
             tb = results[shape][base][name][0]
-            print("    %-12s time x%.1f (x%.1f from %d MB), peak memory %+d KiB" % (name, t1 / t0, t1 / tb, base,
-                                                                                 m1 - m0))
+            print("    %-12s time x%.1f (x%.1f from %d MB; x%.1f without the fixed cost), peak memory %+d KiB"
+                  % (name, t1 / t0, t1 / tb, base, net_growth(results[shape], name, base, large), m1 - m0))
     print()
     print("goals:")
 
@@ -193,11 +213,13 @@ def report(sizes, results):
              % (shape, ratio, worst))
         if large > base:
             expected = large / base
+            floor = net_growth(r, "line scan", base, large)
             for name in ["main prompt", "BN walk", "FN walk"]:
-                growth = r[large][name][0] / r[base][name][0]
+                growth = net_growth(r, name, base, large)
                 goal(0.8 * expected <= growth <= 1.25 * expected,
-                     "%s: %s grows x%.1f from %d MB to %d MB (goal: linear, %.1fx to %.1fx)"
-                     % (shape, name, growth, base, large, 0.8 * expected, 1.25 * expected))
+                     "%s: %s grows x%.1f from %d MB to %d MB without the fixed cost (goal: linear, %.1fx to "
+                     "%.1fx; the line scan grows x%.1f)"
+                     % (shape, name, growth, base, large, 0.8 * expected, 1.25 * expected, floor))
         for name in ["main prompt", "BN walk", "FN walk"]:
             delta = r[large][name][1] - r[small][name][1]
             goal(abs(delta) <= 1024, "%s: %s peak memory %+d KiB from %d MB to %d MB (goal: within 1024 KiB)"
@@ -210,7 +232,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--sizes", default="5,10,20,100")
     parser.add_argument("--shapes", default="mixed,dense")
-    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--work", default=None)
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
@@ -223,6 +245,7 @@ def main():
     try:
         for shape in args.shapes.split(","):
             results[shape] = {}
+            results[shape][FIXED_SIZE] = measure(shape, FIXED_SIZE, work, programs, args.repeat)
             for size in sizes:
                 print("measuring %s %d MB ..." % (shape, size), file=sys.stderr, flush=True)
                 results[shape][size] = measure(shape, size, work, programs, args.repeat)

@@ -39,57 +39,99 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     return count > 0;
 }
 
+// Two bytes the line scan also looks for when a caller asks, and whether
+// the line just read holds either of them.
+struct ByteWatch {
+    char first = 0;
+    char second = 0;
+    bool held = false;
+};
+
+// Whether either watched byte stands in data[0, size).
+bool holdsWatched(const char* data, size_t size, const ByteWatch& watch) {
+    return std::memchr(data, watch.first, size) != nullptr ||
+           std::memchr(data, watch.second, size) != nullptr;
+}
+
 // Position of the first CR, LF or 0x1A in data[start, end), or end; colon
 // tells whether a ':' stands before it, the mark of the host's page prompts.
+// With kWatch, watch.held tells the same of the two watched bytes, so a
+// caller that tests every line for them needs no second pass over it.
 // Every capture line passes through this scan, so where SSE2 is at hand it
-// tests sixteen bytes at a time for all four bytes in one pass. Inlined by
+// tests sixteen bytes at a time for all the bytes in one pass. Inlined by
 // force, like the two readers below, since a call per line costs as much as
 // the scan of a short line.
-[[gnu::always_inline]] inline size_t findLineEnd(const char* data, size_t start, size_t end, bool& colon) {
+template <bool kWatch>
+[[gnu::always_inline]] inline size_t findLineEnd(const char* data, size_t start, size_t end, bool& colon,
+                                                 ByteWatch& watch) {
     size_t at = start;
-    // Collected in a local, not through the reference, so the loop carries
+    // Collected in locals, not through the references, so the loop carries
     // no store from one step to the next.
     bool colonSeen = false;
+    bool watchedSeen = false;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i endMark = _mm_set1_epi8('\x1a');
     const __m128i colonByte = _mm_set1_epi8(':');
+    const __m128i firstByte = _mm_set1_epi8(watch.first);
+    const __m128i secondByte = _mm_set1_epi8(watch.second);
     unsigned colons = 0;
+    unsigned watched = 0;
     for (; at + sizeof(__m128i) <= end; at += sizeof(__m128i)) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
                                      _mm_cmpeq_epi8(bytes, endMark));
         auto found = static_cast<unsigned>(_mm_movemask_epi8(marks));
         auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colonByte)));
+        unsigned watchedHere = 0;
+        if constexpr (kWatch) {
+            watchedHere = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, firstByte), _mm_cmpeq_epi8(bytes, secondByte))));
+        }
         if (found != 0) {
-            // Only the colons before the line end count.
+            // Only the bytes before the line end count.
             int offset = std::countr_zero(found);
-            colon = (colons | (here & ((1U << offset) - 1))) != 0;
+            const unsigned before = (1U << offset) - 1;
+            colon = (colons | (here & before)) != 0;
+            if constexpr (kWatch) {
+                watch.held = (watched | (watchedHere & before)) != 0;
+            }
             return at + static_cast<size_t>(offset);
         }
         colons |= here;
+        watched |= watchedHere;
     }
     colonSeen = colons != 0;
+    watchedSeen = watched != 0;
 #endif
     for (; at < end && data[at] != '\r' && data[at] != '\n' && data[at] != '\x1a'; ++at) {
         colonSeen = colonSeen || data[at] == ':';
+        if constexpr (kWatch) {
+            watchedSeen = watchedSeen || data[at] == watch.first || data[at] == watch.second;
+        }
     }
     colon = colonSeen;
+    if constexpr (kWatch) {
+        watch.held = watchedSeen;
+    }
     return at;
 }
 
 // Takes the next line in one step when it lies whole in the buffer, its
 // line end and the byte after it included, as most lines do; false leaves
 // the file and the line as they were. colon tells whether the line holds a
-// ':'.
-[[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& colon) {
+// ':', and with kWatch watch.held whether the line as kept holds a watched
+// byte.
+template <bool kWatch>
+[[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& colon,
+                                                 ByteWatch& watch) {
     size_t start = file.position;
     if (start >= file.buffer.size()) {
         return false;
     }
     const char* data = file.buffer.data();
-    size_t stop = findLineEnd(data, start, file.buffer.size(), colon);
+    size_t stop = findLineEnd<kWatch>(data, start, file.buffer.size(), colon, watch);
     if (stop + 1 >= file.buffer.size() || data[stop] == '\x1a') {
         return false;
     }
@@ -101,6 +143,10 @@ bool fillBuffer(TextFile& file, IoResult& result) {
         line.append(data + start, length);
     } else {
         line.append(data + start, kMaxLine);
+        if constexpr (kWatch) {
+            // The bytes cut off do not count.
+            watch.held = holdsWatched(line.data(), line.size(), watch);
+        }
     }
     file.position = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
     return true;
@@ -265,7 +311,8 @@ IoResult readLine(TextFile& file, std::string& line) {
     if (file.sawEndMark) {
         return 0;
     }
-    if (bool colon = false; takeWholeLine(file, line, colon)) {
+    ByteWatch unwatched;
+    if (bool colon = false; takeWholeLine<false>(file, line, colon, unwatched)) {
         return 0;
     }
     for (;;) {
@@ -277,7 +324,7 @@ IoResult readLine(TextFile& file, std::string& line) {
         size_t end = file.buffer.size();
         size_t start = file.position;
         bool colon = false;
-        size_t stop = findLineEnd(data, start, end, colon);
+        size_t stop = findLineEnd<false>(data, start, end, colon, unwatched);
         if (line.size() < kMaxLine) {
             line.append(data + start, std::min(stop - start, kMaxLine - line.size()));
         }
@@ -315,7 +362,7 @@ void writeLine(TextFile& file, const std::string& text, std::source_location whe
     }
 }
 
-bool endOfFile(TextFile& file, std::source_location where) {
+bool endOfFileAfterBuffer(TextFile& file, std::source_location where) {
     if (!isOpen(file) || !file.reading) {
         runTimeError(104, where);
     }
@@ -327,10 +374,6 @@ bool endOfFile(TextFile& file, std::source_location where) {
         return true;
     }
     return file.buffer[file.position] == '\x1a';
-}
-
-bool isOpen(const TextFile& file) {
-    return file.handle >= 0;
 }
 
 void reportInputError(IoResult result) {
@@ -346,16 +389,21 @@ namespace {
 
 // One line of the capture log; true when it holds a ':', without which it
 // cannot be a page prompt (few lines do, so the full test is seldom run).
+// With kWatch, watch.held tells whether the line holds a watched byte.
 // Every line of the capture comes through here, so the usual case, a whole
 // line in the buffer of the open log, is taken without the checks of
 // readLine.
-[[gnu::always_inline]] inline bool readCaptureLogLine(std::string& line) {
-    if (bool colon = false;
-        captureLog.reading && !captureLog.sawEndMark && takeWholeLine(captureLog, line, colon)) {
+template <bool kWatch>
+[[gnu::always_inline]] inline bool readCaptureLogLine(std::string& line, ByteWatch& watch) {
+    if (bool colon = false; captureLog.reading && !captureLog.sawEndMark &&
+                            takeWholeLine<kWatch>(captureLog, line, colon, watch)) {
         return colon;
     }
     if (IoResult result = readLine(captureLog, line); result != 0) {
         reportInputError(result);
+    }
+    if constexpr (kWatch) {
+        watch.held = holdsWatched(line.data(), line.size(), watch);
     }
     return std::memchr(line.data(), ':', line.size()) != nullptr;
 }
@@ -363,10 +411,20 @@ namespace {
 }  // namespace
 
 void readCaptureLine(std::string& line) {
-    if (readCaptureLogLine(line) && isPagePrompt(line)) {
-        readCaptureLogLine(line);
-        readCaptureLogLine(line);
+    ByteWatch unwatched;
+    if (readCaptureLogLine<false>(line, unwatched) && isPagePrompt(line)) {
+        readCaptureLogLine<false>(line, unwatched);
+        readCaptureLogLine<false>(line, unwatched);
     }
+}
+
+bool readCaptureLineHolding(std::string& line, char first, char second) {
+    ByteWatch watch{first, second};
+    if (readCaptureLogLine<true>(line, watch) && isPagePrompt(line)) {
+        readCaptureLogLine<false>(line, watch);
+        readCaptureLogLine<true>(line, watch);
+    }
+    return watch.held;
 }
 
 bool readAllLines(const std::string& path, std::vector<std::string>& lines) {

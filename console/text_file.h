@@ -53,9 +53,20 @@ IoResult readLine(TextFile& file, std::string& line);
 // Writes the text and CR LF; a failure is a run-time error.
 void writeLine(TextFile& file, const std::string& text,
                std::source_location where = std::source_location::current());
+// endOfFile where the next byte is not in the buffer: reads the next block.
+bool endOfFileAfterBuffer(TextFile& file, std::source_location where);
 // True at the physical end and at a 0x1A byte; 104 when not open for reading.
-bool endOfFile(TextFile& file, std::source_location where = std::source_location::current());
-bool isOpen(const TextFile& file);
+// A scan asks this before every line, so the usual answer, from the byte
+// waiting in the buffer, is given without a call.
+inline bool endOfFile(TextFile& file, std::source_location where = std::source_location::current()) {
+    if (file.reading && !file.sawEndMark && file.position < file.buffer.size()) {
+        return file.buffer[file.position] == '\x1a';
+    }
+    return endOfFileAfterBuffer(file, where);
+}
+inline bool isOpen(const TextFile& file) {
+    return file.handle >= 0;
+}
 
 // Shows the input-file error naming the capture log when result is not 0.
 void reportInputError(IoResult result);
@@ -64,6 +75,10 @@ void reportInputError(IoResult result);
 extern TextFile captureLog;
 // Next capture line, passing over the host's own page prompts.
 void readCaptureLine(std::string& line);
+// The same, telling whether the line holds the byte first or second: the
+// test rides on the scan for the line end, so a caller that looks at every
+// line for two rare bytes pays no second pass.
+bool readCaptureLineHolding(std::string& line, char first, char second);
 
 // Reads all lines of a file (for small files); false when it cannot be opened.
 bool readAllLines(const std::string& path, std::vector<std::string>& lines);

@@ -41,11 +41,6 @@ inline size_t findByByte(const std::string& line, std::string_view text, size_t 
     return std::string::npos;
 }
 
-// Whether the line holds the byte first or the byte second anywhere: one
-// pass that tells a scan its two anchored searches would both fail, so most
-// lines pay one short test instead of two memchr calls.
-bool holdsEitherByte(const std::string& line, char first, char second);
-
 // Whether the line begins with one of the texts.
 inline bool startsWithAnyOf(const std::string& line, std::initializer_list<std::string_view> texts) {
     return std::ranges::any_of(texts, [&line](std::string_view text) { return line.starts_with(text); });

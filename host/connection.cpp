@@ -57,12 +57,27 @@ bool runConnection() {
     return endProgram;
 }
 
-void readCaptureLineCounted() {
-    readCaptureLine(connection.currentLine);
+namespace {
+
+// Counts a line read; every fiftieth shows a progress dot.
+void countLine() {
     ++connection.lineCounter;
     if (connection.lineCounter % 50 == 0) {
         printPrompt(".");
     }
+}
+
+}  // namespace
+
+void readCaptureLineCounted() {
+    readCaptureLine(connection.currentLine);
+    countLine();
+}
+
+bool readCaptureLineCountedHolding(char first, char second) {
+    const bool held = readCaptureLineHolding(connection.currentLine, first, second);
+    countLine();
+    return held;
 }
 
 void returnToStartPosition() {
@@ -70,12 +85,6 @@ void returnToStartPosition() {
     for (int32_t n = 0; n < connection.lineCounter && !captureAtEnd(); ++n) {
         readCaptureLine(connection.currentLine);
     }
-}
-
-// A capture that could not be opened counts as one at its end, so every
-// scan over it ends at once.
-bool captureAtEnd() {
-    return !isOpen(captureLog) || endOfFile(captureLog);
 }
 
 std::string temporaryPath(const std::string& name) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/text_file.h"
+
 struct ConnectionState {
     std::string currentLine;  // the capture line read last (255)
     int32_t lineCounter = 0;  // counted reads; the start position after login
@@ -28,6 +30,8 @@ void startConnection();
 void endConnection();
 void preScanCapture();
 void readCaptureLineCounted();
+// The same, telling whether the line holds the byte first or second.
+bool readCaptureLineCountedHolding(char first, char second);
 void returnToStartPosition();
 void showBoardList();
 // The board number or name on entry, "#" + the board number on success.
@@ -38,8 +42,12 @@ std::string boardLineText(const std::string& board);
 // Asks for a board number or name ("?" shows the list) and looks it up; on
 // an empty answer or an unknown board says so and gives false.
 bool askForBoard(void (*showList)(), bool (*lookUp)(std::string&), std::string& board);
-// True at the end of the capture.
-bool captureAtEnd();
+// True at the end of the capture. A capture that could not be opened counts
+// as one at its end, so every scan over it ends at once. Inline, since every
+// scan asks it before each line.
+inline bool captureAtEnd() {
+    return !isOpen(captureLog) || endOfFile(captureLog);
+}
 // TMP directory + name.
 std::string temporaryPath(const std::string& name);
 

@@ -13,10 +13,10 @@
 #include "host/distinct_entries.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 
 #include "console/run_config.h"
 #include "platform/platform.h"
@@ -33,6 +33,8 @@ constexpr int kHashBitsPerLevel = 6;
 constexpr int kDeepestLevel = 60 / kHashBitsPerLevel;
 // The number of a partition record for a line written before the spill.
 constexpr uint32_t kWritten = 0xffffffff;
+// A free place of the table of a partition's lines.
+constexpr size_t kEmptyPlace = ~size_t{0};
 
 size_t lineHash(std::string_view line) {
     return std::hash<std::string_view>{}(line);
@@ -42,31 +44,42 @@ size_t partitionOf(size_t hash, int level) {
     return (hash >> (level * kHashBitsPerLevel)) & (kSpillPartitions - 1);
 }
 
-void putNumber(std::string& into, uint32_t value) {
-    char bytes[4];
-    std::memcpy(bytes, &value, sizeof bytes);
-    into.append(bytes, sizeof bytes);
-}
-
 uint32_t takeNumber(const char* from) {
     uint32_t value = 0;
     std::memcpy(&value, from, sizeof value);
     return value;
 }
 
-// A record of a partition: the entry's number, the line's length, the line.
-std::string partitionRecord(uint32_t number, std::string_view line) {
-    std::string record;
-    putNumber(record, number);
-    putNumber(record, static_cast<uint32_t>(line.size()));
-    record.append(line);
-    return record;
+size_t takeHash(const char* from) {
+    size_t value = 0;
+    std::memcpy(&value, from, sizeof value);
+    return value;
+}
+
+// A record of a partition: the entry's number, the line's length, the
+// line's hash, kept so that no later step hashes the line again, and the
+// line. Appended in two pieces, so no record is built in memory of its own.
+constexpr size_t kRecordHead = 16;
+void appendRecord(SpillFile& part, uint32_t number, size_t hash, std::string_view line) {
+    char head[kRecordHead];
+    const auto length = static_cast<uint32_t>(line.size());
+    std::memcpy(head, &number, 4);
+    std::memcpy(head + 4, &length, 4);
+    std::memcpy(head + 8, &hash, 8);
+    appendSpill(part, std::string_view(head, sizeof head));
+    appendSpill(part, line);
 }
 
 uint32_t readNumber(SpillReader& reader) {
     char bytes[4];
     takeSpill(reader, bytes, sizeof bytes);
     return takeNumber(bytes);
+}
+
+size_t readHash(SpillReader& reader) {
+    char bytes[8];
+    takeSpill(reader, bytes, sizeof bytes);
+    return takeHash(bytes);
 }
 
 // Reads a line of the given length.
@@ -76,14 +89,16 @@ void takeLine(SpillReader& reader, std::string& line, uint32_t length) {
 }
 
 // Calls take for each record of the partition file, read in blocks.
-void eachRecord(SpillFile& part, const std::function<void(uint32_t, const std::string&)>& take) {
+void eachRecord(SpillFile& part, const std::function<void(uint32_t, size_t, const std::string&)>& take) {
     SpillReader reader;
     reader.file = &part;
     std::string line;
     while (spillLeft(reader)) {
         const uint32_t number = readNumber(reader);
-        takeLine(reader, line, readNumber(reader));
-        take(number, line);
+        const uint32_t length = readNumber(reader);
+        const size_t hash = readHash(reader);
+        takeLine(reader, line, length);
+        take(number, hash, line);
     }
 }
 
@@ -99,8 +114,8 @@ void markRepeats(const DistinctEntries& target, SpillFile& part, int level, std:
             bindSpillFile(smaller[p], spillName(target, std::to_string(level + 1) + "_" + std::to_string(p)),
                           kPartitionBuffer);
         }
-        eachRecord(part, [&](uint32_t number, const std::string& line) {
-            appendSpill(smaller[partitionOf(lineHash(line), level + 1)], partitionRecord(number, line));
+        eachRecord(part, [&](uint32_t number, size_t hash, const std::string& line) {
+            appendRecord(smaller[partitionOf(hash, level + 1)], number, hash, line);
         });
         removeSpill(part);
         for (SpillFile& piece : smaller) {
@@ -112,17 +127,42 @@ void markRepeats(const DistinctEntries& target, SpillFile& part, int level, std:
     if (part.written == 0) {
         return;
     }
-    // Small enough to read whole: the lines are looked at where they lie.
+    // Small enough to read whole: the lines are looked at where they lie,
+    // in a table of the records' places found by their stored hashes, at
+    // most half full.
     std::string data(static_cast<size_t>(part.written), '\0');
     readSpillAt(part, 0, data.data(), data.size());
-    std::unordered_set<std::string_view> first;
-    for (size_t at = 0; at + 8 <= data.size();) {
+    size_t records = 0;
+    for (size_t at = 0; at + kRecordHead <= data.size();
+         at += kRecordHead + takeNumber(data.data() + at + 4)) {
+        ++records;
+    }
+    const int bits = std::max(1, static_cast<int>(std::bit_width(records * 2)));
+    std::vector<size_t> places(size_t{1} << bits, kEmptyPlace);
+    const size_t mask = places.size() - 1;
+    for (size_t at = 0; at + kRecordHead <= data.size();) {
         const uint32_t number = takeNumber(data.data() + at);
         const uint32_t length = takeNumber(data.data() + at + 4);
-        if (!first.emplace(data.data() + at + 8, length).second && number != kWritten) {
+        const size_t hash = takeHash(data.data() + at + 8);
+        const std::string_view line(data.data() + at + kRecordHead, length);
+        // The hash's low bits chose the partition: the table takes its high ones.
+        size_t slot = (hash * 0x9E3779B97F4A7C15ULL) >> (64 - bits) & mask;
+        bool seen = false;
+        for (; places[slot] != kEmptyPlace; slot = (slot + 1) & mask) {
+            const size_t other = places[slot];
+            if (takeHash(data.data() + other + 8) == hash &&
+                std::string_view(data.data() + other + kRecordHead, takeNumber(data.data() + other + 4)) ==
+                    line) {
+                seen = true;
+                break;
+            }
+        }
+        if (!seen) {
+            places[slot] = at;
+        } else if (number != kWritten) {
             repeated[number] = true;
         }
-        at += 8 + length;
+        at += kRecordHead + length;
     }
 }
 
@@ -171,7 +211,8 @@ void startSpilling(DistinctEntries& target) {
         bindSpillFile(target.partitions[p], spillName(target, "0_" + std::to_string(p)), kPartitionBuffer);
     }
     for (const std::string& line : target.keys) {
-        appendSpill(target.partitions[partitionOf(lineHash(line), 0)], partitionRecord(kWritten, line));
+        const size_t hash = lineHash(line);
+        appendRecord(target.partitions[partitionOf(hash, 0)], kWritten, hash, line);
     }
     target.keys.clear();
     target.keys.rehash(0);
@@ -260,7 +301,8 @@ void prepareEntries(DistinctEntries& target, const std::string& path) {
 bool startEntry(DistinctEntries& target, const std::string& line) {
     if (target.spilling) {
         noteEntrySize(target);
-        appendSpill(target.partitions[partitionOf(lineHash(line), 0)], partitionRecord(target.waiting, line));
+        const size_t hash = lineHash(line);
+        appendRecord(target.partitions[partitionOf(hash, 0)], target.waiting, hash, line);
         ++target.waiting;
         writeTaken(target, line);
         return true;

@@ -138,11 +138,11 @@ void extractLastWords(DistinctEntries& lastWords) {
 void extractBoards(DistinctEntries& boards) {
     const std::string& line = connection.currentLine;
     for (;;) {
-        readCaptureLineCounted();
         // A line with neither anchor byte holds none of the three texts: it
         // is neither the end of the search nor a board line with a marker,
         // so the searches below run only on the few lines that may be one.
-        if (!holdsEitherByte(line, kSearchWord[kSearchAnchor], kNoNewMessages[kNoNewMessagesAnchor]) &&
+        if (!readCaptureLineCountedHolding(kSearchWord[kSearchAnchor],
+                                           kNoNewMessages[kNoNewMessagesAnchor]) &&
             !captureAtEnd()) {
             continue;
         }

@@ -294,6 +294,44 @@ TEST(CaptureLine, FindsPagePromptsWhereverTheirColonStands) {
     }
 }
 
+// The watched-byte test of readCaptureLineHolding agrees with a search of
+// the line it gives, and the lines are those of readCaptureLine: a byte at
+// any place around the sixteen-byte blocks, beyond the 255 kept bytes (does
+// not count), in lines that straddle the read block, and in the lines
+// around a page prompt.
+TEST(CaptureLine, TellsWhetherTheLineHoldsAWatchedByte) {
+    const char first = '\xF5';
+    const char second = '\xD2';
+    std::string content;
+    for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 40, 255, 256, 300}) {
+        content += std::string(length, 'x') + "\r\n";
+        for (size_t at = 0; at < length; ++at) {
+            std::string line(length, 'x');
+            line[at] = at % 2 == 0 ? first : second;
+            content += line + "\r\n";
+        }
+    }
+    content += "---More--- (0:中止)\xF5\r\nA\xD2\r\nB\xF5\r\nC\r\n";
+    // Once more after a shift, so that other lines meet the block's end.
+    content += std::string(65536 - content.size() % 65536 - 7, 'y') + "\r\n" + content;
+    ScratchDirectory dir("textfile");
+    const std::string path = dir.write("capture.log", content);
+    const Lines expected = captureLinesOf(path);
+    captureLog = TextFile{};
+    assignFile(captureLog, path);
+    ASSERT_EQ(openRead(captureLog), 0);
+    Lines got;
+    std::string line;
+    while (!endOfFile(captureLog)) {
+        const bool held = readCaptureLineHolding(line, first, second);
+        const bool found = line.find(first) != std::string::npos || line.find(second) != std::string::npos;
+        EXPECT_EQ(held, found) << got.size();
+        got.push_back(line);
+    }
+    closeFile(captureLog);
+    EXPECT_EQ(got, expected);
+}
+
 TEST(CaptureLine, AFailedOpenIsReportedOnceNamingTheCaptureLog) {
     run = RunConfig{};
     run.captureLogPath = "LOG\\GONE.LOG";

@@ -1,0 +1,65 @@
+// Entries taken once by their first line: past the set's budget, through
+// the spill files and the partitions split when too large, the file holds
+// what a set of every first line would have let through, and no spill file
+// is left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+
+#include "host/distinct_entries.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+// Feeds count entries, the n-th headed by head(n) with one continuation
+// line; gives what a set of every head lets through.
+template <typename Head>
+std::string feed(const std::string& path, size_t count, Head head) {
+    DistinctEntries entries;
+    prepareEntries(entries, path);
+    std::unordered_set<std::string> seen;
+    std::string expected;
+    for (size_t n = 0; n < count; ++n) {
+        const std::string line = head(n);
+        const std::string more = " more " + std::to_string(n);
+        if (startEntry(entries, line)) {
+            addToEntry(entries, more);
+        }
+        if (seen.insert(line).second) {
+            expected += line + "\r\n" + more + "\r\n";
+        }
+    }
+    finishEntries(entries);
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        EXPECT_EQ(file.path().string(), path) << "left behind";
+    }
+    return expected;
+}
+
+}  // namespace
+
+TEST(DistinctEntries, RepeatsBeforeAndAfterTheBudgetAreDropped) {
+    ScratchDirectory dir("distinct");
+    const std::string path = dir.path + "/GATHER.$$$";
+    // Every third head repeats one of long ago (held in the set or in a
+    // partition) and every fifth the one just before.
+    const std::string expected = feed(path, 40000, [](size_t n) {
+        const size_t key = n % 3 == 0 ? n / 7 : (n % 5 == 0 ? n - 1 : n);
+        return "AB" + std::to_string(key * 7919 % 100003) + " chat line " + std::to_string(key);
+    });
+    EXPECT_EQ(dir.read("GATHER.$$$"), expected);
+}
+
+// Enough lines that the partitions outgrow their budget and are split.
+TEST(DistinctEntries, SplitPartitionsStillMeetTheirRepeats) {
+    ScratchDirectory dir("distinct");
+    const std::string path = dir.path + "/GATHER.$$$";
+    const std::string filler(100, 'x');
+    const std::string expected = feed(path, 320000, [&filler](size_t n) {
+        const size_t key = n % 4 == 0 ? n / 9 : n;
+        return std::to_string(key) + filler;
+    });
+    EXPECT_EQ(dir.read("GATHER.$$$"), expected);
+}
