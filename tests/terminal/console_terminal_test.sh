@@ -18,7 +18,8 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/qlm-console.XXXXXX")
 # A server of its own for each run, so that one ending cannot meet the next.
 runs=0
 socket=qlm-console-$$-0
-tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
+session=demo
+. "$(dirname "$0")/tmux_helpers.sh"
 cleanup() {
     while [ "$runs" -gt 0 ]; do
         tmux -L "qlm-console-$$-$runs" kill-server >/dev/null 2>&1
@@ -27,13 +28,6 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT INT TERM
-
-fail() {
-    echo "FAIL: $*"
-    echo "---- screen:"
-    tmux_ capture-pane -p -t demo 2>/dev/null
-    exit 1
-}
 
 # The demo net in a fresh folder, without its ﾓｱｽｲｯﾁ line; the editor
 # appends one line.
@@ -67,24 +61,6 @@ start() {
     tmux_ pipe-pane -o -t demo "cat >>'$run_dir/raw'"
 }
 
-# Polls the screen until it shows the text; fails after the deadline.
-wait_for() {
-    deadline=$(($(date +%s) + ${2:-10}))
-    while :; do
-        if tmux_ capture-pane -p -t demo 2>/dev/null | grep -F -q -- "$1"; then return 0; fi
-        [ "$(date +%s)" -lt "$deadline" ] || fail "screen never showed: $1"
-        sleep 0.1
-    done
-}
-cursor_x() { tmux_ display-message -p -t demo '#{cursor_x}'; }
-wait_for_cursor() {
-    deadline=$(($(date +%s) + 5))
-    while [ "$(cursor_x)" != "$1" ]; do
-        [ "$(date +%s)" -lt "$deadline" ] || fail "cursor at column $(cursor_x), expected $1 ($2)"
-        sleep 0.1
-    done
-}
-keys() { tmux_ send-keys -t demo "$@"; }
 # Leaves the run from the main menu.
 quit() {
     keys @ Enter

@@ -17,7 +17,8 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset TMUX
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qlm-ends.XXXXXX")
 socket=qlm-ends-$$
-tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
+session=ends
+. "$(dirname "$0")/tmux_helpers.sh"
 cleanup() {
     tmux_ kill-server >/dev/null 2>&1
     sleep 0.3
@@ -25,23 +26,6 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-fail() {
-    echo "FAIL: $*"
-    echo "---- screen:"
-    tmux_ capture-pane -p -t ends 2>/dev/null
-    exit 1
-}
-
-# Polls the screen until it shows the text; fails after the deadline.
-wait_for() {
-    deadline=$(($(date +%s) + ${2:-10}))
-    while :; do
-        if tmux_ capture-pane -p -t ends 2>/dev/null | grep -F -q -- "$1"; then return 0; fi
-        [ "$(date +%s)" -lt "$deadline" ] || fail "screen never showed: $1"
-        sleep 0.1
-    done
-}
-keys() { tmux_ send-keys -t ends "$@"; }
 # Clears the screen and the history, so that wait_for sees only what follows.
 fresh() {
     keys -l 'clear'

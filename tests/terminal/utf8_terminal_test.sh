@@ -16,19 +16,13 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset TMUX
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qlm-terminal.XXXXXX")
 socket=qlm-terminal-$$
-tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
+session=demo
+. "$(dirname "$0")/tmux_helpers.sh"
 cleanup() {
     tmux_ kill-server >/dev/null 2>&1
     rm -rf "$scratch"
 }
 trap cleanup EXIT INT TERM
-
-fail() {
-    echo "FAIL: $*"
-    echo "---- screen:"
-    tmux_ capture-pane -p -t demo 2>/dev/null
-    exit 1
-}
 
 # The demo net in a scratch folder; the editor appends one line.
 run_dir=$scratch/run
@@ -41,25 +35,6 @@ printf '%s\n' 'メールの本文です。' >>"$1"
 SCRIPT
 chmod +x "$scratch/editor"
 
-# Polls the screen until it shows the text; fails after the deadline.
-wait_for() {
-    deadline=$(($(date +%s) + ${2:-10}))
-    while :; do
-        if tmux_ capture-pane -p -t demo 2>/dev/null | grep -F -q -- "$1"; then return 0; fi
-        [ "$(date +%s)" -lt "$deadline" ] || fail "screen never showed: $1"
-        sleep 0.1
-    done
-}
-cursor_x() { tmux_ display-message -p -t demo '#{cursor_x}'; }
-# Waits until the cursor column settles at the expected value.
-wait_for_cursor() {
-    deadline=$(($(date +%s) + 5))
-    while [ "$(cursor_x)" != "$1" ]; do
-        [ "$(date +%s)" -lt "$deadline" ] || fail "cursor at column $(cursor_x), expected $1 ($2)"
-        sleep 0.1
-    done
-}
-keys() { tmux_ send-keys -t demo "$@"; }
 
 tmux_ new-session -d -s demo -x 100 -y 30 \
     "cd '$run_dir' && env -u VISUAL PATH='$build_dir':\"\$PATH\" EDITOR='$scratch/editor' LANG=C.UTF-8 LC_ALL=C.UTF-8 \
