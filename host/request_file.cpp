@@ -49,11 +49,15 @@ std::string bodyFilePath() {
     return workBaseName() + "_" + numberToText(run.bodyCounter) + ".TXT";
 }
 
-// The name of a path without its directory, letters folded: how a record's
-// body file is told however its directory was spelled.
-std::string foldedName(const std::string& path) {
+std::string bareFileName(const std::string& path) {
     size_t separator = path.find_last_of("/\\:");
-    return upperCase(separator == std::string::npos ? path : path.substr(separator + 1));
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// Letters folded: how a record's body file is told however its directory
+// and its name were spelled.
+std::string foldedName(const std::string& path) {
+    return upperCase(bareFileName(path));
 }
 
 bool isBodyFileName(const std::string& path) {

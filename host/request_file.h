@@ -14,6 +14,8 @@ std::string lockFilePath();
 // Body file of the current body counter value.
 std::string bodyFilePath();
 bool signUpConfigured();
+// The file name of a path: after its last "/", "\" or ":".
+std::string bareFileName(const std::string& path);
 // The file name of a path without its directory, letters upper-cased.
 std::string foldedName(const std::string& path);
 // Whether the path's file name is that of a body file of this net (W_n.TXT,

@@ -159,11 +159,6 @@ std::string requestCountLine(size_t count) {
     return "  \x1b[36m" + numberToText(static_cast<long>(count)) + " 件の依頼があります\x1b[m";
 }
 
-std::string bareFileName(const std::string& path) {
-    size_t separator = path.find_last_of("/\\:");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 std::vector<std::string> reviewUnrecordedBodies(const RequestFileText& file) {
     // The lines of broken parts count too.
     std::vector<std::string> lines;

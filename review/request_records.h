@@ -52,5 +52,3 @@ std::string requestCountLine(size_t count);
 // Body files <work base>_<n>.TXT in the text directory that no line of the
 // request file names (compared by file name, letters in any case).
 std::vector<std::string> reviewUnrecordedBodies(const RequestFileText& file);
-// The file name of a path: after its last "/", "\" or ":".
-std::string bareFileName(const std::string& path);
