@@ -5,6 +5,8 @@
 // passes, so every text takes the same way.
 #include "console/screen_output.h"
 
+#include <array>
+
 #include "platform/platform.h"
 
 namespace {
@@ -16,28 +18,31 @@ constexpr size_t kSequenceLimit = 32;
 
 ScreenFilter screenFilter;
 
-bool isLeadByte(uint8_t c) {
+constexpr bool isLeadByte(uint8_t c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
-bool isTrailByte(uint8_t c) {
+constexpr bool isTrailByte(uint8_t c) {
     return c >= 0x40 && c <= 0xFC && c != 0x7F;
 }
 
 // The control bytes a screen needs: BEL, BS, TAB, LF, CR.
-bool isScreenControl(uint8_t c) {
+constexpr bool isScreenControl(uint8_t c) {
     return c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D;
+}
+
+bool isParameterByte(char c) {
+    return (c >= '0' && c <= '9') || c == ';';
 }
 
 // A finished control sequence (ESC [ parameters final) passes when its
 // parameters are plain numbers and its final byte one of the screen's own.
-bool controlSequencePasses(const ScreenFilter& filter, char final) {
-    if (filter.overlong || !filter.escapes) {
+bool controlSequencePasses(const ScreenFilter& filter, std::string_view parameters, char final) {
+    if (!filter.escapes) {
         return false;
     }
-    for (size_t i = 2; i < filter.sequence.size(); ++i) {
-        char c = filter.sequence[i];
-        if ((c < '0' || c > '9') && c != ';') {
+    for (char c : parameters) {
+        if (!isParameterByte(c)) {
             return false;
         }
     }
@@ -121,7 +126,9 @@ bool takeByte(ScreenFilter& filter, uint8_t c, std::string& shown) {
             }
             filter.state = State::text;
             if (c >= 0x40 && c <= 0x7E) {
-                if (controlSequencePasses(filter, static_cast<char>(c))) {
+                if (!filter.overlong &&
+                    controlSequencePasses(filter, std::string_view(filter.sequence).substr(2),
+                                          static_cast<char>(c))) {
                     shown += filter.sequence;
                     shown += static_cast<char>(c);
                 }
@@ -152,33 +159,96 @@ bool takeByte(ScreenFilter& filter, uint8_t c, std::string& shown) {
     return false;
 }
 
-// Bytes of plain text from the start on that pass as they are: printable
-// ASCII, half-width kana and complete double-byte characters. The rest goes
-// byte by byte through the state machine.
-size_t plainSpan(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size()) {
-        auto c = static_cast<uint8_t>(text[at]);
-        if ((c >= 0x20 && c < 0x7F) || (c >= 0xA1 && c <= 0xDF)) {
-            ++at;
-        } else if (isLeadByte(c) && at + 1 < text.size() && isTrailByte(static_cast<uint8_t>(text[at + 1]))) {
-            at += 2;
-        } else {
-            break;
-        }
+// The bytes that do not pass as they stand outside a sequence: ESC, the
+// controls a screen does not need, DEL and 0x80. Every other byte of plain
+// text, alone or in a double-byte pair, reaches the screen unchanged.
+constexpr std::array<bool, 256> kHeldBytes = [] {
+    std::array<bool, 256> held{};
+    for (int c = 0; c < 0x20; ++c) {
+        held[c] = !isScreenControl(static_cast<uint8_t>(c));
     }
-    return at;
+    held[0x7F] = true;
+    held[0x80] = true;
+    return held;
+}();
+
+// Where the bytes from start on (the state plain text) stop passing as they
+// stand: at the first held byte, or one before it when a lead byte waits
+// there for its trail. After a byte outside the lead range a character
+// always starts (it was a single byte or a trail), and every lead-range byte
+// is also a valid trail, so an odd run of lead-range bytes up to that point
+// ends on a lead byte whose pair is still open. A 0x80 that completes such
+// a pair is a trail, as in "ム", and passes with it.
+size_t passingEnd(std::string_view text, size_t start) {
+    for (;;) {
+        size_t held = start;
+        while (held < text.size() && !kHeldBytes[static_cast<uint8_t>(text[held])]) {
+            ++held;
+        }
+        size_t run = held;
+        while (run > start && isLeadByte(static_cast<uint8_t>(text[run - 1]))) {
+            --run;
+        }
+        const bool leadOpen = (held - run) % 2 != 0;
+        if (!leadOpen || held == text.size() || static_cast<uint8_t>(text[held]) != 0x80) {
+            return leadOpen ? held - 1 : held;
+        }
+        start = held + 1;
+    }
 }
 
-// The stage itself: filtered, then in the locale's character set. The
-// buffer is kept from write to write, as every line of a capture comes here.
-void writeToScreen(std::string_view text) {
-    static std::string shown;
-    shown.clear();
-    filterScreenText(screenFilter, text, shown);
-    if (shown.empty()) {
-        return;
+// A control sequence of plain number parameters that stands whole in the
+// text from at (its ESC) on: taken at once, shown or dropped as the byte by
+// byte way would; 0 when it is not such a sequence, which that way then
+// takes. Every prompt of the program is coloured, so this spares the state
+// machine most of its bytes.
+size_t takeWholeSequence(const ScreenFilter& filter, std::string_view text, size_t at, std::string& shown) {
+    if (at + 2 >= text.size() || text[at + 1] != '[') {
+        return 0;
     }
+    size_t end = at + 2;
+    while (end < text.size() && isParameterByte(text[end])) {
+        ++end;
+    }
+    // The sequence with its parameters must fit the limit to pass.
+    if (end == text.size() || end - at > kSequenceLimit) {
+        return 0;
+    }
+    const auto final = static_cast<uint8_t>(text[end]);
+    if (final < 0x40 || final > 0x7E) {
+        return 0;
+    }
+    if (controlSequencePasses(filter, text.substr(at + 2, end - at - 2), static_cast<char>(final))) {
+        shown.append(text.substr(at, end + 1 - at));
+    }
+    return end + 1 - at;
+}
+
+// The bytes from at on, in the state plain text or any other, taken into
+// shown.
+void filterFrom(ScreenFilter& filter, std::string_view text, size_t at, std::string& shown) {
+    while (at < text.size()) {
+        if (filter.state == State::text) {
+            size_t end = passingEnd(text, at);
+            shown.append(text.substr(at, end - at));
+            at = end;
+            if (at == text.size()) {
+                break;
+            }
+            if (text[at] == '\x1b') {
+                if (size_t taken = takeWholeSequence(filter, text, at, shown); taken > 0) {
+                    at += taken;
+                    continue;
+                }
+            }
+        }
+        while (takeByte(filter, static_cast<uint8_t>(text[at]), shown)) {
+        }
+        ++at;
+    }
+}
+
+void writeShown(std::string_view shown) {
     if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
         consoleWriteBytes(shown);
     } else {
@@ -186,23 +256,29 @@ void writeToScreen(std::string_view text) {
     }
 }
 
+// The stage itself: filtered, then in the locale's character set. Most
+// texts, a capture's lines above all, pass whole as they stand and are
+// written without a copy; the buffer for the others is kept from write to
+// write.
+void writeToScreen(std::string_view text) {
+    if (screenFilter.state == State::text && passingEnd(text, 0) == text.size()) {
+        if (!text.empty()) {
+            writeShown(text);
+        }
+        return;
+    }
+    static std::string shown;
+    shown.clear();
+    filterFrom(screenFilter, text, 0, shown);
+    if (!shown.empty()) {
+        writeShown(shown);
+    }
+}
+
 }  // namespace
 
 void filterScreenText(ScreenFilter& filter, std::string_view text, std::string& shown) {
-    size_t at = 0;
-    while (at < text.size()) {
-        if (filter.state == State::text) {
-            size_t plain = plainSpan(text.substr(at));
-            shown.append(text.substr(at, plain));
-            at += plain;
-            if (at == text.size()) {
-                break;
-            }
-        }
-        while (takeByte(filter, static_cast<uint8_t>(text[at]), shown)) {
-        }
-        ++at;
-    }
+    filterFrom(filter, text, 0, shown);
 }
 
 ScreenFilter screenFilterForEnvironment() {

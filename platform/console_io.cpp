@@ -369,10 +369,11 @@ int terminalKey() {
 // Keeps the text written since the last line end, for resumeAfterStop.
 // A line end after a stop starts a fresh line: nothing is to be shown again.
 void noteScreenLine(std::string_view text) {
-    size_t lineEnd = text.find_last_of('\n');
-    if (lineEnd != std::string_view::npos) {
+    // memrchr: every line shown passes here, and the byte loop of a find
+    // from the back costs as much as the rest of the write.
+    if (const void* lineEnd = text.empty() ? nullptr : memrchr(text.data(), '\n', text.size())) {
         takeResumedFromStop();
-        console.screenLine.assign(text.substr(lineEnd + 1));
+        console.screenLine.assign(static_cast<const char*>(lineEnd) + 1, text.data() + text.size());
     } else if (console.screenLine.size() + text.size() <= kScreenLineLimit) {
         console.screenLine.append(text);
     }

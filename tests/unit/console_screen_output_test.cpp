@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "console/screen_output.h"
@@ -53,6 +54,8 @@ const FilterCase kFilterCases[] = {
     // A trail byte may be "[" or "m"; the pair is shown whole.
     {"trail bytes", "ー[m\x83\x5b", "ー[m\x83\x5b"},
     // A lead byte without its trail shows alone; the escape after it counts.
+    // 0x80 alone is dropped, but as a trail byte it belongs to its pair.
+    {"trail 0x80", "\x81\x80x\x80", "\x81\x80x"},
     {"broken pair", "\x83\x1b[31mx\x83\x1b]0;t\x07y", "\x83\x1b[31mx\x83y"},
     {"escape after escape", "\x1b\x1b[31mx", "\x1b[31mx"},
 };
@@ -81,6 +84,36 @@ TEST(ScreenFilter, SameOverTwoWritesAtAnyPoint) {
             filterScreenText(filter, c.written.substr(0, cut), shown);
             filterScreenText(filter, c.written.substr(cut), shown);
             EXPECT_TRUE(sameBytes(shown, c.shown)) << c.name << " cut at " << cut;
+        }
+    }
+}
+
+// Random texts of the bytes the filter tells apart (lead, trail and single
+// bytes, held controls, sequence bytes) show the same whole as one byte at
+// a time, where no run of plain text can be taken at once.
+TEST(ScreenFilter, SameWholeAsOneByteAtATime) {
+    const std::string alphabet =
+        std::string("\x1b[]m;1A \a\n\r\0\x7f\x80\x81\x9f\xe0\xfc\xfd\xa1\x40\x5b\x3f\\P", 25);
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<size_t> length(0, 24);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        for (size_t i = length(random); i > 0; --i) {
+            text += alphabet[pick(random)];
+        }
+        ScreenFilter whole;
+        std::string wholeShown;
+        filterScreenText(whole, text, wholeShown);
+        ScreenFilter single;
+        std::string singleShown;
+        for (char c : text) {
+            filterScreenText(single, std::string_view(&c, 1), singleShown);
+        }
+        ASSERT_TRUE(sameBytes(wholeShown, singleShown)) << "case " << n;
+        ASSERT_EQ(whole.state, single.state) << "case " << n;
+        if (whole.state == ScreenFilter::State::trail) {
+            ASSERT_EQ(whole.lead, single.lead) << "case " << n;
         }
     }
 }
