@@ -189,11 +189,18 @@ void closeIfOpen(TextFile& file, const std::source_location& where) {
 }
 
 // True when the line is a page prompt the host printed during the visit.
-bool isPagePrompt(const std::string& line) {
-    bool stop = line.find("0:中止") != std::string::npos;
+// Its stop mark "0:中止" is looked for at each ':' (few in a line), since a
+// search on its first byte stops at every digit.
+bool isPagePrompt(std::string_view line) {
+    constexpr std::string_view kStop = "0:中止";
+    bool stop = false;
+    for (size_t colon = line.find(':', 1); colon != std::string_view::npos && !stop;
+         colon = line.find(':', colon + 1)) {
+        stop = line.substr(colon - 1).starts_with(kStop);
+    }
     return stop &&
-           (line.find("---More---") != std::string::npos || line.find("--- More ---") != std::string::npos ||
-            line.find("--改行:[RET]--") != std::string::npos);
+           (line.find("---More---") != std::string_view::npos || line.find("--- More ---") != std::string_view::npos ||
+            line.find("--改行:[RET]--") != std::string_view::npos);
 }
 
 }  // namespace
@@ -425,6 +432,35 @@ bool readCaptureLineHolding(std::string& line, char first, char second) {
         readCaptureLogLine<true>(line, watch);
     }
     return watch.held;
+}
+
+size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, char second) {
+    if (!captureLog.reading || captureLog.sawEndMark) {
+        return 0;
+    }
+    const char* data = captureLog.buffer.data();
+    const size_t size = captureLog.buffer.size();
+    size_t at = captureLog.position;
+    size_t passed = 0;
+    ByteWatch watch{first, second};
+    while (at < size && !keptStarts[static_cast<uint8_t>(data[at])]) {
+        bool colon = false;
+        const size_t stop = findLineEnd<true>(data, at, size, colon, watch);
+        if (stop + 1 >= size || data[stop] == '\x1a' || watch.held) {
+            break;
+        }
+        // The byte after the line must be at hand and not the end mark, so
+        // the line passed is never the last and the end is seen as before.
+        const size_t next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
+        if (next >= size || data[next] == '\x1a' ||
+            (colon && isPagePrompt(std::string_view(data + at, stop - at)))) {
+            break;
+        }
+        at = next;
+        ++passed;
+    }
+    captureLog.position = at;
+    return passed;
 }
 
 bool readAllLines(const std::string& path, std::vector<std::string>& lines) {

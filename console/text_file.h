@@ -2,6 +2,7 @@
 // input-file error and the capture-log line reader.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <source_location>
 #include <string>
@@ -80,6 +81,13 @@ void readCaptureLine(std::string& line);
 // line for two rare bytes pays no second pass.
 bool readCaptureLineHolding(std::string& line, char first, char second);
 
+// Passes over the capture lines a scan has no use for, each as one read of
+// readCaptureLine would take it, without copying them: those that stand
+// whole in the read buffer, begin with no byte marked in keptStarts, hold
+// neither first nor second and are no page prompt. It stops before the
+// first other line and before the last line of the buffer; returns the
+// number of lines passed.
+size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, char second);
 // Reads all lines of a file (for small files); false when it cannot be opened.
 bool readAllLines(const std::string& path, std::vector<std::string>& lines);
 // Deletes the file when it exists (a failed delete is a run-time error).

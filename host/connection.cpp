@@ -80,6 +80,12 @@ bool readCaptureLineCountedHolding(char first, char second) {
     return held;
 }
 
+void passCaptureLinesCounted(const std::array<bool, 256>& keptStarts, char first, char second) {
+    for (size_t n = passCaptureLines(keptStarts, first, second); n > 0; --n) {
+        countLine();
+    }
+}
+
 void returnToStartPosition() {
     reopenCapture();
     for (int32_t n = 0; n < connection.lineCounter && !captureAtEnd(); ++n) {

@@ -3,6 +3,7 @@
 // other host commands share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,9 @@ void preScanCapture();
 void readCaptureLineCounted();
 // The same, telling whether the line holds the byte first or second.
 bool readCaptureLineCountedHolding(char first, char second);
+// Passes over the lines a pre-scan loop has no use for, counted as reads
+// (see passCaptureLines).
+void passCaptureLinesCounted(const std::array<bool, 256>& keptStarts, char first, char second);
 void returnToStartPosition();
 void showBoardList();
 // The board number or name on entry, "#" + the board number on success.

@@ -137,10 +137,13 @@ void extractLastWords(DistinctEntries& lastWords) {
 // and stripped of the blank and the "･" run that led up to it.
 void extractBoards(DistinctEntries& boards) {
     const std::string& line = connection.currentLine;
+    constexpr std::array<bool, 256> kAnyStart{};
     for (;;) {
         // A line with neither anchor byte holds none of the three texts: it
         // is neither the end of the search nor a board line with a marker,
-        // so the searches below run only on the few lines that may be one.
+        // so the searches below run only on the few lines that may be one;
+        // most are passed over without being read into the line at all.
+        passCaptureLinesCounted(kAnyStart, kSearchWord[kSearchAnchor], kNoNewMessages[kNoNewMessagesAnchor]);
         if (!readCaptureLineCountedHolding(kSearchWord[kSearchAnchor],
                                            kNoNewMessages[kNoNewMessagesAnchor]) &&
             !captureAtEnd()) {
@@ -176,6 +179,8 @@ void preScanCapture() {
 
     const std::string& line = connection.currentLine;
     while (!captureAtEnd()) {
+        // The lines that can be nothing below are passed over unread.
+        passCaptureLinesCounted(kStartBytes, kLogoutQuestion[kLogoutAnchor], kLogoutQuestion[kLogoutAnchor]);
         readCaptureLineCounted();
         if (line.empty() || !kStartBytes[static_cast<uint8_t>(line[0])]) {
             if (asksLogout(line)) {
