@@ -41,12 +41,11 @@ int16_t currentPageLength() {
     return static_cast<int16_t>(std::min(rows - 1, 32767));
 }
 
-void printLine(const std::string& text) {
+void printLine(std::string_view text) {
     if (!run.outputEnabled) {
         return;
     }
-    consoleWrite(text);
-    consoleWrite("\n");
+    consoleWriteLine(text);
     int16_t pageLength = currentPageLength();
     if (pageLength == 0) {
         return;
@@ -68,8 +67,7 @@ void printPrompt(const std::string& text) {
 }
 
 void printDirect(const std::string& text) {
-    consoleWrite(text);
-    consoleWrite("\n");
+    consoleWriteLine(text);
 }
 
 void printDirectText(const std::string& text) {

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Lines per page: the page length, or while none was given and standard
 // output is a terminal, the window's height less one.
 int16_t currentPageLength();
 // Paged output of one line.
-void printLine(const std::string& text);
+void printLine(std::string_view text);
 // A text without line end, written only while the typeahead queue is empty.
 void printPrompt(const std::string& text);
 // Direct output of one line, whatever the pager state.

@@ -6,6 +6,10 @@
 #include "console/screen_output.h"
 
 #include <array>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -172,6 +176,51 @@ constexpr std::array<bool, 256> kHeldBytes = [] {
     return held;
 }();
 
+// Position of the first held byte from start on, or the text's size. Every
+// byte shown passes this scan, so where SSE2 is at hand sixteen bytes are
+// tested at a time for the few that may be held (controls, DEL, 0x80).
+size_t firstHeldByte(std::string_view text, size_t start) {
+    size_t at = start;
+#if defined(__SSE2__)
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+    // The marks of the sixteen bytes from block on that may be held.
+    auto marksAt = [&](size_t block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes);
+        const __m128i marks =
+            _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, high)));
+        return static_cast<unsigned>(_mm_movemask_epi8(marks));
+    };
+    // A screen control passes: only the held bytes among the marks count.
+    auto heldAmong = [&](size_t block, unsigned found) {
+        for (; found != 0; found &= found - 1) {
+            const size_t candidate = block + static_cast<size_t>(std::countr_zero(found));
+            if (kHeldBytes[static_cast<uint8_t>(text[candidate])]) {
+                return candidate;
+            }
+        }
+        return text.size();
+    };
+    for (; at + sizeof(__m128i) <= text.size(); at += sizeof(__m128i)) {
+        if (size_t held = heldAmong(at, marksAt(at)); held != text.size()) {
+            return held;
+        }
+    }
+    // The last bytes in one load that ends with the text, those before at
+    // left out.
+    if (at < text.size() && text.size() >= sizeof(__m128i)) {
+        const size_t block = text.size() - sizeof(__m128i);
+        return heldAmong(block, marksAt(block) & ~((1U << (at - block)) - 1));
+    }
+#endif
+    while (at < text.size() && !kHeldBytes[static_cast<uint8_t>(text[at])]) {
+        ++at;
+    }
+    return at;
+}
+
 // Where the bytes from start on (the state plain text) stop passing as they
 // stand: at the first held byte, or one before it when a lead byte waits
 // there for its trail. After a byte outside the lead range a character
@@ -181,10 +230,7 @@ constexpr std::array<bool, 256> kHeldBytes = [] {
 // a pair is a trail, as in "ム", and passes with it.
 size_t passingEnd(std::string_view text, size_t start) {
     for (;;) {
-        size_t held = start;
-        while (held < text.size() && !kHeldBytes[static_cast<uint8_t>(text[held])]) {
-            ++held;
-        }
+        size_t held = firstHeldByte(text, start);
         size_t run = held;
         while (run > start && isLeadByte(static_cast<uint8_t>(text[run - 1]))) {
             --run;

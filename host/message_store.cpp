@@ -55,8 +55,8 @@ int64_t endOf(int n) {
 
 // Calls take with each line (without its CR LF) of the bytes in order;
 // partial holds a line begun in an earlier block.
-void splitLines(std::string_view bytes, std::string& partial,
-                const std::function<void(std::string_view)>& take) {
+template <typename Take>
+void splitLines(std::string_view bytes, std::string& partial, const Take& take) {
     while (!bytes.empty()) {
         size_t end = bytes.find("\r\n");
         if (end == std::string_view::npos) {
@@ -75,7 +75,8 @@ void splitLines(std::string_view bytes, std::string& partial,
 }
 
 // Each whole line of message n; from memory when it is the newest and held.
-void eachLine(int n, const std::function<void(std::string_view)>& take) {
+template <typename Take>
+void eachLine(int n, const Take& take) {
     std::string partial;
     if (n == store.count && store.newestHeld) {
         splitLines(store.newest, partial, take);
@@ -145,16 +146,14 @@ int keptMessages() {
     return store.count;
 }
 
-bool forEachMessageLine(int n, size_t dropFront, const std::function<void(const std::string&)>& take) {
+bool forEachMessageLine(int n, size_t dropFront, const std::function<void(std::string_view)>& take) {
     if (n < 1 || n > store.count) {
         return false;
     }
-    std::string line;
     eachLine(n, [&](std::string_view whole) {
         const size_t cut = std::min(whole.size(), kMaxReadLine);
         const size_t from = std::min(dropFront, cut);
-        line.assign(whole.substr(from, cut - from));
-        take(line);
+        take(whole.substr(from, cut - from));
     });
     return true;
 }

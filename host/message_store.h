@@ -20,6 +20,6 @@ int keptMessages();
 // Calls take for each line of message n (1 to keptMessages()), as a text
 // file read gives it (cut to 255 bytes), without its first dropFront bytes
 // (the quote string's length). False when there is no message n.
-bool forEachMessageLine(int n, size_t dropFront, const std::function<void(const std::string&)>& take);
+bool forEachMessageLine(int n, size_t dropFront, const std::function<void(std::string_view)>& take);
 // Message n whole, each line with CR LF; false when there is no message n.
 bool messageText(int n, std::string& text);

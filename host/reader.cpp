@@ -19,7 +19,7 @@ namespace {
 
 // Calls take with each line of message n without its quote prefix; false
 // when there is no message n.
-bool eachMessageLine(int n, const std::function<void(const std::string&)>& take) {
+bool eachMessageLine(int n, const std::function<void(std::string_view)>& take) {
     // The prefix is as long as the quote string, whatever bytes it holds.
     return forEachMessageLine(n, run.quoteString.size(), take);
 }
@@ -29,7 +29,7 @@ bool eachMessageLine(int n, const std::function<void(const std::string&)>& take)
 std::array<std::string, 6> headerOf(int n) {
     std::array<std::string, 6> header;
     size_t count = 0;
-    eachMessageLine(n, [&](const std::string& line) {
+    eachMessageLine(n, [&](std::string_view line) {
         if (count < header.size()) {
             header[count++] = line;
         }
@@ -53,9 +53,9 @@ bool displayMessage(int n) {
     }
     std::array<std::string, 6> header;
     size_t count = 0;
-    bool shown = eachMessageLine(n, [&](const std::string& line) {
+    bool shown = eachMessageLine(n, [&](std::string_view line) {
         if (count == 0) {
-            message.isMail = isMailHeading(line);
+            message.isMail = isMailHeading(std::string(line));
             startScreen(message.isMail);
         }
         if (count < header.size()) {
@@ -139,7 +139,7 @@ void reread() {
         return;
     }
     scan.step = false;
-    eachMessageLine(scan.currentMessage, [](const std::string& line) { printLine(line); });
+    eachMessageLine(scan.currentMessage, [](std::string_view line) { printLine(line); });
 }
 
 // "0" in BN: jumps to the first captured message of another board, or

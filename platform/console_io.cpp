@@ -398,6 +398,19 @@ void consoleWrite(std::string_view text) {
     }
 }
 
+void consoleWriteLine(std::string_view text) {
+    consoleWrite(text);
+    // The line end as consoleWrite("\n") takes it, without searching it.
+    checkPendingSignal();
+    takeResumedFromStop();
+    console.screenLine.clear();
+    if (outputStage != nullptr) {
+        outputStage("\n");
+    } else {
+        consoleWriteBytes("\n");
+    }
+}
+
 void setConsoleOutputStage(ConsoleOutputStage stage) {
     outputStage = stage;
 }

@@ -196,6 +196,8 @@ TimeOfDay currentTime();
 // Writes Shift-JIS text to standard output through the output stage when one
 // is set (console/screen_output.cpp), else as it is.
 void consoleWrite(std::string_view text);
+// The same, then a line end.
+void consoleWriteLine(std::string_view text);
 // The procedure every text for the screen passes; it hands the bytes to show
 // to consoleWriteBytes.
 using ConsoleOutputStage = void (*)(std::string_view text);

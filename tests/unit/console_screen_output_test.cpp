@@ -96,7 +96,7 @@ TEST(ScreenFilter, SameWholeAsOneByteAtATime) {
         std::string("\x1b[]m;1A \a\n\r\0\x7f\x80\x81\x9f\xe0\xfc\xfd\xa1\x40\x5b\x3f\\P", 25);
     std::mt19937 random(20261220);
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<size_t> length(0, 24);
+    std::uniform_int_distribution<size_t> length(0, 64);
     for (int n = 0; n < 3000; ++n) {
         std::string text;
         for (size_t i = length(random); i > 0; --i) {

@@ -31,7 +31,7 @@ struct MessageStore : ReadingRun {
 
     static std::vector<std::string> linesOf(int n) {
         std::vector<std::string> lines;
-        EXPECT_TRUE(forEachMessageLine(n, 0, [&lines](const std::string& line) { lines.push_back(line); }));
+        EXPECT_TRUE(forEachMessageLine(n, 0, [&lines](std::string_view line) { lines.emplace_back(line); }));
         return lines;
     }
 };
@@ -77,7 +77,7 @@ TEST_F(MessageStore, EveryMessageComesBackAsKeptFromMemoryOrItsFile) {
     std::string text;
     EXPECT_FALSE(messageText(0, text));
     EXPECT_FALSE(messageText(4, text));
-    EXPECT_FALSE(forEachMessageLine(4, 0, [](const std::string&) {}));
+    EXPECT_FALSE(forEachMessageLine(4, 0, [](std::string_view) {}));
 }
 
 TEST_F(MessageStore, NewestTooLongForMemoryIsReadBackWhole) {
