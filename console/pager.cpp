@@ -58,6 +58,23 @@ void printLine(std::string_view text) {
     }
 }
 
+void printLines(std::string_view lines) {
+    if (!run.outputEnabled) {
+        return;
+    }
+    // With no page to count, the lines go out in one write, as they would
+    // one by one.
+    if (currentPageLength() == 0) {
+        consoleWrite(lines);
+        return;
+    }
+    while (!lines.empty()) {
+        const size_t end = std::min(lines.find('\n'), lines.size());
+        printLine(lines.substr(0, end));
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+    }
+}
+
 void printPrompt(const std::string& text) {
     if (!run.typeaheadQueue.empty()) {
         return;

@@ -11,6 +11,8 @@
 int16_t currentPageLength();
 // Paged output of one line.
 void printLine(std::string_view text);
+// Paged output of lines, each ended by "\n", as by printLine for each.
+void printLines(std::string_view lines);
 // A text without line end, written only while the typeahead queue is empty.
 void printPrompt(const std::string& text);
 // Direct output of one line, whatever the pager state.

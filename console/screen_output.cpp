@@ -183,12 +183,18 @@ size_t firstHeldByte(std::string_view text, size_t start) {
     size_t at = start;
 #if defined(__SSE2__)
     const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i lineEnd = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
     const __m128i del = _mm_set1_epi8(0x7F);
     const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
     // The marks of the sixteen bytes from block on that may be held.
     auto marksAt = [&](size_t block) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes);
+        // Line ends and tabs, the screen controls text is full of, are
+        // left out here; the rarer ones are sorted out by the table.
+        const __m128i control =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineEnd), _mm_cmpeq_epi8(bytes, tab)),
+                             _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
         const __m128i marks =
             _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, high)));
         return static_cast<unsigned>(_mm_movemask_epi8(marks));
@@ -307,15 +313,16 @@ void writeShown(std::string_view shown) {
 // written without a copy; the buffer for the others is kept from write to
 // write.
 void writeToScreen(std::string_view text) {
-    if (screenFilter.state == State::text && passingEnd(text, 0) == text.size()) {
+    const size_t passing = screenFilter.state == State::text ? passingEnd(text, 0) : 0;
+    if (passing == text.size()) {
         if (!text.empty()) {
             writeShown(text);
         }
         return;
     }
     static std::string shown;
-    shown.clear();
-    filterFrom(screenFilter, text, 0, shown);
+    shown.assign(text.substr(0, passing));
+    filterFrom(screenFilter, text, passing, shown);
     if (!shown.empty()) {
         writeShown(shown);
     }

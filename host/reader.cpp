@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr size_t kLinesBlock = 65536;
+
 // Calls take with each line of message n without its quote prefix; false
 // when there is no message n.
 bool eachMessageLine(int n, const std::function<void(std::string_view)>& take) {
@@ -53,6 +55,9 @@ bool displayMessage(int n) {
     }
     std::array<std::string, 6> header;
     size_t count = 0;
+    // The lines go to the pager a block at a time.
+    static std::string lines;
+    lines.clear();
     bool shown = eachMessageLine(n, [&](std::string_view line) {
         if (count == 0) {
             message.isMail = isMailHeading(std::string(line));
@@ -62,8 +67,14 @@ bool displayMessage(int n) {
             header[count] = line;
         }
         ++count;
-        printLine(line);
+        lines.append(line);
+        lines += '\n';
+        if (lines.size() >= kLinesBlock) {
+            printLines(lines);
+            lines.clear();
+        }
     });
+    printLines(lines);
     if (!shown) {
         return false;
     }

@@ -93,7 +93,7 @@ TEST(ScreenFilter, SameOverTwoWritesAtAnyPoint) {
 // a time, where no run of plain text can be taken at once.
 TEST(ScreenFilter, SameWholeAsOneByteAtATime) {
     const std::string alphabet =
-        std::string("\x1b[]m;1A \a\n\r\0\x7f\x80\x81\x9f\xe0\xfc\xfd\xa1\x40\x5b\x3f\\P", 25);
+        std::string("\x1b[]m;1A \a\n\r\0\x7f\x80\x81\x9f\xe0\xfc\xfd\xa1\x40\x5b\x3f\\P\t", 26);
     std::mt19937 random(20261220);
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<size_t> length(0, 64);
