@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/line_input.h"
 #include "console/pager.h"
@@ -93,6 +94,36 @@ TEST(PagedOutput, PromptsAfterAPageAndGoesOnAfterReturn) {
     }
     EXPECT_EQ(output, "line 1\nline 2\nline 3\n" + kPagePrompt + kPromptBlank + "line 4\nline 5\n");
     EXPECT_EQ(run.pageLineCounter, 2);
+}
+
+// A block of lines shows as its lines one by one would, paged or not, also
+// when "0" at the page prompt silences the rest of it.
+TEST(PagedOutput, ABlockOfLinesShowsAsItsLinesOneByOne) {
+    const std::vector<std::string> lines = {"ボード", "", "本文 1", "本文 2", "本文 3"};
+    std::string block;
+    for (const std::string& line : lines) {
+        block += line + "\n";
+    }
+    for (int pageLength : {0, 3}) {
+        for (const char* keys : {"\n", "0"}) {
+            std::string oneByOne, atOnce;
+            freshRun(pageLength);
+            {
+                ConsoleRedirect console(keys);
+                for (const std::string& line : lines) {
+                    printLine(line);
+                }
+                oneByOne = console.output();
+            }
+            freshRun(pageLength);
+            {
+                ConsoleRedirect console(keys);
+                printLines(block);
+                atOnce = console.output();
+            }
+            EXPECT_EQ(atOnce, oneByOne) << pageLength << " " << keys;
+        }
+    }
 }
 
 TEST(PagedOutput, ZeroSilencesTheRestUntilTheNextCommand) {
