@@ -198,9 +198,9 @@ bool isPagePrompt(std::string_view line) {
          colon = line.find(':', colon + 1)) {
         stop = line.substr(colon - 1).starts_with(kStop);
     }
-    return stop &&
-           (line.find("---More---") != std::string_view::npos || line.find("--- More ---") != std::string_view::npos ||
-            line.find("--改行:[RET]--") != std::string_view::npos);
+    return stop && (line.find("---More---") != std::string_view::npos ||
+                    line.find("--- More ---") != std::string_view::npos ||
+                    line.find("--改行:[RET]--") != std::string_view::npos);
 }
 
 }  // namespace
@@ -461,6 +461,32 @@ size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, cha
     }
     captureLog.position = at;
     return passed;
+}
+
+bool takePlainCaptureLine(const std::array<bool, 256>& keptStarts, std::string_view& line) {
+    if (!captureLog.reading || captureLog.sawEndMark) {
+        return false;
+    }
+    const char* data = captureLog.buffer.data();
+    const size_t size = captureLog.buffer.size();
+    const size_t at = captureLog.position;
+    if (at >= size || keptStarts[static_cast<uint8_t>(data[at])]) {
+        return false;
+    }
+    bool colon = false;
+    ByteWatch unwatched;
+    const size_t stop = findLineEnd<false>(data, at, size, colon, unwatched);
+    if (stop + 1 >= size || data[stop] == '\x1a') {
+        return false;
+    }
+    const size_t next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
+    const std::string_view taken(data + at, std::min(stop - at, kMaxLine));
+    if (next >= size || data[next] == '\x1a' || (colon && isPagePrompt(taken))) {
+        return false;
+    }
+    captureLog.position = next;
+    line = taken;
+    return true;
 }
 
 bool readAllLines(const std::string& path, std::vector<std::string>& lines) {

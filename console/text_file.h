@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using IoResult = uint16_t;
@@ -88,6 +89,11 @@ bool readCaptureLineHolding(std::string& line, char first, char second);
 // first other line and before the last line of the buffer; returns the
 // number of lines passed.
 size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, char second);
+// The next capture line as readCaptureLine would give it, seen where it
+// stands in the read buffer, when it is whole there, is not the buffer's
+// last line, begins with no byte marked in keptStarts and is no page prompt;
+// false, with nothing read, otherwise. The view lasts until the next read.
+bool takePlainCaptureLine(const std::array<bool, 256>& keptStarts, std::string_view& line);
 // Reads all lines of a file (for small files); false when it cannot be opened.
 bool readAllLines(const std::string& path, std::vector<std::string>& lines);
 // Deletes the file when it exists (a failed delete is a run-time error).

@@ -99,6 +99,14 @@ const std::array<std::vector<const PromptRow*>, 256> kRowsByFirstByte = [] {
     return rows;
 }();
 
+const std::array<bool, 256> kPromptStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const PromptRow& row : kPromptRows) {
+        starts[static_cast<unsigned char>(row.start[0])] = true;
+    }
+    return starts;
+}();
+
 }  // namespace
 
 bool isHostPromptLine(const std::string& line) {
@@ -107,6 +115,10 @@ bool isHostPromptLine(const std::string& line) {
     }
     const auto& rows = kRowsByFirstByte[static_cast<unsigned char>(line[0])];
     return std::ranges::any_of(rows, [&line](const PromptRow* row) { return matchesRow(line, *row); });
+}
+
+const std::array<bool, 256>& hostPromptStarts() {
+    return kPromptStarts;
 }
 
 bool isHostPrompt() {

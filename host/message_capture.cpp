@@ -97,6 +97,13 @@ void passBody(bool keep) {
         return;
     }
     for (;;) {
+        // The body lines that stand whole in the read buffer are taken from
+        // there, without a copy: no host prompt begins with their first byte.
+        for (std::string_view line; takePlainCaptureLine(hostPromptStarts(), line);) {
+            if (keep) {
+                addMessageLine(run.quoteString, line);
+            }
+        }
         readCaptureLine(connection.currentLine);
         if (isHostPrompt()) {
             return;
