@@ -28,6 +28,7 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     if (file.position < file.buffer.size()) {
         return true;
     }
+    file.bufferStart += static_cast<int64_t>(file.buffer.size());
     file.buffer.resize(kReadBlock);
     file.position = 0;
     size_t count = 0;
@@ -176,6 +177,7 @@ void startOpen(TextFile& file, int handle, bool reading) {
     file.writing = !reading;
     file.buffer.clear();
     file.position = 0;
+    file.bufferStart = 0;
     file.atPhysicalEnd = false;
     file.sawEndMark = false;
     file.sizeAtOpen = 0;
@@ -309,6 +311,21 @@ IoResult closeFile(TextFile& file, std::source_location where) {
     return 0;
 }
 
+IoResult seekRead(TextFile& file, int64_t offset) {
+    if (!isOpen(file) || !file.reading) {
+        return 104;
+    }
+    if (IoResult result = seekFileHandle(file.handle, offset); result != 0) {
+        return result;
+    }
+    file.buffer.clear();
+    file.position = 0;
+    file.bufferStart = offset;
+    file.atPhysicalEnd = false;
+    file.sawEndMark = false;
+    return 0;
+}
+
 IoResult readLine(TextFile& file, std::string& line) {
     line.clear();
     if (!isOpen(file) || !file.reading) {
@@ -400,13 +417,15 @@ namespace {
 // Every line of the capture comes through here, so the usual case, a whole
 // line in the buffer of the open log, is taken without the checks of
 // readLine.
+int64_t lastCaptureLineStart = 0;
+
 template <bool kWatch>
-[[gnu::always_inline]] inline bool readCaptureLogLine(std::string& line, ByteWatch& watch) {
-    if (bool colon = false; captureLog.reading && !captureLog.sawEndMark &&
-                            takeWholeLine<kWatch>(captureLog, line, colon, watch)) {
+[[gnu::always_inline]] inline bool readCaptureLogLine(TextFile& file, std::string& line, ByteWatch& watch) {
+    if (bool colon = false;
+        file.reading && !file.sawEndMark && takeWholeLine<kWatch>(file, line, colon, watch)) {
         return colon;
     }
-    if (IoResult result = readLine(captureLog, line); result != 0) {
+    if (IoResult result = readLine(file, line); result != 0) {
         reportInputError(result);
     }
     if constexpr (kWatch) {
@@ -417,21 +436,37 @@ template <bool kWatch>
 
 }  // namespace
 
+void readCaptureLineFrom(TextFile& file, std::string& line) {
+    ByteWatch unwatched;
+    if (readCaptureLogLine<false>(file, line, unwatched) && isPagePrompt(line)) {
+        readCaptureLogLine<false>(file, line, unwatched);
+        readCaptureLogLine<false>(file, line, unwatched);
+    }
+}
+
 void readCaptureLine(std::string& line) {
     ByteWatch unwatched;
-    if (readCaptureLogLine<false>(line, unwatched) && isPagePrompt(line)) {
-        readCaptureLogLine<false>(line, unwatched);
-        readCaptureLogLine<false>(line, unwatched);
+    lastCaptureLineStart = readOffset(captureLog);
+    if (readCaptureLogLine<false>(captureLog, line, unwatched) && isPagePrompt(line)) {
+        readCaptureLogLine<false>(captureLog, line, unwatched);
+        lastCaptureLineStart = readOffset(captureLog);
+        readCaptureLogLine<false>(captureLog, line, unwatched);
     }
 }
 
 bool readCaptureLineHolding(std::string& line, char first, char second) {
     ByteWatch watch{first, second};
-    if (readCaptureLogLine<true>(line, watch) && isPagePrompt(line)) {
-        readCaptureLogLine<false>(line, watch);
-        readCaptureLogLine<true>(line, watch);
+    lastCaptureLineStart = readOffset(captureLog);
+    if (readCaptureLogLine<true>(captureLog, line, watch) && isPagePrompt(line)) {
+        readCaptureLogLine<false>(captureLog, line, watch);
+        lastCaptureLineStart = readOffset(captureLog);
+        readCaptureLogLine<true>(captureLog, line, watch);
     }
     return watch.held;
+}
+
+int64_t captureLineStart() {
+    return lastCaptureLineStart;
 }
 
 size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, char second) {
@@ -484,6 +519,7 @@ bool takePlainCaptureLine(const std::array<bool, 256>& keptStarts, std::string_v
     if (next >= size || data[next] == '\x1a' || (colon && isPagePrompt(taken))) {
         return false;
     }
+    lastCaptureLineStart = readOffset(captureLog);
     captureLog.position = next;
     line = taken;
     return true;

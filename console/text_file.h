@@ -19,8 +19,9 @@ struct TextFile {
     int handle = -1;
     bool reading = false;
     bool writing = false;
-    std::string buffer;   // read-ahead or pending output
-    size_t position = 0;  // read position in buffer
+    std::string buffer;       // read-ahead or pending output
+    size_t position = 0;      // read position in buffer
+    int64_t bufferStart = 0;  // offset in the file of the buffer's first byte
     bool atPhysicalEnd = false;
     bool sawEndMark = false;  // 0x1A met
     int64_t sizeAtOpen = 0;   // for cutting back a failed write
@@ -49,6 +50,13 @@ IoResult createFile(TextFile& file, std::source_location where = std::source_loc
 IoResult createNewFile(TextFile& file, std::source_location where = std::source_location::current());
 // A failure is a run-time error.
 IoResult closeFile(TextFile& file, std::source_location where = std::source_location::current());
+// Reads on from the offset (from the file's start); 104 when not open for
+// reading.
+IoResult seekRead(TextFile& file, int64_t offset);
+// The offset in the file of the next byte to read.
+inline int64_t readOffset(const TextFile& file) {
+    return file.bufferStart + static_cast<int64_t>(file.position);
+}
 // Reads the next line (at most 255 bytes, the rest skipped); at the end the
 // empty line and result 0.
 IoResult readLine(TextFile& file, std::string& line);
@@ -77,6 +85,11 @@ void reportInputError(IoResult result);
 extern TextFile captureLog;
 // Next capture line, passing over the host's own page prompts.
 void readCaptureLine(std::string& line);
+// The same from another reading of a capture log.
+void readCaptureLineFrom(TextFile& file, std::string& line);
+// The offset in the capture log where the line read last by readCaptureLine
+// or takePlainCaptureLine begins.
+int64_t captureLineStart();
 // The same, telling whether the line holds the byte first or second: the
 // test rides on the scan for the line end, so a caller that looks at every
 // line for two rare bytes pays no second pass.

@@ -114,9 +114,10 @@ void passBody(bool keep) {
     }
 }
 
-// Starts the next message of the store with the header lines.
-void keepHeader(const std::vector<std::string>& header) {
-    startMessage();
+// Starts the next message of the store with the header lines, the first
+// of which begins at the offset in the capture.
+void keepHeader(const std::vector<std::string>& header, int64_t start) {
+    startMessage(start);
     for (const std::string& line : header) {
         addMessageLine(run.quoteString, line);
     }
@@ -161,12 +162,13 @@ bool captureMessage(int boardFilter) {
         return true;
     }
     ++scan.messageCount;
+    const int64_t start = captureLineStart();
     std::vector<std::string> header;
     int board = 0;
     if (!readHeader(mail, header, board)) {
         // The partial message keeps its number; the reader shows it when it
         // next steps forward.
-        keepHeader(header);
+        keepHeader(header, start);
         printLine("");
         printLine("  \x1b[31mメッセージヘッダ読み込み失敗！\x1b[m");
         printLine("");
@@ -183,7 +185,7 @@ bool captureMessage(int boardFilter) {
         // the message it opens is not lost.
         return !isMessageHeading(line);
     }
-    keepHeader(header);
+    keepHeader(header, start);
     passBody(true);
     if (skipped) {
         // BN passes over the rest of a skipped board: kept, counted, not shown.

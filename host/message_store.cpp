@@ -1,7 +1,9 @@
-// The message store of a scan: one text file holding every message in turn,
-// an index file of 8-byte offsets where each begins, and the newest message
-// in memory within a budget (a longer one is read back from the file); the
-// newest reaches the file when the next one starts.
+// The message store of a scan. Every message is a run of capture lines read
+// in order, so the store writes none of them: an index file notes where in
+// the capture each message begins and how many lines it has, and an older
+// message is read from the capture again, as the scan read it. The newest
+// is also kept in memory within a budget, so the reader shows the message
+// just captured without reading it back.
 #include "host/message_store.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "console/run_config.h"
 #include "console/spill_file.h"
+#include "console/text_file.h"
 
 namespace {
 
@@ -17,40 +20,53 @@ constexpr size_t kBlock = 65536;
 // A message longer than this is not held in memory.
 constexpr size_t kNewestBudget = size_t{256} * 1024;
 constexpr size_t kMaxReadLine = 255;
+// An index record: the offset in the capture (8 bytes), the line count (4).
+constexpr size_t kRecord = 12;
 
 struct Store {
-    SpillFile text;
     SpillFile index;
+    TextFile capture;  // the capture read again for an older message
     int count = 0;
-    int64_t newestStart = 0;  // offset of the newest message in the text file
-    std::string newest;       // its bytes while it fits the budget
+    int64_t newestStart = 0;  // offset in the capture of the newest message
+    uint32_t newestLines = 0;
+    std::string newest;  // its lines while they fit the budget
     bool newestHeld = true;
+    std::string quote;  // the quote string the lines are kept with
 };
 
 Store store;
 
-// The store's files are bound when a scan keeps its first message, since the
+// The index file is bound when a scan keeps its first message, since the
 // temporary directory is known only once the run has made it.
 void bindFiles() {
-    if (store.text.path.empty()) {
-        bindSpillFile(store.text, run.tmpDirectory + "MESSAGES.$$$");
+    if (store.index.path.empty()) {
         bindSpillFile(store.index, run.tmpDirectory + "MSGINDEX.$$$");
     }
 }
 
-int64_t startOf(int n) {
-    if (n == store.count) {
-        return store.newestStart;
+// Notes the newest message in the index once its lines are all in.
+void noteNewest() {
+    if (store.count == 0) {
+        return;
     }
-    char bytes[8];
-    readSpillAt(store.index, static_cast<int64_t>(n - 1) * 8, bytes, sizeof bytes);
-    int64_t offset = 0;
-    std::memcpy(&offset, bytes, sizeof offset);
-    return offset;
+    char bytes[kRecord];
+    std::memcpy(bytes, &store.newestStart, 8);
+    std::memcpy(bytes + 8, &store.newestLines, 4);
+    appendSpill(store.index, std::string_view(bytes, sizeof bytes));
 }
 
-int64_t endOf(int n) {
-    return n == store.count ? store.text.written : startOf(n + 1);
+// Where message n begins in the capture and how many lines it has.
+void placeOf(int n, int64_t& start, uint32_t& lines) {
+    if (n == store.count) {
+        start = store.newestStart;
+        lines = store.newestLines;
+        return;
+    }
+    char bytes[kRecord];
+    readSpillAt(store.index, static_cast<int64_t>(n - 1) * static_cast<int64_t>(kRecord), bytes,
+                sizeof bytes);
+    std::memcpy(&start, bytes, 8);
+    std::memcpy(&lines, bytes + 8, 4);
 }
 
 // Calls take with each line (without its CR LF) of the bytes in order;
@@ -74,7 +90,16 @@ void splitLines(std::string_view bytes, std::string& partial, const Take& take) 
     }
 }
 
-// Each whole line of message n; from memory when it is the newest and held.
+// Appends a line as the store keeps it: the quote string, the text, CR LF.
+void appendKept(std::string& bytes, std::string_view quote, std::string_view text) {
+    bytes.append(quote);
+    bytes.append(text);
+    bytes.append("\r\n");
+}
+
+// Each whole line of message n; from memory when it is the newest and held,
+// else read from the capture again: its first line as it stands there, the
+// rest as the scan's capture reader gave them.
 template <typename Take>
 void eachLine(int n, const Take& take) {
     std::string partial;
@@ -82,61 +107,79 @@ void eachLine(int n, const Take& take) {
         splitLines(store.newest, partial, take);
         return;
     }
-    int64_t at = startOf(n);
-    const int64_t end = endOf(n);
-    std::string block;
-    while (at < end) {
-        size_t size = static_cast<size_t>(std::min<int64_t>(end - at, kBlock));
-        block.resize(size);
-        readSpillAt(store.text, at, block.data(), size);
-        splitLines(block, partial, take);
-        at += static_cast<int64_t>(size);
+    int64_t start = 0;
+    uint32_t lines = 0;
+    placeOf(n, start, lines);
+    std::string line;
+    // A capture that cannot be read again is reported once, and the
+    // message then shows no lines.
+    IoResult result = isOpen(store.capture) ? 0 : openRead(store.capture);
+    if (result == 0) {
+        result = seekRead(store.capture, start);
     }
+    if (result == 0 && lines > 0) {
+        result = readLine(store.capture, line);
+    }
+    if (result != 0) {
+        reportInputError(result);
+        return;
+    }
+    std::string block;
+    for (uint32_t k = 0; k < lines; ++k) {
+        if (k > 0) {
+            readCaptureLineFrom(store.capture, line);
+        }
+        appendKept(block, store.quote, line);
+        if (block.size() >= kBlock) {
+            splitLines(block, partial, take);
+            block.clear();
+        }
+    }
+    splitLines(block, partial, take);
 }
 
 }  // namespace
 
 void forgetMessages() {
-    removeSpill(store.text);
     removeSpill(store.index);
-    store.text.path.clear();
     store.index.path.clear();
+    closeFile(store.capture);
     store.count = 0;
     store.newestStart = 0;
+    store.newestLines = 0;
     store.newest.clear();
     store.newest.shrink_to_fit();
     store.newestHeld = true;
 }
 
-void startMessage() {
+void startMessage(int64_t captureOffset) {
     bindFiles();
-    // The message before goes to the file whole, in one piece.
-    if (store.newestHeld) {
-        appendSpill(store.text, store.newest);
+    if (store.count == 0) {
+        // Opened now, while the scan reads the capture, so that it can be
+        // read again whatever becomes of its name; a failure shows when an
+        // older message is asked for.
+        assignFile(store.capture, captureLog.path);
+        openRead(store.capture);
     }
+    noteNewest();
     ++store.count;
-    store.newestStart = store.text.written;
-    char bytes[8];
-    std::memcpy(bytes, &store.newestStart, sizeof bytes);
-    appendSpill(store.index, std::string_view(bytes, sizeof bytes));
+    store.newestStart = captureOffset;
+    store.newestLines = 0;
     store.newest.clear();
     store.newestHeld = true;
 }
 
 void addMessageLine(std::string_view quote, std::string_view text) {
+    if (quote != store.quote) {
+        store.quote.assign(quote);
+    }
+    ++store.newestLines;
     if (!store.newestHeld) {
-        appendSpill(store.text, quote);
-        appendSpill(store.text, text);
-        appendSpill(store.text, "\r\n");
         return;
     }
-    store.newest.append(quote);
-    store.newest.append(text);
-    store.newest.append("\r\n");
+    appendKept(store.newest, quote, text);
     if (store.newest.size() > kNewestBudget) {
-        // Too long to hold: the rest goes straight to the file, and the
-        // reader reads this one back from there.
-        appendSpill(store.text, store.newest);
+        // Too long to hold: the reader reads this one from the capture.
         store.newestHeld = false;
         store.newest.clear();
     }

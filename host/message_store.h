@@ -1,18 +1,22 @@
-// The messages of one scan, numbered from 1 in capture order. Each is kept
-// as its lines (the quote string and the capture line, CR LF) in one file in
-// the run's temporary directory, with an index of where each begins; the
-// newest is also kept in memory, so the reader shows the message just
-// captured without reading it back.
+// The messages of one scan, numbered from 1 in capture order. Each is a run
+// of capture lines read in order; the store notes where in the capture it
+// begins and how many lines it has (the quote string in front of each) and
+// reads an older one from the capture again; the newest is also kept in
+// memory, so the reader shows the message just captured without reading it
+// back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 // Forgets every message and removes the files that held them.
 void forgetMessages();
-// Starts the next message; its lines follow.
-void startMessage();
+// Starts the next message, whose first line begins at the offset in the
+// capture log (as captureLineStart gives it); its lines follow, each the
+// next line the capture reader gives.
+void startMessage(int64_t captureOffset);
 // Adds the line to the message being started: the quote string, then text.
 void addMessageLine(std::string_view quote, std::string_view text);
 // Number of the messages kept, the one being started included.

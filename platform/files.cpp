@@ -286,6 +286,15 @@ uint16_t writeFileHandle(int handle, const char* data, size_t size) {
     return 0;
 }
 
+uint16_t seekFileHandle(int handle, int64_t offset) {
+    if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+        return 0;
+    }
+    int error = errno;
+    noteFailedHandle(handle);
+    return dosErrorCode(error);
+}
+
 int64_t fileHandleSize(int handle) {
     struct stat info {};
     return fstat(handle, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;

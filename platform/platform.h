@@ -127,6 +127,8 @@ uint16_t readFileHandleAt(int handle, int64_t offset, char* buffer, size_t size,
 // Writes all bytes or fails with the DOS error code (101 for a full disk).
 uint16_t writeFileHandle(int handle, const char* data, size_t size);
 // Current size of an open file (-1 on failure).
+// Moves the read position of the handle to the offset from the start.
+uint16_t seekFileHandle(int handle, int64_t offset);
 int64_t fileHandleSize(int handle);
 // Cuts an open file back to the given size.
 uint16_t truncateFileHandle(int handle, int64_t size);

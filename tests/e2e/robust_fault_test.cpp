@@ -105,12 +105,21 @@ TEST(FileSizeLimit, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole)
 }
 
 TEST(FileSizeLimit, MessageStoreThatDoesNotFitEndsWith101) {
-    // Two long messages; going back to the first reads it from the store,
-    // whose file cannot take it.
-    std::vector<std::string> lines = longMessage();
-    const std::vector<std::string> second(lines.begin() + 4, lines.end() - 1);
-    lines.insert(lines.end() - 1, second.begin(), second.end());
-    Scenario scenario = sessionScenario({captureLog(lines)}, "BN\n\n-\n\n\n" + kLogout);
+    // A hundred messages; going back from the last reads the one before it
+    // through the store's index, whose file cannot take them all.
+    const std::vector<std::string> search = longMessage();
+    std::vector<std::string> lines(search.begin(), search.begin() + 4);
+    for (int n = 1; n <= 100; ++n) {
+        for (const std::string& line :
+             {std::string("Read subjects:"), std::string(), "(#001) No." + std::to_string(1000 + n),
+              std::string("Name : AB00002 佐藤"), std::string(), std::string("Title : 話"),
+              std::string("本文"), std::string("[RET]:next 0:quit >")}) {
+            lines.push_back(line);
+        }
+    }
+    lines.push_back("検索が終了しました。");
+    Scenario scenario =
+        sessionScenario({captureLog(lines)}, "BN\n" + std::string(99, '\n') + "-\n\n\n" + kLogout);
     scenario.fileSizeLimitBytes = kSmallLimit;
     RunResult result = runScenario(scenario);
     expectFatalError(result, 101);

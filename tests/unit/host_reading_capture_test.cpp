@@ -2,12 +2,14 @@
 // filter that drops messages, a header that cannot be read, and the values
 // taken from the header lines.
 #include <string>
+#include <vector>
 
 #include "host/message_header.h"
 #include "host/message_store.h"
 #include "host/reader.h"
 #include "tests/support/case_names.h"
 #include "tests/unit/host_reading_fixture.h"
+#include "tests/unit/kept_messages.h"
 
 namespace {
 
@@ -191,16 +193,13 @@ TEST_F(MessageCapture, ReaderStepsPastMessage32767) {
     resetScanState();
     message = MessageInHand{};
     message.boardFilter = kEveryBoard;
+    std::vector<std::vector<std::string>> messages;
     for (int n = 1; n < 32768; ++n) {
-        startMessage();
-        addMessageLine(">>>", "Read subjects: " + std::to_string(n));
+        messages.push_back({"Read subjects: " + std::to_string(n)});
     }
-    startMessage();
-    for (const char* line :
-         {"Read subjects: 1 / 1", "----", "ボード(#001) No.0087  1998/01/26", "発信者 : AB00001 ﾀﾛｳ",
-          "受信者 : ALL", "件名   : 題", "三万二千七百六十八通目"}) {
-        addMessageLine(">>>", line);
-    }
+    messages.push_back({"Read subjects: 1 / 1", "----", "ボード(#001) No.0087  1998/01/26",
+                        "発信者 : AB00001 ﾀﾛｳ", "受信者 : ALL", "件名   : 題", "三万二千七百六十八通目"});
+    keepMessages(dir + "/TEST.LOG", messages, ">>>");
     scan.messageCount = 32768;
     scan.currentMessage = 32767;
     run.typeaheadQueue = "Q";

@@ -6,6 +6,7 @@
 #include "host/replies.h"
 #include "host/request_file.h"
 #include "tests/unit/host_writing_fixture.h"
+#include "tests/unit/kept_messages.h"
 
 using namespace writing_test;
 
@@ -26,12 +27,13 @@ struct Replies : WritingRun {
         WritingRun::SetUp();
         editor(kEditorAppends);
         forgetMessages();
-        startMessage();
+        std::vector<std::string> quoted;
         for (size_t at = 0; at < kQuoted.size();) {
             const size_t end = kQuoted.find("\r\n", at);
-            addMessageLine("", kQuoted.substr(at, end - at));
+            quoted.push_back(kQuoted.substr(at, end - at));
             at = end + 2;
         }
+        keepMessages(dir + "/TEST.LOG", {quoted}, "");
         put("tmp/BOARD.$$$", crlfLines({"#005 GENERAL   ", "#012 ﾃｽﾄ      "}));
         scan = ScanState{};
         scan.messageCount = 1;
