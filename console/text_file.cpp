@@ -54,37 +54,45 @@ bool holdsWatched(const char* data, size_t size, const ByteWatch& watch) {
            std::memchr(data, watch.second, size) != nullptr;
 }
 
-// Position of the first CR, LF or 0x1A in data[start, end), or end; colon
-// tells whether a ':' stands before it, the mark of the host's page prompts.
-// With kWatch, watch.held tells the same of the two watched bytes, so a
-// caller that tests every line for them needs no second pass over it.
+// Position of the first CR, LF or 0x1A in data[start, end), or end;
+// stopMark tells whether "0:" stands before it, the start of the stop mark
+// "0:中止" that every page prompt of the host holds (a ':' alone is in many
+// lines). With kWatch, watch.held tells the same of the two watched bytes,
+// so a caller that tests every line for them needs no second pass over it.
 // Every capture line passes through this scan, so where SSE2 is at hand it
 // tests sixteen bytes at a time for all the bytes in one pass. Inlined by
 // force, like the two readers below, since a call per line costs as much as
 // the scan of a short line.
 template <bool kWatch>
-[[gnu::always_inline]] inline size_t findLineEnd(const char* data, size_t start, size_t end, bool& colon,
+[[gnu::always_inline]] inline size_t findLineEnd(const char* data, size_t start, size_t end, bool& stopMark,
                                                  ByteWatch& watch) {
     size_t at = start;
     // Collected in locals, not through the references, so the loop carries
     // no store from one step to the next.
-    bool colonSeen = false;
+    bool markSeen = false;
     bool watchedSeen = false;
+    char previous = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i endMark = _mm_set1_epi8('\x1a');
     const __m128i colonByte = _mm_set1_epi8(':');
+    const __m128i zeroByte = _mm_set1_epi8('0');
     const __m128i firstByte = _mm_set1_epi8(watch.first);
     const __m128i secondByte = _mm_set1_epi8(watch.second);
-    unsigned colons = 0;
+    unsigned marks = 0;
     unsigned watched = 0;
+    // Whether the last byte of the block before was a '0'.
+    unsigned zeroBefore = 0;
     for (; at + sizeof(__m128i) <= end; at += sizeof(__m128i)) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                     _mm_cmpeq_epi8(bytes, endMark));
-        auto found = static_cast<unsigned>(_mm_movemask_epi8(marks));
-        auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colonByte)));
+        __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                    _mm_cmpeq_epi8(bytes, endMark));
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(ends));
+        auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zeroByte)));
+        // Each ':' with a '0' right before it, marked at the ':'.
+        auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colonByte))) &
+                    ((zeros << 1) | zeroBefore);
         unsigned watchedHere = 0;
         if constexpr (kWatch) {
             watchedHere = static_cast<unsigned>(_mm_movemask_epi8(
@@ -94,25 +102,28 @@ template <bool kWatch>
             // Only the bytes before the line end count.
             int offset = std::countr_zero(found);
             const unsigned before = (1U << offset) - 1;
-            colon = (colons | (here & before)) != 0;
+            stopMark = (marks | (here & before)) != 0;
             if constexpr (kWatch) {
                 watch.held = (watched | (watchedHere & before)) != 0;
             }
             return at + static_cast<size_t>(offset);
         }
-        colons |= here;
+        marks |= here;
         watched |= watchedHere;
+        zeroBefore = (zeros >> 15) & 1U;
     }
-    colonSeen = colons != 0;
+    markSeen = marks != 0;
     watchedSeen = watched != 0;
+    previous = zeroBefore != 0 ? '0' : 0;
 #endif
     for (; at < end && data[at] != '\r' && data[at] != '\n' && data[at] != '\x1a'; ++at) {
-        colonSeen = colonSeen || data[at] == ':';
+        markSeen = markSeen || (data[at] == ':' && previous == '0');
+        previous = data[at];
         if constexpr (kWatch) {
             watchedSeen = watchedSeen || data[at] == watch.first || data[at] == watch.second;
         }
     }
-    colon = colonSeen;
+    stopMark = markSeen;
     if constexpr (kWatch) {
         watch.held = watchedSeen;
     }
@@ -121,18 +132,18 @@ template <bool kWatch>
 
 // Takes the next line in one step when it lies whole in the buffer, its
 // line end and the byte after it included, as most lines do; false leaves
-// the file and the line as they were. colon tells whether the line holds a
-// ':', and with kWatch watch.held whether the line as kept holds a watched
+// the file and the line as they were. stopMark tells whether the line holds
+// "0:", and with kWatch watch.held whether the line as kept holds a watched
 // byte.
 template <bool kWatch>
-[[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& colon,
+[[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& stopMark,
                                                  ByteWatch& watch) {
     size_t start = file.position;
     if (start >= file.buffer.size()) {
         return false;
     }
     const char* data = file.buffer.data();
-    size_t stop = findLineEnd<kWatch>(data, start, file.buffer.size(), colon, watch);
+    size_t stop = findLineEnd<kWatch>(data, start, file.buffer.size(), stopMark, watch);
     if (stop + 1 >= file.buffer.size() || data[stop] == '\x1a') {
         return false;
     }
@@ -336,7 +347,7 @@ IoResult readLine(TextFile& file, std::string& line) {
         return 0;
     }
     ByteWatch unwatched;
-    if (bool colon = false; takeWholeLine<false>(file, line, colon, unwatched)) {
+    if (bool stopMark = false; takeWholeLine<false>(file, line, stopMark, unwatched)) {
         return 0;
     }
     for (;;) {
@@ -347,8 +358,8 @@ IoResult readLine(TextFile& file, std::string& line) {
         const char* data = file.buffer.data();
         size_t end = file.buffer.size();
         size_t start = file.position;
-        bool colon = false;
-        size_t stop = findLineEnd<false>(data, start, end, colon, unwatched);
+        bool stopMark = false;
+        size_t stop = findLineEnd<false>(data, start, end, stopMark, unwatched);
         if (line.size() < kMaxLine) {
             line.append(data + start, std::min(stop - start, kMaxLine - line.size()));
         }
@@ -411,7 +422,7 @@ void reportInputError(IoResult result) {
 
 namespace {
 
-// One line of the capture log; true when it holds a ':', without which it
+// One line of the capture log; true when it holds "0:", without which it
 // cannot be a page prompt (few lines do, so the full test is seldom run).
 // With kWatch, watch.held tells whether the line holds a watched byte.
 // Every line of the capture comes through here, so the usual case, a whole
@@ -421,9 +432,9 @@ int64_t lastCaptureLineStart = 0;
 
 template <bool kWatch>
 [[gnu::always_inline]] inline bool readCaptureLogLine(TextFile& file, std::string& line, ByteWatch& watch) {
-    if (bool colon = false;
-        file.reading && !file.sawEndMark && takeWholeLine<kWatch>(file, line, colon, watch)) {
-        return colon;
+    if (bool stopMark = false;
+        file.reading && !file.sawEndMark && takeWholeLine<kWatch>(file, line, stopMark, watch)) {
+        return stopMark;
     }
     if (IoResult result = readLine(file, line); result != 0) {
         reportInputError(result);
@@ -431,7 +442,7 @@ template <bool kWatch>
     if constexpr (kWatch) {
         watch.held = holdsWatched(line.data(), line.size(), watch);
     }
-    return std::memchr(line.data(), ':', line.size()) != nullptr;
+    return line.find("0:") != std::string::npos;
 }
 
 }  // namespace
@@ -479,8 +490,8 @@ size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, cha
     size_t passed = 0;
     ByteWatch watch{first, second};
     while (at < size && !keptStarts[static_cast<uint8_t>(data[at])]) {
-        bool colon = false;
-        const size_t stop = findLineEnd<true>(data, at, size, colon, watch);
+        bool stopMark = false;
+        const size_t stop = findLineEnd<true>(data, at, size, stopMark, watch);
         if (stop + 1 >= size || data[stop] == '\x1a' || watch.held) {
             break;
         }
@@ -488,7 +499,7 @@ size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, cha
         // the line passed is never the last and the end is seen as before.
         const size_t next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
         if (next >= size || data[next] == '\x1a' ||
-            (colon && isPagePrompt(std::string_view(data + at, stop - at)))) {
+            (stopMark && isPagePrompt(std::string_view(data + at, stop - at)))) {
             break;
         }
         at = next;
@@ -508,15 +519,15 @@ bool takePlainCaptureLine(const std::array<bool, 256>& keptStarts, std::string_v
     if (at >= size || keptStarts[static_cast<uint8_t>(data[at])]) {
         return false;
     }
-    bool colon = false;
+    bool stopMark = false;
     ByteWatch unwatched;
-    const size_t stop = findLineEnd<false>(data, at, size, colon, unwatched);
+    const size_t stop = findLineEnd<false>(data, at, size, stopMark, unwatched);
     if (stop + 1 >= size || data[stop] == '\x1a') {
         return false;
     }
     const size_t next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
     const std::string_view taken(data + at, std::min(stop - at, kMaxLine));
-    if (next >= size || data[next] == '\x1a' || (colon && isPagePrompt(taken))) {
+    if (next >= size || data[next] == '\x1a' || (stopMark && isPagePrompt(taken))) {
         return false;
     }
     lastCaptureLineStart = readOffset(captureLog);

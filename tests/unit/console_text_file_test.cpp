@@ -274,21 +274,26 @@ TEST(CaptureLine, PassesOverHostPagePromptsAndTheLineAfterThem) {
     }
 }
 
-// The prompt test is skipped for lines without a ':'; a ':' far into the
-// line, or a prompt line that straddles the read block, still counts.
+// The prompt test is skipped for lines without "0:"; one far into the line,
+// one split over two sixteen-byte blocks (lead 3 and 19: "0" ends a block),
+// or a prompt line that straddles the read block, still counts.
 TEST(CaptureLine, FindsPagePromptsWhereverTheirColonStands) {
     const std::string prompt = "---More--- (0:中止)";
     ScratchDirectory dir("textfile");
-    for (size_t lead : {0UL, 15UL, 16UL, 17UL, 31UL, 200UL, 235UL}) {
+    for (size_t lead : {0UL, 3UL, 15UL, 16UL, 17UL, 19UL, 31UL, 200UL, 235UL}) {
         for (size_t filler : {0UL, 65536UL - 10, 65536UL - 3}) {
             std::string before = filler > 0 ? std::string(filler - 2, 'x') + "\r\n" : "";
-            std::string content = before + std::string(lead, ' ') + prompt + "\r\nA\r\nB\r\n";
+            // A long last line, so that the blocks after the prompt's are
+            // tested sixteen bytes at a time too.
+            const std::string last(40, 'z');
+            std::string content = before + std::string(lead, ' ') + prompt + "\r\nA\r\nB\r\n" + last + "\r\n";
             Lines got = captureLinesOf(dir.write("capture.log", content));
             Lines expected;
             if (filler > 0) {
                 expected.push_back(std::string(std::min<size_t>(filler - 2, kMaxLine), 'x'));
             }
             expected.push_back("B");
+            expected.push_back(last);
             EXPECT_EQ(got, expected) << "lead " << lead << " filler " << filler;
         }
     }
