@@ -5,6 +5,7 @@
 // passes, so every text takes the same way.
 #include "console/screen_output.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #if defined(__SSE2__)
@@ -45,10 +46,8 @@ bool controlSequencePasses(const ScreenFilter& filter, std::string_view paramete
     if (!filter.escapes) {
         return false;
     }
-    for (char c : parameters) {
-        if (!isParameterByte(c)) {
-            return false;
-        }
+    if (!std::ranges::all_of(parameters, isParameterByte)) {
+        return false;
     }
     if (final == 'm') {
         return filter.colours;
