@@ -33,7 +33,7 @@ constexpr size_t kLineCost = 64;
 // A partition or a file of pairs larger than this is split before it is read.
 constexpr size_t kPieceBudget = size_t{128} * 1024;
 constexpr size_t kPartitionBuffer = 8192;
-constexpr int kHeldMarkBits = 16;
+constexpr int kHeldMarkBits = 18;
 constexpr int kBitsPerLevel = 6;
 constexpr int kDeepestLevel = 60 / kBitsPerLevel;
 constexpr size_t kPieces = size_t{1} << kBitsPerLevel;
@@ -51,12 +51,18 @@ struct LineRecord {
 };
 
 // An entry and the first earlier one whose first line has its hash and
-// length: the later's number, the line's length and both lines' places.
+// length: the later's number, the line's length and the earlier's place.
 struct LinePair {
-    int64_t offset;
     int64_t earlier;
     uint32_t number;
     uint32_t length;
+};
+
+// The pairs by the later entry's number: its bits above the shift choose
+// the file.
+struct PairFiles {
+    std::array<SpillFile, kPieces> files;
+    int shift = 0;
 };
 
 size_t heldMarkOf(size_t hash) {
@@ -130,7 +136,7 @@ void splitRecords(const DistinctEntries& target, SpillFile& file, const std::str
 
 // Pairs every record of the partition with the first earlier one of its
 // hash and length, if any, and appends the pairs.
-void pairRecords(const DistinctEntries& target, SpillFile& part, int level, SpillFile& pairs) {
+void pairRecords(const DistinctEntries& target, SpillFile& part, int level, PairFiles& pairs) {
     if (static_cast<size_t>(part.written) > kPieceBudget && level < kDeepestLevel) {
         splitRecords<LineRecord>(
             target, part, std::to_string(level + 1),
@@ -159,75 +165,8 @@ void pairRecords(const DistinctEntries& target, SpillFile& part, int level, Spil
         if (places[slot] == kEmptyPlace) {
             places[slot] = index;
         } else {
-            appendRecord(pairs,
-                         LinePair{record.offset, records[places[slot]].offset, record.number, record.length});
-        }
-    }
-}
-
-// Reads the line of the given length at the offset of the file.
-void readLineAt(SpillReader& reader, int64_t offset, uint32_t length, std::string& line) {
-    seekSpill(reader, offset);
-    line.resize(length);
-    takeSpill(reader, line.data(), length);
-}
-
-// The readers of the file the pairs' lines are compared from: one for the
-// later lines, one for the earlier, each running forward in its blocks.
-struct PairReaders {
-    SpillReader later;
-    SpillReader earlier;
-    std::string line;
-    std::string other;
-};
-
-// Whether an entry before the pair's later one has its line, when the pair's
-// lines differ though hash and length agree: every earlier line of that
-// hash and length is read back. Two different lines of one hash are rare.
-bool heldEarlier(DistinctEntries& target, const LinePair& pair, PairReaders& readers) {
-    const size_t hash = target.lineHash(readers.line);
-    SpillReader reader;
-    reader.file = &target.partitions[partitionOf(hash, 0)];
-    while (spillLeft(reader)) {
-        const auto record = takeRecord<LineRecord>(reader);
-        if (record.number >= pair.number) {
-            return false;
-        }
-        if (record.hash == hash && record.length == pair.length) {
-            readLineAt(readers.earlier, record.offset, record.length, readers.other);
-            if (readers.other == readers.line) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Marks the later entry of every pair whose two lines are equal. The
-// entries of the file of pairs agree in their numbers above the shift; it
-// is split by the bits below when too large to hold.
-void markRepeats(DistinctEntries& target, SpillFile& pairs, int shift, PairReaders& readers,
-                 std::vector<bool>& repeated) {
-    if (static_cast<size_t>(pairs.written) > kPieceBudget && shift > 0) {
-        const int next = std::max(0, shift - kBitsPerLevel);
-        splitRecords<LinePair>(
-            target, pairs, "pairs" + std::to_string(next),
-            [next](const LinePair& pair) { return (pair.number >> next) & (kPieces - 1); },
-            [&](SpillFile& piece) { markRepeats(target, piece, next, readers, repeated); });
-        return;
-    }
-    if (pairs.written == 0) {
-        return;
-    }
-    // In the order of the entries both readers mostly run forward.
-    std::vector<LinePair> list = readRecords<LinePair>(pairs);
-    std::sort(list.begin(), list.end(),
-              [](const LinePair& a, const LinePair& b) { return a.number < b.number; });
-    for (const LinePair& pair : list) {
-        readLineAt(readers.later, pair.offset, pair.length, readers.line);
-        readLineAt(readers.earlier, pair.earlier, pair.length, readers.other);
-        if (readers.line == readers.other || heldEarlier(target, pair, readers)) {
-            repeated[pair.number] = true;
+            appendRecord(pairs.files[record.number >> pairs.shift],
+                         LinePair{records[places[slot]].offset, record.number, record.length});
         }
     }
 }
@@ -282,6 +221,13 @@ void startSpilling(DistinctEntries& target) {
     }
 }
 
+// Reads the line of the given length at the offset of the file.
+void readLineAt(SpillReader& reader, int64_t offset, uint32_t length, std::string& line) {
+    seekSpill(reader, offset);
+    line.resize(length);
+    takeSpill(reader, line.data(), length);
+}
+
 // Copies size bytes from the reader to the spill file.
 void copyBytes(SpillReader& from, SpillFile* to, uint32_t size) {
     std::string block;
@@ -296,36 +242,114 @@ void copyBytes(SpillReader& from, SpillFile* to, uint32_t size) {
     }
 }
 
-// Takes the marked entries out of the file: it is cut back to the first of
-// them and the unmarked entries after it are written again.
-void dropRepeats(DistinctEntries& target, SpillFile& whole, const std::vector<bool>& repeated) {
-    const std::string& path = whole.path;
+// A walk over the entries past the budget that takes the repeats out: up to
+// the first pair the entries stay where they are; from its entry on, the
+// file is read forward and the entries that stay are copied aside, to be
+// written again after the cut.
+struct RepeatWalk {
     SpillReader sizes;
-    sizes.file = &target.sizes;
-    int64_t cut = target.spillStart;
-    uint32_t number = 0;
-    for (; !repeated[number]; ++number) {
-        cut += readNumber(sizes);
-    }
-    // The file read from the cut on.
     SpillReader from;
-    from.file = &whole;
-    from.next = cut;
+    SpillReader earlier;
     SpillFile kept;
-    bindSpillFile(kept, spillName(target, "kept"));
-    for (; number < target.waiting; ++number) {
-        copyBytes(from, repeated[number] ? nullptr : &kept, readNumber(sizes));
+    uint32_t number = 0;
+    int64_t cut = 0;
+    bool cutting = false;
+    bool dropped = false;
+    std::string line;
+    std::string other;
+};
+
+// Walks on to the entry of the given number.
+void walkTo(RepeatWalk& walk, uint32_t number) {
+    for (; walk.number < number; ++walk.number) {
+        const uint32_t size = readNumber(walk.sizes);
+        if (walk.cutting) {
+            copyBytes(walk.from, &walk.kept, size);
+        } else {
+            walk.cut += size;
+        }
     }
-    removeSpill(whole);
+}
+
+// Whether an entry before the pair's later one has its line, when the pair's
+// lines differ though hash and length agree: every earlier line of that
+// hash and length is read back. Two different lines of one hash are rare.
+bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
+    const size_t hash = target.lineHash(walk.line);
+    SpillReader reader;
+    reader.file = &target.partitions[partitionOf(hash, 0)];
+    while (spillLeft(reader)) {
+        const auto record = takeRecord<LineRecord>(reader);
+        if (record.number >= pair.number) {
+            return false;
+        }
+        if (record.hash == hash && record.length == pair.length) {
+            readLineAt(walk.earlier, record.offset, record.length, walk.other);
+            if (walk.other == walk.line) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Drops the later entry of the pair when its line is the earlier one's and
+// copies it aside when not.
+void walkPair(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
+    walkTo(walk, pair.number);
+    if (!walk.cutting) {
+        walk.cutting = true;
+        walk.from.next = walk.cut;
+    }
+    const uint32_t size = readNumber(walk.sizes);
+    ++walk.number;
+    walk.line.resize(pair.length);
+    takeSpill(walk.from, walk.line.data(), pair.length);
+    readLineAt(walk.earlier, pair.earlier, pair.length, walk.other);
+    if (walk.line == walk.other || heldEarlier(target, pair, walk)) {
+        walk.dropped = true;
+        copyBytes(walk.from, nullptr, size - pair.length);
+    } else {
+        appendSpill(walk.kept, walk.line);
+        copyBytes(walk.from, &walk.kept, size - pair.length);
+    }
+}
+
+// Walks the pairs of the file in the order of their entries. The pairs of
+// the file agree in their numbers above the shift; it is split by the bits
+// below when too large to hold.
+void walkPairs(DistinctEntries& target, SpillFile& pairs, int shift, RepeatWalk& walk) {
+    if (static_cast<size_t>(pairs.written) > kPieceBudget && shift > 0) {
+        const int next = std::max(0, shift - kBitsPerLevel);
+        splitRecords<LinePair>(
+            target, pairs, "pairs" + std::to_string(next),
+            [next](const LinePair& pair) { return (pair.number >> next) & (kPieces - 1); },
+            [&](SpillFile& piece) { walkPairs(target, piece, next, walk); });
+        return;
+    }
+    if (pairs.written == 0) {
+        return;
+    }
+    std::vector<LinePair> list = readRecords<LinePair>(pairs);
+    std::sort(list.begin(), list.end(),
+              [](const LinePair& a, const LinePair& b) { return a.number < b.number; });
+    for (const LinePair& pair : list) {
+        walkPair(target, pair, walk);
+    }
+}
+
+// Cuts the file back to the first pair's entry and writes again the
+// entries after it that stay.
+void writeKept(const std::string& path, RepeatWalk& walk) {
     int handle = -1;
     uint16_t result = openFileHandle(path, OpenMode::append, handle);
     if (result == 0) {
-        result = truncateFileHandle(handle, cut);
+        result = truncateFileHandle(handle, walk.cut);
     }
     SpillReader back;
-    back.file = &kept;
+    back.file = &walk.kept;
     std::string block;
-    for (int64_t left = kept.written; result == 0 && left > 0;) {
+    for (int64_t left = walk.kept.written; result == 0 && left > 0;) {
         block.resize(static_cast<size_t>(std::min<int64_t>(left, 65536)));
         takeSpill(back, block.data(), block.size());
         result = writeFileHandle(handle, block.data(), block.size());
@@ -334,47 +358,53 @@ void dropRepeats(DistinctEntries& target, SpillFile& whole, const std::vector<bo
     if (handle >= 0) {
         closeFileHandle(handle);
     }
-    removeSpill(kept);
     if (result != 0) {
         runTimeError(result);
     }
 }
 
-// Marks the entries past the budget whose first line an earlier one had
-// and takes them out of the file.
+// Takes the entries past the budget whose first line an earlier one had
+// out of the file.
 void sortOutRepeats(DistinctEntries& target) {
     // A file that could not be opened for appending was not written to.
     if (fileSize(target.file.path) != target.fileBytes) {
         return;
     }
-    SpillFile pairs;
-    bindSpillFile(pairs, spillName(target, "pairs"));
+    PairFiles pairs;
+    pairs.shift = std::max(0, static_cast<int>(std::bit_width(target.waiting)) - kBitsPerLevel);
+    for (size_t p = 0; p < pairs.files.size(); ++p) {
+        bindSpillFile(pairs.files[p], spillName(target, "pairs_" + std::to_string(p)), kPartitionBuffer);
+    }
     for (SpillFile& part : target.partitions) {
         releaseSpillBuffer(part);
     }
     for (SpillFile& part : target.partitions) {
         pairRecords(target, part, 0, pairs);
     }
-    releaseSpillBuffer(pairs);
-    if (pairs.written == 0) {
-        return;
+    for (SpillFile& file : pairs.files) {
+        releaseSpillBuffer(file);
     }
     // The file as a spill file of its own size.
     SpillFile whole;
     whole.path = target.file.path;
     whole.written = target.fileBytes;
-    std::vector<bool> repeated(target.waiting, false);
-    {
-        PairReaders readers;
-        readers.later.file = &whole;
-        readers.earlier.file = &whole;
-        markRepeats(target, pairs, std::bit_width(target.waiting), readers, repeated);
+    RepeatWalk walk;
+    walk.sizes.file = &target.sizes;
+    walk.from.file = &whole;
+    walk.earlier.file = &whole;
+    walk.cut = target.spillStart;
+    bindSpillFile(walk.kept, spillName(target, "kept"));
+    for (SpillFile& file : pairs.files) {
+        walkPairs(target, file, pairs.shift, walk);
+        removeSpill(file);
     }
-    removeSpill(pairs);
-    if (std::find(repeated.begin(), repeated.end(), true) != repeated.end()) {
-        dropRepeats(target, whole, repeated);
+    if (walk.dropped) {
+        walkTo(walk, target.waiting);
+        removeSpill(whole);
+        writeKept(whole.path, walk);
     }
     removeSpill(whole);
+    removeSpill(walk.kept);
 }
 
 }  // namespace

@@ -80,11 +80,25 @@ TEST(DistinctEntries, DifferentLinesOfOneHashAllStay) {
     const std::string expected = feed(
         path, 12000,
         [](size_t n) {
-            if (n % 3 == 0 && n >= 4000) {
-                return "C" + std::to_string(10 + (n / 3) * 7 % 90);
-            }
-            return "line " + std::to_string(n < 8000 ? n : n - 4000);
+            std::string line = n % 3 == 0 && n >= 4000 ? "C" : "line ";
+            line += std::to_string(line == "C" ? 10 + (n / 3) * 7 % 90 : (n < 8000 ? n : n - 4000));
+            return line;
         },
         [](std::string_view line) { return line.starts_with("C") ? size_t{42} : hashLine(line); });
+    EXPECT_EQ(dir.read("GATHER.$$$"), expected);
+}
+
+// A capture that shows its chat again: the second half repeats the first
+// in order, with a new line now and then, so that nearly every entry of it
+// has an earlier twin and the twins of one stretch of entries are too many
+// to hold at once.
+TEST(DistinctEntries, AChatShownAgainLeavesOnlyItsNewLines) {
+    ScratchDirectory dir("distinct");
+    const std::string path = dir.path + "/GATHER.$$$";
+    constexpr size_t kHalf = 300000;
+    const std::string expected = feed(path, 2 * kHalf, [](size_t n) {
+        const size_t key = n < kHalf || n % 10 == 0 ? n : n - kHalf;
+        return "AB" + std::to_string(key);
+    });
     EXPECT_EQ(dir.read("GATHER.$$$"), expected);
 }
