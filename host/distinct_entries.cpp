@@ -6,13 +6,14 @@
 // hash, so that equal lines meet in one partition. After the scan each
 // partition is read alone (split again when it is too large) and every
 // record whose hash and length an earlier one has is paired with the first
-// such; the pairs, taken in the order of the entries, are compared by
-// reading both lines back from the file in blocks, and the later entry of
-// each equal pair is marked. The file is then cut back to the first marked
-// entry and the unmarked ones after it are written again. It then holds
-// every entry whose first line no earlier entry had, as with a set of every
-// line; in a capture whose repeats come late (a chat board looked at again)
-// little is written twice.
+// such. The pairs, sorted by the later entry's number, are settled in one
+// walk over the file from the first of them on: the later line is read where
+// the walk passes its entry, the earlier one from its place, both in blocks
+// as the walk runs forward; an entry whose line is its twin's is dropped,
+// the others are copied aside and written again after the file is cut back.
+// The file then holds every entry whose first line no earlier entry had, as
+// with a set of every line; in a capture whose repeats come late (a chat
+// board looked at again) little is written twice.
 #include "host/distinct_entries.h"
 
 #include <algorithm>
@@ -228,9 +229,8 @@ void readLineAt(SpillReader& reader, int64_t offset, uint32_t length, std::strin
     takeSpill(reader, line.data(), length);
 }
 
-// Copies size bytes from the reader to the spill file.
-void copyBytes(SpillReader& from, SpillFile* to, uint32_t size) {
-    std::string block;
+// Copies size bytes from the reader to the spill file through the block.
+void copyBytes(SpillReader& from, SpillFile* to, uint32_t size, std::string& block) {
     while (size > 0) {
         const uint32_t count = std::min<uint32_t>(size, 65536);
         block.resize(count);
@@ -257,6 +257,7 @@ struct RepeatWalk {
     bool dropped = false;
     std::string line;
     std::string other;
+    std::string block;
 };
 
 // Walks on to the entry of the given number.
@@ -264,7 +265,7 @@ void walkTo(RepeatWalk& walk, uint32_t number) {
     for (; walk.number < number; ++walk.number) {
         const uint32_t size = readNumber(walk.sizes);
         if (walk.cutting) {
-            copyBytes(walk.from, &walk.kept, size);
+            copyBytes(walk.from, &walk.kept, size, walk.block);
         } else {
             walk.cut += size;
         }
@@ -308,10 +309,10 @@ void walkPair(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
     readLineAt(walk.earlier, pair.earlier, pair.length, walk.other);
     if (walk.line == walk.other || heldEarlier(target, pair, walk)) {
         walk.dropped = true;
-        copyBytes(walk.from, nullptr, size - pair.length);
+        copyBytes(walk.from, nullptr, size - pair.length, walk.block);
     } else {
         appendSpill(walk.kept, walk.line);
-        copyBytes(walk.from, &walk.kept, size - pair.length);
+        copyBytes(walk.from, &walk.kept, size - pair.length, walk.block);
     }
 }
 
