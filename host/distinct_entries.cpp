@@ -230,15 +230,15 @@ void readLineAt(SpillReader& reader, int64_t offset, uint32_t length, std::strin
 }
 
 // Copies size bytes from the reader to the spill file through the block.
-void copyBytes(SpillReader& from, SpillFile* to, uint32_t size, std::string& block) {
+void copyBytes(SpillReader& from, SpillFile* to, int64_t size, std::string& block) {
     while (size > 0) {
-        const uint32_t count = std::min<uint32_t>(size, 65536);
+        const auto count = static_cast<size_t>(std::min<int64_t>(size, 65536));
         block.resize(count);
         takeSpill(from, block.data(), count);
         if (to != nullptr) {
             appendSpill(*to, block);
         }
-        size -= count;
+        size -= static_cast<int64_t>(count);
     }
 }
 
@@ -260,15 +260,23 @@ struct RepeatWalk {
     std::string block;
 };
 
-// Walks on to the entry of the given number.
+// Walks on to the entry of the given number: the entries before it are
+// passed, or copied aside, as one run.
 void walkTo(RepeatWalk& walk, uint32_t number) {
-    for (; walk.number < number; ++walk.number) {
-        const uint32_t size = readNumber(walk.sizes);
-        if (walk.cutting) {
-            copyBytes(walk.from, &walk.kept, size, walk.block);
-        } else {
-            walk.cut += size;
+    std::array<uint32_t, 1024> sizes{};
+    int64_t bytes = 0;
+    while (walk.number < number) {
+        const uint32_t count = std::min<uint32_t>(number - walk.number, sizes.size());
+        takeSpill(walk.sizes, reinterpret_cast<char*>(sizes.data()), count * sizeof(uint32_t));
+        for (uint32_t n = 0; n < count; ++n) {
+            bytes += sizes[n];
         }
+        walk.number += count;
+    }
+    if (walk.cutting) {
+        copyBytes(walk.from, &walk.kept, bytes, walk.block);
+    } else {
+        walk.cut += bytes;
     }
 }
 
