@@ -258,12 +258,13 @@ struct RepeatWalk {
     std::string line;
     std::string other;
     std::string block;
+    std::array<uint32_t, 1024> sizeBlock{};
 };
 
 // Walks on to the entry of the given number: the entries before it are
 // passed, or copied aside, as one run.
 void walkTo(RepeatWalk& walk, uint32_t number) {
-    std::array<uint32_t, 1024> sizes{};
+    std::array<uint32_t, 1024>& sizes = walk.sizeBlock;
     int64_t bytes = 0;
     while (walk.number < number) {
         const uint32_t count = std::min<uint32_t>(number - walk.number, sizes.size());
