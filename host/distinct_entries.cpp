@@ -1,19 +1,15 @@
 // Entries taken once by their first line, in bounded memory. While the set
 // of first lines fits its budget each entry is decided at once and written.
 // Past the budget the set is only asked, and every further entry it does not
-// hold is written under its number, its size noted, and a record of its
-// first line (hash, length, place in the file) goes to the partition of the
-// hash, so that equal lines meet in one partition. After the scan each
-// partition is read alone (split again when it is too large) and every
-// record whose hash and length an earlier one has is paired with the first
-// such. The pairs, sorted by the later entry's number, are settled in one
-// walk over the file from the first of them on: the later line is read where
-// the walk passes its entry, the earlier one from its place, both in blocks
-// as the walk runs forward; an entry whose line is its twin's is dropped,
-// the others are copied aside and written again after the file is cut back.
-// The file then holds every entry whose first line no earlier entry had, as
-// with a set of every line; in a capture whose repeats come late (a chat
-// board looked at again) little is written twice.
+// hold is written, and a record of it (its first line's hash and length,
+// its place and size in the file) goes to the partition of the hash, so that equal lines meet in one
+// partition. After the scan each partition is read alone (split again when it is too large) and every record
+// whose hash and length an earlier one has is paired with the first such. The pairs, sorted by the later
+// entry's place, are settled in one walk over the file from the first of them on: the later line is read
+// where the walk passes its entry, the earlier one from its place, both in blocks as the walk runs forward;
+// an entry whose line is its twin's is dropped, the others are copied aside and written again after the file
+// is cut back. The file then holds every entry whose first line no earlier entry had, as with a set of every
+// line; in a capture whose repeats come late (a chat board looked at again) little is written twice.
 #include "host/distinct_entries.h"
 
 #include <algorithm>
@@ -42,27 +38,31 @@ static_assert(kPieces == kSpillPartitions);
 // A free place of the table of a partition's records.
 constexpr uint32_t kEmptyPlace = ~uint32_t{0};
 
-// The first line of an entry written past the budget: its hash, kept so
-// that no later step hashes the line again, and where it lies in the file.
+// An entry written past the budget: its first line's hash, kept so that no
+// later step hashes the line again, and length, and the entry's place and
+// size in the file.
 struct LineRecord {
     size_t hash;
     int64_t offset;
-    uint32_t number;
     uint32_t length;
+    uint32_t size;
 };
 
 // An entry and the first earlier one whose first line has its hash and
-// length: the later's number, the line's length and the earlier's place.
+// length: the later's place and size, the line's length and the earlier's
+// place.
 struct LinePair {
+    int64_t offset;
     int64_t earlier;
-    uint32_t number;
     uint32_t length;
+    uint32_t size;
 };
 
-// The pairs by the later entry's number: its bits above the shift choose
-// the file.
+// The pairs by the later entry's place past the budget's: its bits above
+// the shift choose the file.
 struct PairFiles {
     std::array<SpillFile, kPieces> files;
+    int64_t start = 0;
     int shift = 0;
 };
 
@@ -96,14 +96,6 @@ std::vector<Record> readRecords(SpillFile& file) {
     std::vector<Record> records(static_cast<size_t>(file.written) / sizeof(Record));
     readSpillAt(file, 0, reinterpret_cast<char*>(records.data()), records.size() * sizeof(Record));
     return records;
-}
-
-uint32_t readNumber(SpillReader& reader) {
-    char bytes[4];
-    takeSpill(reader, bytes, sizeof bytes);
-    uint32_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
 }
 
 std::string spillName(const DistinctEntries& target, const std::string& what) {
@@ -166,8 +158,8 @@ void pairRecords(const DistinctEntries& target, SpillFile& part, int level, Pair
         if (places[slot] == kEmptyPlace) {
             places[slot] = index;
         } else {
-            appendRecord(pairs.files[record.number >> pairs.shift],
-                         LinePair{records[places[slot]].offset, record.number, record.length});
+            appendRecord(pairs.files[static_cast<size_t>(record.offset - pairs.start) >> pairs.shift],
+                         LinePair{record.offset, records[places[slot]].offset, record.length, record.size});
         }
     }
 }
@@ -197,12 +189,13 @@ void writeTaken(DistinctEntries& target, const std::string& line) {
     }
 }
 
-// Notes the size of the entry last written past the budget.
-void noteEntrySize(DistinctEntries& target) {
-    if (target.spilling && target.waiting > 0) {
-        char bytes[4];
-        std::memcpy(bytes, &target.entryBytes, sizeof bytes);
-        appendSpill(target.sizes, std::string_view(bytes, sizeof bytes));
+// Appends the record of the entry last written past the budget, now that
+// its size is known.
+void closeEntry(DistinctEntries& target) {
+    if (target.entryOpen) {
+        appendRecord(target.partitions[partitionOf(target.entryHash, 0)],
+                     LineRecord{target.entryHash, target.entryStart, target.entryLength, target.entryBytes});
+        target.entryOpen = false;
     }
     target.entryBytes = 0;
 }
@@ -212,7 +205,6 @@ void noteEntrySize(DistinctEntries& target) {
 void startSpilling(DistinctEntries& target) {
     target.spilling = true;
     target.spillStart = target.fileBytes;
-    bindSpillFile(target.sizes, spillName(target, "sizes"));
     for (size_t p = 0; p < target.partitions.size(); ++p) {
         bindSpillFile(target.partitions[p], spillName(target, "0_" + std::to_string(p)), kPartitionBuffer);
     }
@@ -247,39 +239,17 @@ void copyBytes(SpillReader& from, SpillFile* to, int64_t size, std::string& bloc
 // file is read forward and the entries that stay are copied aside, to be
 // written again after the cut.
 struct RepeatWalk {
-    SpillReader sizes;
     SpillReader from;
     SpillReader earlier;
     SpillFile kept;
-    uint32_t number = 0;
     int64_t cut = 0;
+    int64_t at = 0;  // the end of the entry last walked
     bool cutting = false;
     bool dropped = false;
     std::string line;
     std::string other;
     std::string block;
-    std::array<uint32_t, 1024> sizeBlock{};
 };
-
-// Walks on to the entry of the given number: the entries before it are
-// passed, or copied aside, as one run.
-void walkTo(RepeatWalk& walk, uint32_t number) {
-    std::array<uint32_t, 1024>& sizes = walk.sizeBlock;
-    int64_t bytes = 0;
-    while (walk.number < number) {
-        const uint32_t count = std::min<uint32_t>(number - walk.number, sizes.size());
-        takeSpill(walk.sizes, reinterpret_cast<char*>(sizes.data()), count * sizeof(uint32_t));
-        for (uint32_t n = 0; n < count; ++n) {
-            bytes += sizes[n];
-        }
-        walk.number += count;
-    }
-    if (walk.cutting) {
-        copyBytes(walk.from, &walk.kept, bytes, walk.block);
-    } else {
-        walk.cut += bytes;
-    }
-}
 
 // Whether an entry before the pair's later one has its line, when the pair's
 // lines differ though hash and length agree: every earlier line of that
@@ -290,7 +260,7 @@ bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk
     reader.file = &target.partitions[partitionOf(hash, 0)];
     while (spillLeft(reader)) {
         const auto record = takeRecord<LineRecord>(reader);
-        if (record.number >= pair.number) {
+        if (record.offset >= pair.offset) {
             return false;
         }
         if (record.hash == hash && record.length == pair.length) {
@@ -306,35 +276,39 @@ bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk
 // Drops the later entry of the pair when its line is the earlier one's and
 // copies it aside when not.
 void walkPair(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
-    walkTo(walk, pair.number);
     if (!walk.cutting) {
         walk.cutting = true;
-        walk.from.next = walk.cut;
+        walk.cut = pair.offset;
+        walk.at = pair.offset;
+        walk.from.next = pair.offset;
     }
-    const uint32_t size = readNumber(walk.sizes);
-    ++walk.number;
+    // The entries since the last pair's stay.
+    copyBytes(walk.from, &walk.kept, pair.offset - walk.at, walk.block);
+    walk.at = pair.offset + pair.size;
     walk.line.resize(pair.length);
     takeSpill(walk.from, walk.line.data(), pair.length);
     readLineAt(walk.earlier, pair.earlier, pair.length, walk.other);
     if (walk.line == walk.other || heldEarlier(target, pair, walk)) {
         walk.dropped = true;
-        copyBytes(walk.from, nullptr, size - pair.length, walk.block);
+        copyBytes(walk.from, nullptr, pair.size - pair.length, walk.block);
     } else {
         appendSpill(walk.kept, walk.line);
-        copyBytes(walk.from, &walk.kept, size - pair.length, walk.block);
+        copyBytes(walk.from, &walk.kept, pair.size - pair.length, walk.block);
     }
 }
 
-// Walks the pairs of the file in the order of their entries. The pairs of
-// the file agree in their numbers above the shift; it is split by the bits
-// below when too large to hold.
-void walkPairs(DistinctEntries& target, SpillFile& pairs, int shift, RepeatWalk& walk) {
+// Walks the pairs of the file in the order of their entries. The later
+// entries' places past the start agree in their bits above the shift; the
+// file is split by the bits below when too large to hold.
+void walkPairs(DistinctEntries& target, SpillFile& pairs, int64_t start, int shift, RepeatWalk& walk) {
     if (static_cast<size_t>(pairs.written) > kPieceBudget && shift > 0) {
         const int next = std::max(0, shift - kBitsPerLevel);
         splitRecords<LinePair>(
             target, pairs, "pairs" + std::to_string(next),
-            [next](const LinePair& pair) { return (pair.number >> next) & (kPieces - 1); },
-            [&](SpillFile& piece) { walkPairs(target, piece, next, walk); });
+            [start, next](const LinePair& pair) {
+                return (static_cast<size_t>(pair.offset - start) >> next) & (kPieces - 1);
+            },
+            [&](SpillFile& piece) { walkPairs(target, piece, start, next, walk); });
         return;
     }
     if (pairs.written == 0) {
@@ -342,7 +316,7 @@ void walkPairs(DistinctEntries& target, SpillFile& pairs, int shift, RepeatWalk&
     }
     std::vector<LinePair> list = readRecords<LinePair>(pairs);
     std::sort(list.begin(), list.end(),
-              [](const LinePair& a, const LinePair& b) { return a.number < b.number; });
+              [](const LinePair& a, const LinePair& b) { return a.offset < b.offset; });
     for (const LinePair& pair : list) {
         walkPair(target, pair, walk);
     }
@@ -381,7 +355,10 @@ void sortOutRepeats(DistinctEntries& target) {
         return;
     }
     PairFiles pairs;
-    pairs.shift = std::max(0, static_cast<int>(std::bit_width(target.waiting)) - kBitsPerLevel);
+    pairs.start = target.spillStart;
+    pairs.shift = std::max(
+        0, static_cast<int>(std::bit_width(static_cast<uint64_t>(target.fileBytes - target.spillStart))) -
+               kBitsPerLevel);
     for (size_t p = 0; p < pairs.files.size(); ++p) {
         bindSpillFile(pairs.files[p], spillName(target, "pairs_" + std::to_string(p)), kPartitionBuffer);
     }
@@ -399,17 +376,15 @@ void sortOutRepeats(DistinctEntries& target) {
     whole.path = target.file.path;
     whole.written = target.fileBytes;
     RepeatWalk walk;
-    walk.sizes.file = &target.sizes;
     walk.from.file = &whole;
     walk.earlier.file = &whole;
-    walk.cut = target.spillStart;
     bindSpillFile(walk.kept, spillName(target, "kept"));
     for (SpillFile& file : pairs.files) {
-        walkPairs(target, file, pairs.shift, walk);
+        walkPairs(target, file, pairs.start, pairs.shift, walk);
         removeSpill(file);
     }
     if (walk.dropped) {
-        walkTo(walk, target.waiting);
+        copyBytes(walk.from, &walk.kept, target.fileBytes - walk.at, walk.block);
         removeSpill(whole);
         writeKept(whole.path, walk);
     }
@@ -438,13 +413,14 @@ bool startEntry(DistinctEntries& target, const std::string& line) {
         if (target.heldMarks[heldMarkOf(hash)] && target.keys.contains(line)) {
             return false;
         }
-        noteEntrySize(target);
+        closeEntry(target);
         const int64_t offset = target.fileBytes;
-        const uint32_t number = target.waiting++;
         writeTaken(target, line);
         if (target.fileBytes != offset) {
-            appendRecord(target.partitions[partitionOf(hash, 0)],
-                         LineRecord{hash, offset, number, static_cast<uint32_t>(line.size())});
+            target.entryOpen = true;
+            target.entryHash = hash;
+            target.entryStart = offset;
+            target.entryLength = static_cast<uint32_t>(line.size());
         }
         return true;
     }
@@ -472,16 +448,13 @@ void finishEntries(DistinctEntries& target) {
     target.heldMarks.clear();
     target.heldMarks.shrink_to_fit();
     if (target.spilling) {
-        noteEntrySize(target);
-        releaseSpillBuffer(target.sizes);
+        closeEntry(target);
         sortOutRepeats(target);
         for (SpillFile& part : target.partitions) {
             removeSpill(part);
         }
-        removeSpill(target.sizes);
     }
     target.spilling = false;
-    target.waiting = 0;
 }
 
 size_t hashLine(std::string_view line) {

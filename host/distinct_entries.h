@@ -26,17 +26,20 @@ struct DistinctEntries {
     std::unordered_set<std::string> keys;
     size_t keyBytes = 0;
     int64_t fileBytes = 0;  // size of the file with all written to it
-    // Past the budget: the entries written since, by number, their sizes,
-    // and where their first lines lie, spread over the partitions by hash.
+    // Past the budget: a record of each entry written since (its first
+    // line's hash and length, its place and size), spread over the
+    // partitions by hash; the last entry's record waits for its size.
     size_t (*lineHash)(std::string_view) = hashLine;  // a test may make lines collide
     bool spilling = false;
     // A mark for each line of the set by the top bits of its hash: a line
     // whose mark is not set is not in the set, which is then not asked.
     std::vector<bool> heldMarks;
     int64_t spillStart = 0;
-    uint32_t waiting = 0;
+    bool entryOpen = false;
+    size_t entryHash = 0;
+    int64_t entryStart = 0;
+    uint32_t entryLength = 0;
     uint32_t entryBytes = 0;
-    SpillFile sizes;
     std::array<SpillFile, kSpillPartitions> partitions;
 };
 
