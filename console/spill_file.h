@@ -19,10 +19,10 @@ struct SpillFile {
 // Binds the path (the file is created by the first append).
 void bindSpillFile(SpillFile& file, const std::string& path, size_t bufferLimit = 65536);
 void appendSpill(SpillFile& file, std::string_view bytes);
-// Reads size bytes at the offset; a failure is a run-time error.
 // Writes what the buffer holds and lets the buffer go, for a file that is
 // only read from here on.
 void releaseSpillBuffer(SpillFile& file);
+// Reads size bytes at the offset; a failure is a run-time error.
 void readSpillAt(SpillFile& file, int64_t offset, char* into, size_t size);
 // Closes the file and deletes it when it was made.
 void removeSpill(SpillFile& file);

@@ -2,14 +2,18 @@
 // of first lines fits its budget each entry is decided at once and written.
 // Past the budget the set is only asked, and every further entry it does not
 // hold is written, and a record of it (its first line's hash and length,
-// its place and size in the file) goes to the partition of the hash, so that equal lines meet in one
-// partition. After the scan each partition is read alone (split again when it is too large) and every record
-// whose hash and length an earlier one has is paired with the first such. The pairs, sorted by the later
-// entry's place, are settled in one walk over the file from the first of them on: the later line is read
-// where the walk passes its entry, the earlier one from its place, both in blocks as the walk runs forward;
-// an entry whose line is its twin's is dropped, the others are copied aside and written again after the file
-// is cut back. The file then holds every entry whose first line no earlier entry had, as with a set of every
-// line; in a capture whose repeats come late (a chat board looked at again) little is written twice.
+// its place and size in the file) goes to the partition of the hash, so
+// that equal lines meet in one partition. After the scan each partition is
+// read alone (split again when it is too large) and every record whose hash
+// and length an earlier one has is paired with the first such. The pairs,
+// sorted by the later entry's place, are settled in one walk over the file
+// from the first of them on: the later line is read where the walk passes
+// its entry, the earlier one from its place, both in blocks as the walk
+// runs forward; an entry whose line is its twin's is dropped, the others
+// are copied aside and written again after the file is cut back. The file
+// then holds every entry whose first line no earlier entry had, as with a
+// set of every line; in a capture whose repeats come late (a chat board
+// looked at again) little is written twice.
 #include "host/distinct_entries.h"
 
 #include <algorithm>

@@ -25,16 +25,17 @@ struct DistinctEntries {
     bool exists = false;
     std::unordered_set<std::string> keys;
     size_t keyBytes = 0;
-    int64_t fileBytes = 0;  // size of the file with all written to it
+    int64_t fileBytes = 0;                            // size of the file with all written to it
+    size_t (*lineHash)(std::string_view) = hashLine;  // a test may make lines collide
     // Past the budget: a record of each entry written since (its first
     // line's hash and length, its place and size), spread over the
-    // partitions by hash; the last entry's record waits for its size.
-    size_t (*lineHash)(std::string_view) = hashLine;  // a test may make lines collide
+    // partitions by hash.
     bool spilling = false;
+    int64_t spillStart = 0;
     // A mark for each line of the set by the top bits of its hash: a line
     // whose mark is not set is not in the set, which is then not asked.
     std::vector<bool> heldMarks;
-    int64_t spillStart = 0;
+    // The entry last written past the budget, whose record waits for its size.
     bool entryOpen = false;
     size_t entryHash = 0;
     int64_t entryStart = 0;
