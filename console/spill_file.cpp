@@ -34,11 +34,26 @@ void appendSpill(SpillFile& file, std::string_view bytes) {
     if (file.writer < 0) {
         failOn(openFileHandle(file.path, OpenMode::create, file.writer));
     }
-    file.buffer.append(bytes);
-    file.written += static_cast<int64_t>(bytes.size());
-    if (file.buffer.size() >= file.bufferLimit) {
+    // The buffer is flushed before it would outgrow its limit, so it is
+    // allocated once at that size; an item as large is written at once.
+    if (file.buffer.size() + bytes.size() > file.bufferLimit) {
         flushSpill(file);
     }
+    if (bytes.size() >= file.bufferLimit) {
+        failOn(writeFileHandle(file.writer, bytes.data(), bytes.size()));
+    } else {
+        file.buffer.reserve(file.bufferLimit);
+        file.buffer.append(bytes);
+    }
+    file.written += static_cast<int64_t>(bytes.size());
+}
+
+void releaseSpillBuffer(SpillFile& file) {
+    if (file.writer >= 0) {
+        flushSpill(file);
+    }
+    file.buffer.clear();
+    file.buffer.shrink_to_fit();
 }
 
 void readSpillAt(SpillFile& file, int64_t offset, char* into, size_t size) {
@@ -82,6 +97,17 @@ void removeSpill(SpillFile& file) {
 
 bool spillLeft(const SpillReader& reader) {
     return reader.position < reader.block.size() || reader.next < reader.file->written;
+}
+
+void seekSpill(SpillReader& reader, int64_t offset) {
+    const int64_t blockStart = reader.next - static_cast<int64_t>(reader.block.size());
+    if (offset >= blockStart && offset <= reader.next) {
+        reader.position = static_cast<size_t>(offset - blockStart);
+    } else {
+        reader.next = offset;
+        reader.block.clear();
+        reader.position = 0;
+    }
 }
 
 void takeSpill(SpillReader& reader, char* into, size_t size) {

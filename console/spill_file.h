@@ -19,6 +19,9 @@ struct SpillFile {
 // Binds the path (the file is created by the first append).
 void bindSpillFile(SpillFile& file, const std::string& path, size_t bufferLimit = 65536);
 void appendSpill(SpillFile& file, std::string_view bytes);
+// Writes what the buffer holds and lets the buffer go, for a file that is
+// only read from here on.
+void releaseSpillBuffer(SpillFile& file);
 // Reads size bytes at the offset; a failure is a run-time error.
 void readSpillAt(SpillFile& file, int64_t offset, char* into, size_t size);
 // Closes the file and deletes it when it was made.
@@ -34,5 +37,7 @@ struct SpillReader {
 
 // Whether bytes are left to read.
 bool spillLeft(const SpillReader& reader);
+// Goes on reading at the offset, from the block held when it lies in it.
+void seekSpill(SpillReader& reader, int64_t offset);
 // The next size bytes; reading past the end is a run-time error.
 void takeSpill(SpillReader& reader, char* into, size_t size);

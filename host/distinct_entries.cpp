@@ -1,15 +1,19 @@
 // Entries taken once by their first line, in bounded memory. While the set
 // of first lines fits its budget each entry is decided at once and written.
-// Past the budget the set's lines go to the partition files, chosen by
-// hash, so that equal lines meet in one partition, and the set is let go;
-// every further entry is written under its number, its size noted, and its
-// first line goes with that number to its partition. After the scan each
-// partition is read alone (split again when it is too large) and every
-// entry whose first line came earlier in it is marked; the file is then cut
-// back to the first marked entry and the unmarked ones after it are written
-// again. The file then holds every entry whose first line no earlier entry
-// had, as with a set of every line; in a capture whose repeats come late
-// (a chat board looked at again) little is written twice.
+// Past the budget the set is only asked, and every further entry it does not
+// hold is written, and a record of it (its first line's hash and length,
+// its place and size in the file) goes to the partition of the hash, so
+// that equal lines meet in one partition. After the scan each partition is
+// read alone (split again when it is too large) and every record whose hash
+// and length an earlier one has is paired with the first such. The pairs,
+// sorted by the later entry's place, are settled in one walk over the file
+// from the first of them on: the later line is read where the walk passes
+// its entry, the earlier one from its place, both in blocks as the walk
+// runs forward; an entry whose line is its twin's is dropped, the others
+// are copied aside and written again after the file is cut back. The file
+// then holds every entry whose first line no earlier entry had, as with a
+// set of every line; in a capture whose repeats come late (a chat board
+// looked at again) little is written twice.
 #include "host/distinct_entries.h"
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "console/run_config.h"
 #include "platform/platform.h"
@@ -26,143 +31,140 @@ namespace {
 // Bytes of first lines the set holds, counting each line's own cost.
 constexpr size_t kSetBudget = size_t{256} * 1024;
 constexpr size_t kLineCost = 64;
-// A partition larger than this is split before it is read.
-constexpr size_t kPartitionBudget = size_t{512} * 1024;
+// A partition or a file of pairs larger than this is split before it is read.
+constexpr size_t kPieceBudget = size_t{128} * 1024;
 constexpr size_t kPartitionBuffer = 8192;
-constexpr int kHashBitsPerLevel = 6;
-constexpr int kDeepestLevel = 60 / kHashBitsPerLevel;
-// The number of a partition record for a line written before the spill.
-constexpr uint32_t kWritten = 0xffffffff;
-// A free place of the table of a partition's lines.
-constexpr size_t kEmptyPlace = ~size_t{0};
+constexpr int kHeldMarkBits = 18;
+constexpr int kBitsPerLevel = 6;
+constexpr int kDeepestLevel = 60 / kBitsPerLevel;
+constexpr size_t kPieces = size_t{1} << kBitsPerLevel;
+static_assert(kPieces == kSpillPartitions);
+// A free place of the table of a partition's records.
+constexpr uint32_t kEmptyPlace = ~uint32_t{0};
 
-size_t lineHash(std::string_view line) {
-    return std::hash<std::string_view>{}(line);
+// An entry written past the budget: its first line's hash, kept so that no
+// later step hashes the line again, and length, and the entry's place and
+// size in the file.
+struct LineRecord {
+    size_t hash;
+    int64_t offset;
+    uint32_t length;
+    uint32_t size;
+};
+
+// An entry and the first earlier one whose first line has its hash and
+// length: the later's place and size, the line's length and the earlier's
+// place.
+struct LinePair {
+    int64_t offset;
+    int64_t earlier;
+    uint32_t length;
+    uint32_t size;
+};
+
+// The pairs by the later entry's place past the budget's: its bits above
+// the shift choose the file.
+struct PairFiles {
+    std::array<SpillFile, kPieces> files;
+    int64_t start = 0;
+    int shift = 0;
+};
+
+size_t heldMarkOf(size_t hash) {
+    return hash >> (64 - kHeldMarkBits);
 }
 
 size_t partitionOf(size_t hash, int level) {
-    return (hash >> (level * kHashBitsPerLevel)) & (kSpillPartitions - 1);
+    return (hash >> (level * kBitsPerLevel)) & (kPieces - 1);
 }
 
-uint32_t takeNumber(const char* from) {
-    uint32_t value = 0;
-    std::memcpy(&value, from, sizeof value);
-    return value;
+template <typename Record>
+void appendRecord(SpillFile& file, const Record& record) {
+    char bytes[sizeof(Record)];
+    std::memcpy(bytes, &record, sizeof bytes);
+    appendSpill(file, std::string_view(bytes, sizeof bytes));
 }
 
-size_t takeHash(const char* from) {
-    size_t value = 0;
-    std::memcpy(&value, from, sizeof value);
-    return value;
-}
-
-// A record of a partition: the entry's number, the line's length, the
-// line's hash, kept so that no later step hashes the line again, and the
-// line. Appended in two pieces, so no record is built in memory of its own.
-constexpr size_t kRecordHead = 16;
-void appendRecord(SpillFile& part, uint32_t number, size_t hash, std::string_view line) {
-    char head[kRecordHead];
-    const auto length = static_cast<uint32_t>(line.size());
-    std::memcpy(head, &number, 4);
-    std::memcpy(head + 4, &length, 4);
-    std::memcpy(head + 8, &hash, 8);
-    appendSpill(part, std::string_view(head, sizeof head));
-    appendSpill(part, line);
-}
-
-uint32_t readNumber(SpillReader& reader) {
-    char bytes[4];
+template <typename Record>
+Record takeRecord(SpillReader& reader) {
+    char bytes[sizeof(Record)];
     takeSpill(reader, bytes, sizeof bytes);
-    return takeNumber(bytes);
+    Record record{};
+    std::memcpy(&record, bytes, sizeof record);
+    return record;
 }
 
-size_t readHash(SpillReader& reader) {
-    char bytes[8];
-    takeSpill(reader, bytes, sizeof bytes);
-    return takeHash(bytes);
-}
-
-// Reads a line of the given length.
-void takeLine(SpillReader& reader, std::string& line, uint32_t length) {
-    line.resize(length);
-    takeSpill(reader, line.data(), length);
-}
-
-// Calls take for each record of the partition file, read in blocks.
-void eachRecord(SpillFile& part, const std::function<void(uint32_t, size_t, const std::string&)>& take) {
-    SpillReader reader;
-    reader.file = &part;
-    std::string line;
-    while (spillLeft(reader)) {
-        const uint32_t number = readNumber(reader);
-        const uint32_t length = readNumber(reader);
-        const size_t hash = readHash(reader);
-        takeLine(reader, line, length);
-        take(number, hash, line);
-    }
+// Every record of a file small enough to hold.
+template <typename Record>
+std::vector<Record> readRecords(SpillFile& file) {
+    std::vector<Record> records(static_cast<size_t>(file.written) / sizeof(Record));
+    readSpillAt(file, 0, reinterpret_cast<char*>(records.data()), records.size() * sizeof(Record));
+    return records;
 }
 
 std::string spillName(const DistinctEntries& target, const std::string& what) {
     return target.file.path + "." + what;
 }
 
-// Marks every number after the first of each line of the partition.
-void markRepeats(const DistinctEntries& target, SpillFile& part, int level, std::vector<bool>& repeated) {
-    if (static_cast<size_t>(part.written) > kPartitionBudget && level < kDeepestLevel) {
-        std::array<SpillFile, kSpillPartitions> smaller;
-        for (size_t p = 0; p < smaller.size(); ++p) {
-            bindSpillFile(smaller[p], spillName(target, std::to_string(level + 1) + "_" + std::to_string(p)),
-                          kPartitionBuffer);
-        }
-        eachRecord(part, [&](uint32_t number, size_t hash, const std::string& line) {
-            appendRecord(smaller[partitionOf(hash, level + 1)], number, hash, line);
-        });
-        removeSpill(part);
-        for (SpillFile& piece : smaller) {
-            markRepeats(target, piece, level + 1, repeated);
-            removeSpill(piece);
-        }
+// Spreads the records of the file over smaller files by pieceOf, keeping
+// their order, and hands each to take, which may split it again.
+template <typename Record>
+void splitRecords(const DistinctEntries& target, SpillFile& file, const std::string& name,
+                  const std::function<size_t(const Record&)>& pieceOf,
+                  const std::function<void(SpillFile&)>& take) {
+    std::array<SpillFile, kPieces> smaller;
+    for (size_t p = 0; p < smaller.size(); ++p) {
+        bindSpillFile(smaller[p], spillName(target, name + "_" + std::to_string(p)), kPartitionBuffer);
+    }
+    SpillReader reader;
+    reader.file = &file;
+    while (spillLeft(reader)) {
+        const Record record = takeRecord<Record>(reader);
+        appendRecord(smaller[pieceOf(record)], record);
+    }
+    for (SpillFile& piece : smaller) {
+        releaseSpillBuffer(piece);
+    }
+    for (SpillFile& piece : smaller) {
+        take(piece);
+        removeSpill(piece);
+    }
+}
+
+// Pairs every record of the partition with the first earlier one of its
+// hash and length, if any, and appends the pairs.
+void pairRecords(const DistinctEntries& target, SpillFile& part, int level, PairFiles& pairs) {
+    if (static_cast<size_t>(part.written) > kPieceBudget && level < kDeepestLevel) {
+        splitRecords<LineRecord>(
+            target, part, std::to_string(level + 1),
+            [level](const LineRecord& record) { return partitionOf(record.hash, level + 1); },
+            [&](SpillFile& piece) { pairRecords(target, piece, level + 1, pairs); });
         return;
     }
     if (part.written == 0) {
         return;
     }
-    // Small enough to read whole: the lines are looked at where they lie,
-    // in a table of the records' places found by their stored hashes, at
-    // most half full.
-    std::string data(static_cast<size_t>(part.written), '\0');
-    readSpillAt(part, 0, data.data(), data.size());
-    size_t records = 0;
-    for (size_t at = 0; at + kRecordHead <= data.size();
-         at += kRecordHead + takeNumber(data.data() + at + 4)) {
-        ++records;
-    }
-    const int bits = std::max(1, static_cast<int>(std::bit_width(records * 2)));
-    std::vector<size_t> places(size_t{1} << bits, kEmptyPlace);
+    // A table of the records' indexes found by their hashes, at most half full.
+    const std::vector<LineRecord> records = readRecords<LineRecord>(part);
+    const int bits = std::max(1, static_cast<int>(std::bit_width(records.size() * 2)));
+    std::vector<uint32_t> places(size_t{1} << bits, kEmptyPlace);
     const size_t mask = places.size() - 1;
-    for (size_t at = 0; at + kRecordHead <= data.size();) {
-        const uint32_t number = takeNumber(data.data() + at);
-        const uint32_t length = takeNumber(data.data() + at + 4);
-        const size_t hash = takeHash(data.data() + at + 8);
-        const std::string_view line(data.data() + at + kRecordHead, length);
+    for (uint32_t index = 0; index < records.size(); ++index) {
+        const LineRecord& record = records[index];
         // The hash's low bits chose the partition: the table takes its high ones.
-        size_t slot = (hash * 0x9E3779B97F4A7C15ULL) >> (64 - bits) & mask;
-        bool seen = false;
+        size_t slot = (record.hash * 0x9E3779B97F4A7C15ULL) >> (64 - bits) & mask;
         for (; places[slot] != kEmptyPlace; slot = (slot + 1) & mask) {
-            const size_t other = places[slot];
-            if (takeHash(data.data() + other + 8) == hash &&
-                std::string_view(data.data() + other + kRecordHead, takeNumber(data.data() + other + 4)) ==
-                    line) {
-                seen = true;
+            const LineRecord& other = records[places[slot]];
+            if (other.hash == record.hash && other.length == record.length) {
                 break;
             }
         }
-        if (!seen) {
-            places[slot] = at;
-        } else if (number != kWritten) {
-            repeated[number] = true;
+        if (places[slot] == kEmptyPlace) {
+            places[slot] = index;
+        } else {
+            appendRecord(pairs.files[static_cast<size_t>(record.offset - pairs.start) >> pairs.shift],
+                         LinePair{record.offset, records[places[slot]].offset, record.length, record.size});
         }
-        at += kRecordHead + length;
     }
 }
 
@@ -191,84 +193,151 @@ void writeTaken(DistinctEntries& target, const std::string& line) {
     }
 }
 
-// Notes the size of the entry last written past the budget.
-void noteEntrySize(DistinctEntries& target) {
-    if (target.spilling && target.waiting > 0) {
-        char bytes[4];
-        std::memcpy(bytes, &target.entryBytes, sizeof bytes);
-        appendSpill(target.sizes, std::string_view(bytes, sizeof bytes));
+// Appends the record of the entry last written past the budget, now that
+// its size is known.
+void closeEntry(DistinctEntries& target) {
+    if (target.entryOpen) {
+        appendRecord(target.partitions[partitionOf(target.entryHash, 0)],
+                     LineRecord{target.entryHash, target.entryStart, target.entryLength, target.entryBytes});
+        target.entryOpen = false;
     }
     target.entryBytes = 0;
 }
 
-// From here on every entry is sorted out after the scan: the lines taken so
-// far move from the set to the partitions, where later entries meet them.
+// From here on every entry is sorted out after the scan; the set, no longer
+// grown, still drops the repeats of the lines it holds.
 void startSpilling(DistinctEntries& target) {
     target.spilling = true;
     target.spillStart = target.fileBytes;
-    bindSpillFile(target.sizes, spillName(target, "sizes"));
     for (size_t p = 0; p < target.partitions.size(); ++p) {
         bindSpillFile(target.partitions[p], spillName(target, "0_" + std::to_string(p)), kPartitionBuffer);
     }
+    target.heldMarks.assign(size_t{1} << kHeldMarkBits, false);
     for (const std::string& line : target.keys) {
-        const size_t hash = lineHash(line);
-        appendRecord(target.partitions[partitionOf(hash, 0)], kWritten, hash, line);
+        target.heldMarks[heldMarkOf(target.lineHash(line))] = true;
     }
-    target.keys.clear();
-    target.keys.rehash(0);
 }
 
-// Copies size bytes from the reader to the spill file.
-void copyBytes(SpillReader& from, SpillFile* to, uint32_t size) {
-    std::string block;
+// Reads the line of the given length at the offset of the file.
+void readLineAt(SpillReader& reader, int64_t offset, uint32_t length, std::string& line) {
+    seekSpill(reader, offset);
+    line.resize(length);
+    takeSpill(reader, line.data(), length);
+}
+
+// Copies size bytes from the reader to the spill file through the block.
+void copyBytes(SpillReader& from, SpillFile* to, int64_t size, std::string& block) {
     while (size > 0) {
-        const uint32_t count = std::min<uint32_t>(size, 65536);
+        const auto count = static_cast<size_t>(std::min<int64_t>(size, 65536));
         block.resize(count);
         takeSpill(from, block.data(), count);
         if (to != nullptr) {
             appendSpill(*to, block);
         }
-        size -= count;
+        size -= static_cast<int64_t>(count);
     }
 }
 
-// Takes the marked entries out of the file: it is cut back to the first of
-// them and the unmarked entries after it are written again.
-void dropRepeats(DistinctEntries& target, const std::vector<bool>& repeated) {
-    const std::string path = target.file.path;
-    // A file that could not be opened for appending was not written to.
-    if (fileSize(path) != target.fileBytes) {
+// A walk over the entries past the budget that takes the repeats out: up to
+// the first pair the entries stay where they are; from its entry on, the
+// file is read forward and the entries that stay are copied aside, to be
+// written again after the cut.
+struct RepeatWalk {
+    SpillReader from;
+    SpillReader earlier;
+    SpillFile kept;
+    int64_t cut = 0;
+    int64_t at = 0;  // the end of the entry last walked
+    bool cutting = false;
+    bool dropped = false;
+    std::string line;
+    std::string other;
+    std::string block;
+};
+
+// Whether an entry before the pair's later one has its line, when the pair's
+// lines differ though hash and length agree: every earlier line of that
+// hash and length is read back. Two different lines of one hash are rare.
+bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
+    const size_t hash = target.lineHash(walk.line);
+    SpillReader reader;
+    reader.file = &target.partitions[partitionOf(hash, 0)];
+    while (spillLeft(reader)) {
+        const auto record = takeRecord<LineRecord>(reader);
+        if (record.offset >= pair.offset) {
+            return false;
+        }
+        if (record.hash == hash && record.length == pair.length) {
+            readLineAt(walk.earlier, record.offset, record.length, walk.other);
+            if (walk.other == walk.line) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Drops the later entry of the pair when its line is the earlier one's and
+// copies it aside when not.
+void walkPair(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
+    if (!walk.cutting) {
+        walk.cutting = true;
+        walk.cut = pair.offset;
+        walk.at = pair.offset;
+        walk.from.next = pair.offset;
+    }
+    // The entries since the last pair's stay.
+    copyBytes(walk.from, &walk.kept, pair.offset - walk.at, walk.block);
+    walk.at = pair.offset + pair.size;
+    walk.line.resize(pair.length);
+    takeSpill(walk.from, walk.line.data(), pair.length);
+    readLineAt(walk.earlier, pair.earlier, pair.length, walk.other);
+    if (walk.line == walk.other || heldEarlier(target, pair, walk)) {
+        walk.dropped = true;
+        copyBytes(walk.from, nullptr, pair.size - pair.length, walk.block);
+    } else {
+        appendSpill(walk.kept, walk.line);
+        copyBytes(walk.from, &walk.kept, pair.size - pair.length, walk.block);
+    }
+}
+
+// Walks the pairs of the file in the order of their entries. The later
+// entries' places past the start agree in their bits above the shift; the
+// file is split by the bits below when too large to hold.
+void walkPairs(DistinctEntries& target, SpillFile& pairs, int64_t start, int shift, RepeatWalk& walk) {
+    if (static_cast<size_t>(pairs.written) > kPieceBudget && shift > 0) {
+        const int next = std::max(0, shift - kBitsPerLevel);
+        splitRecords<LinePair>(
+            target, pairs, "pairs" + std::to_string(next),
+            [start, next](const LinePair& pair) {
+                return (static_cast<size_t>(pair.offset - start) >> next) & (kPieces - 1);
+            },
+            [&](SpillFile& piece) { walkPairs(target, piece, start, next, walk); });
         return;
     }
-    SpillReader sizes;
-    sizes.file = &target.sizes;
-    int64_t cut = target.spillStart;
-    uint32_t number = 0;
-    for (; !repeated[number]; ++number) {
-        cut += readNumber(sizes);
+    if (pairs.written == 0) {
+        return;
     }
-    // The file as a spill file of its own size, read from the cut on.
-    SpillFile whole;
-    whole.path = path;
-    whole.written = target.fileBytes;
-    SpillReader from;
-    from.file = &whole;
-    from.next = cut;
-    SpillFile kept;
-    bindSpillFile(kept, spillName(target, "kept"));
-    for (; number < target.waiting; ++number) {
-        copyBytes(from, repeated[number] ? nullptr : &kept, readNumber(sizes));
+    std::vector<LinePair> list = readRecords<LinePair>(pairs);
+    std::sort(list.begin(), list.end(),
+              [](const LinePair& a, const LinePair& b) { return a.offset < b.offset; });
+    for (const LinePair& pair : list) {
+        walkPair(target, pair, walk);
     }
-    removeSpill(whole);
+}
+
+// Cuts the file back to the first pair's entry and writes again the
+// entries after it that stay.
+void writeKept(const std::string& path, RepeatWalk& walk) {
     int handle = -1;
     uint16_t result = openFileHandle(path, OpenMode::append, handle);
     if (result == 0) {
-        result = truncateFileHandle(handle, cut);
+        result = truncateFileHandle(handle, walk.cut);
     }
     SpillReader back;
-    back.file = &kept;
+    back.file = &walk.kept;
     std::string block;
-    for (int64_t left = kept.written; result == 0 && left > 0;) {
+    for (int64_t left = walk.kept.written; result == 0 && left > 0;) {
         block.resize(static_cast<size_t>(std::min<int64_t>(left, 65536)));
         takeSpill(back, block.data(), block.size());
         result = writeFileHandle(handle, block.data(), block.size());
@@ -277,10 +346,54 @@ void dropRepeats(DistinctEntries& target, const std::vector<bool>& repeated) {
     if (handle >= 0) {
         closeFileHandle(handle);
     }
-    removeSpill(kept);
     if (result != 0) {
         runTimeError(result);
     }
+}
+
+// Takes the entries past the budget whose first line an earlier one had
+// out of the file.
+void sortOutRepeats(DistinctEntries& target) {
+    // A file that could not be opened for appending was not written to.
+    if (fileSize(target.file.path) != target.fileBytes) {
+        return;
+    }
+    PairFiles pairs;
+    pairs.start = target.spillStart;
+    pairs.shift = std::max(
+        0, static_cast<int>(std::bit_width(static_cast<uint64_t>(target.fileBytes - target.spillStart))) -
+               kBitsPerLevel);
+    for (size_t p = 0; p < pairs.files.size(); ++p) {
+        bindSpillFile(pairs.files[p], spillName(target, "pairs_" + std::to_string(p)), kPartitionBuffer);
+    }
+    for (SpillFile& part : target.partitions) {
+        releaseSpillBuffer(part);
+    }
+    for (SpillFile& part : target.partitions) {
+        pairRecords(target, part, 0, pairs);
+    }
+    for (SpillFile& file : pairs.files) {
+        releaseSpillBuffer(file);
+    }
+    // The file as a spill file of its own size.
+    SpillFile whole;
+    whole.path = target.file.path;
+    whole.written = target.fileBytes;
+    RepeatWalk walk;
+    walk.from.file = &whole;
+    walk.earlier.file = &whole;
+    bindSpillFile(walk.kept, spillName(target, "kept"));
+    for (SpillFile& file : pairs.files) {
+        walkPairs(target, file, pairs.start, pairs.shift, walk);
+        removeSpill(file);
+    }
+    if (walk.dropped) {
+        copyBytes(walk.from, &walk.kept, target.fileBytes - walk.at, walk.block);
+        removeSpill(whole);
+        writeKept(whole.path, walk);
+    }
+    removeSpill(whole);
+    removeSpill(walk.kept);
 }
 
 }  // namespace
@@ -300,11 +413,19 @@ void prepareEntries(DistinctEntries& target, const std::string& path) {
 
 bool startEntry(DistinctEntries& target, const std::string& line) {
     if (target.spilling) {
-        noteEntrySize(target);
-        const size_t hash = lineHash(line);
-        appendRecord(target.partitions[partitionOf(hash, 0)], target.waiting, hash, line);
-        ++target.waiting;
+        const size_t hash = target.lineHash(line);
+        if (target.heldMarks[heldMarkOf(hash)] && target.keys.contains(line)) {
+            return false;
+        }
+        closeEntry(target);
+        const int64_t offset = target.fileBytes;
         writeTaken(target, line);
+        if (target.fileBytes != offset) {
+            target.entryOpen = true;
+            target.entryHash = hash;
+            target.entryStart = offset;
+            target.entryLength = static_cast<uint32_t>(line.size());
+        }
         return true;
     }
     if (target.keys.contains(line)) {
@@ -326,19 +447,20 @@ void addToEntry(DistinctEntries& target, const std::string& line) {
 
 void finishEntries(DistinctEntries& target) {
     closeFile(target.file);
+    target.keys.clear();
+    target.keys.rehash(0);
+    target.heldMarks.clear();
+    target.heldMarks.shrink_to_fit();
     if (target.spilling) {
-        noteEntrySize(target);
-        std::vector<bool> repeated(target.waiting, false);
+        closeEntry(target);
+        sortOutRepeats(target);
         for (SpillFile& part : target.partitions) {
-            markRepeats(target, part, 0, repeated);
             removeSpill(part);
         }
-        if (std::find(repeated.begin(), repeated.end(), true) != repeated.end()) {
-            dropRepeats(target, repeated);
-        }
-        removeSpill(target.sizes);
     }
-    target.keys.clear();
     target.spilling = false;
-    target.waiting = 0;
+}
+
+size_t hashLine(std::string_view line) {
+    return std::hash<std::string_view>{}(line);
 }

@@ -1,33 +1,46 @@
 // A temporary file of the pre-scan that takes each entry once, by its first
 // line, in the order the capture shows them, in bounded memory: an exact
 // set of the first lines up to a fixed budget; past it, every further entry
-// is written and noted in spill files, and the repeats among them are taken
-// out again after the scan.
+// not in the set is written and noted in spill files, and the repeats among
+// them are taken out again after the scan.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "console/spill_file.h"
 #include "console/text_file.h"
 
 inline constexpr size_t kSpillPartitions = 64;
 
+// The hash by which first lines are sorted out past the set's budget.
+size_t hashLine(std::string_view line);
+
 struct DistinctEntries {
     TextFile file;
     bool exists = false;
     std::unordered_set<std::string> keys;
     size_t keyBytes = 0;
-    int64_t fileBytes = 0;  // size of the file with all written to it
-    // Past the budget: the entries written since, by number, their sizes,
-    // and their first lines spread over the partitions by hash.
+    int64_t fileBytes = 0;                            // size of the file with all written to it
+    size_t (*lineHash)(std::string_view) = hashLine;  // a test may make lines collide
+    // Past the budget: a record of each entry written since (its first
+    // line's hash and length, its place and size), spread over the
+    // partitions by hash.
     bool spilling = false;
     int64_t spillStart = 0;
-    uint32_t waiting = 0;
+    // A mark for each line of the set by the top bits of its hash: a line
+    // whose mark is not set is not in the set, which is then not asked.
+    std::vector<bool> heldMarks;
+    // The entry last written past the budget, whose record waits for its size.
+    bool entryOpen = false;
+    size_t entryHash = 0;
+    int64_t entryStart = 0;
+    uint32_t entryLength = 0;
     uint32_t entryBytes = 0;
-    SpillFile sizes;
     std::array<SpillFile, kSpillPartitions> partitions;
 };
 

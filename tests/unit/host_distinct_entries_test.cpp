@@ -14,10 +14,13 @@
 namespace {
 
 // Feeds count entries, the n-th headed by head(n) with one continuation
-// line; gives what a set of every head lets through.
+// line, under the given hash of first lines; gives what a set of every head
+// lets through.
 template <typename Head>
-std::string feed(const std::string& path, size_t count, Head head) {
+std::string feed(const std::string& path, size_t count, Head head,
+                 size_t (*hash)(std::string_view) = hashLine) {
     DistinctEntries entries;
+    entries.lineHash = hash;
     prepareEntries(entries, path);
     std::unordered_set<std::string> seen;
     std::string expected;
@@ -52,14 +55,50 @@ TEST(DistinctEntries, RepeatsBeforeAndAfterTheBudgetAreDropped) {
     EXPECT_EQ(dir.read("GATHER.$$$"), expected);
 }
 
-// Enough lines that the partitions outgrow their budget and are split.
+// Enough lines that the partitions outgrow their budget and are split; a
+// hash whose low bits are all zero puts every line in one first partition.
 TEST(DistinctEntries, SplitPartitionsStillMeetTheirRepeats) {
     ScratchDirectory dir("distinct");
     const std::string path = dir.path + "/GATHER.$$$";
     const std::string filler(100, 'x');
-    const std::string expected = feed(path, 320000, [&filler](size_t n) {
+    const auto head = [&filler](size_t n) {
         const size_t key = n % 4 == 0 ? n / 9 : n;
         return std::to_string(key) + filler;
+    };
+    const std::string expected =
+        feed(path, 320000, head, [](std::string_view line) { return hashLine(line) << 6; });
+    EXPECT_EQ(dir.read("GATHER.$$$"), expected);
+}
+
+// Different lines of one hash and length all stay, each once, whether or
+// not the first line of that hash is theirs: past the set's budget "C10" to
+// "C99" share a hash and come again and again, among lines of their own
+// hashes, which repeat too.
+TEST(DistinctEntries, DifferentLinesOfOneHashAllStay) {
+    ScratchDirectory dir("distinct");
+    const std::string path = dir.path + "/GATHER.$$$";
+    const std::string expected = feed(
+        path, 12000,
+        [](size_t n) {
+            std::string line = n % 3 == 0 && n >= 4000 ? "C" : "line ";
+            line += std::to_string(line == "C" ? 10 + (n / 3) * 7 % 90 : (n < 8000 ? n : n - 4000));
+            return line;
+        },
+        [](std::string_view line) { return line.starts_with("C") ? size_t{42} : hashLine(line); });
+    EXPECT_EQ(dir.read("GATHER.$$$"), expected);
+}
+
+// A capture that shows its chat again: the second half repeats the first
+// in order, with a new line now and then, so that nearly every entry of it
+// has an earlier twin and the twins of one stretch of entries are too many
+// to hold at once.
+TEST(DistinctEntries, AChatShownAgainLeavesOnlyItsNewLines) {
+    ScratchDirectory dir("distinct");
+    const std::string path = dir.path + "/GATHER.$$$";
+    constexpr size_t kHalf = 300000;
+    const std::string expected = feed(path, 2 * kHalf, [](size_t n) {
+        const size_t key = n < kHalf || n % 10 == 0 ? n : n - kHalf;
+        return "AB" + std::to_string(key);
     });
     EXPECT_EQ(dir.read("GATHER.$$$"), expected);
 }
