@@ -480,7 +480,7 @@ int64_t captureLineStart() {
     return lastCaptureLineStart;
 }
 
-size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, char second) {
+size_t passCaptureLines(const LineStarts& keptStarts, char first, char second) {
     if (!captureLog.reading || captureLog.sawEndMark) {
         return 0;
     }
@@ -489,7 +489,9 @@ size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, cha
     size_t at = captureLog.position;
     size_t passed = 0;
     ByteWatch watch{first, second};
-    while (at < size && !keptStarts[static_cast<uint8_t>(data[at])]) {
+    // The line's second byte, or its line end, is at hand whenever the line
+    // can be passed; one at the buffer's end stops the pass in any case.
+    while (at + 1 < size && !keptStarts.begins(data + at)) {
         bool stopMark = false;
         const size_t stop = findLineEnd<true>(data, at, size, stopMark, watch);
         if (stop + 1 >= size || data[stop] == '\x1a' || watch.held) {
@@ -509,14 +511,14 @@ size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, cha
     return passed;
 }
 
-bool takePlainCaptureLine(const std::array<bool, 256>& keptStarts, std::string_view& line) {
+bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line) {
     if (!captureLog.reading || captureLog.sawEndMark) {
         return false;
     }
     const char* data = captureLog.buffer.data();
     const size_t size = captureLog.buffer.size();
     const size_t at = captureLog.position;
-    if (at >= size || keptStarts[static_cast<uint8_t>(data[at])]) {
+    if (at + 1 >= size || keptStarts.begins(data + at)) {
         return false;
     }
     bool stopMark = false;

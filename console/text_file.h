@@ -83,6 +83,40 @@ void reportInputError(IoResult result);
 
 // The capture log being replayed.
 extern TextFile captureLog;
+// The first two bytes of the texts a scan tests line starts against, as
+// marks of all 65536 pairs: a line whose first two bytes (or its first and
+// its line end) begin none of them can start with none, and a scan passes
+// it by. Most lines of Japanese text share their first byte with some text.
+class LineStarts {
+  public:
+    constexpr void mark(std::string_view text) {
+        if (text.empty()) {
+            return;
+        }
+        const auto first = static_cast<uint8_t>(text[0]);
+        if (text.size() == 1) {
+            for (unsigned second = 0; second < 256; ++second) {
+                set(first, static_cast<uint8_t>(second));
+            }
+        } else {
+            set(first, static_cast<uint8_t>(text[1]));
+        }
+    }
+    // Whether the bytes at data[0] and data[1] begin a marked text.
+    [[nodiscard]] bool begins(const char* data) const {
+        const size_t pair =
+            static_cast<size_t>(static_cast<uint8_t>(data[0])) << 8 | static_cast<uint8_t>(data[1]);
+        return ((marks_[pair / 64] >> (pair % 64)) & 1U) != 0;
+    }
+
+  private:
+    constexpr void set(uint8_t first, uint8_t second) {
+        const size_t pair = static_cast<size_t>(first) << 8 | second;
+        marks_[pair / 64] |= uint64_t{1} << (pair % 64);
+    }
+    std::array<uint64_t, 1024> marks_{};
+};
+
 // Next capture line, passing over the host's own page prompts.
 void readCaptureLine(std::string& line);
 // The same from another reading of a capture log.
@@ -97,16 +131,16 @@ bool readCaptureLineHolding(std::string& line, char first, char second);
 
 // Passes over the capture lines a scan has no use for, each as one read of
 // readCaptureLine would take it, without copying them: those that stand
-// whole in the read buffer, begin with no byte marked in keptStarts, hold
+// whole in the read buffer, begin with no text marked in keptStarts, hold
 // neither first nor second and are no page prompt. It stops before the
 // first other line and before the last line of the buffer; returns the
 // number of lines passed.
-size_t passCaptureLines(const std::array<bool, 256>& keptStarts, char first, char second);
+size_t passCaptureLines(const LineStarts& keptStarts, char first, char second);
 // The next capture line as readCaptureLine would give it, seen where it
 // stands in the read buffer, when it is whole there, is not the buffer's
-// last line, begins with no byte marked in keptStarts and is no page prompt;
+// last line, begins with no text marked in keptStarts and is no page prompt;
 // false, with nothing read, otherwise. The view lasts until the next read.
-bool takePlainCaptureLine(const std::array<bool, 256>& keptStarts, std::string_view& line);
+bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line);
 // Reads all lines of a file (for small files); false when it cannot be opened.
 bool readAllLines(const std::string& path, std::vector<std::string>& lines);
 // Deletes the file when it exists (a failed delete is a run-time error).

@@ -80,7 +80,7 @@ bool readCaptureLineCountedHolding(char first, char second) {
     return held;
 }
 
-void passCaptureLinesCounted(const std::array<bool, 256>& keptStarts, char first, char second) {
+void passCaptureLinesCounted(const LineStarts& keptStarts, char first, char second) {
     for (size_t n = passCaptureLines(keptStarts, first, second); n > 0; --n) {
         countLine();
     }

@@ -35,7 +35,7 @@ void readCaptureLineCounted();
 bool readCaptureLineCountedHolding(char first, char second);
 // Passes over the lines a pre-scan loop has no use for, counted as reads
 // (see passCaptureLines).
-void passCaptureLinesCounted(const std::array<bool, 256>& keptStarts, char first, char second);
+void passCaptureLinesCounted(const LineStarts& keptStarts, char first, char second);
 void returnToStartPosition();
 void showBoardList();
 // The board number or name on entry, "#" + the board number on success.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text_file.h"
 #include "host/connection.h"
 
 namespace {
@@ -99,10 +100,10 @@ const std::array<std::vector<const PromptRow*>, 256> kRowsByFirstByte = [] {
     return rows;
 }();
 
-const std::array<bool, 256> kPromptStarts = [] {
-    std::array<bool, 256> starts{};
+constexpr LineStarts kPromptStarts = [] {
+    LineStarts starts;
     for (const PromptRow& row : kPromptRows) {
-        starts[static_cast<unsigned char>(row.start[0])] = true;
+        starts.mark(row.start);
     }
     return starts;
 }();
@@ -117,7 +118,7 @@ bool isHostPromptLine(const std::string& line) {
     return std::ranges::any_of(rows, [&line](const PromptRow* row) { return matchesRow(line, *row); });
 }
 
-const std::array<bool, 256>& hostPromptStarts() {
+const LineStarts& hostPromptStarts() {
     return kPromptStarts;
 }
 

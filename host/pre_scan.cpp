@@ -37,24 +37,24 @@ static_assert(kSearchEnd.starts_with(kSearchWord) && kSearching.starts_with(kSea
 constexpr std::string_view kNoNewMessages = "新しい ﾒｯｾｰｼﾞはありません";
 constexpr size_t kNoNewMessagesAnchor = 7;
 
-// Marks the first byte of each text.
+// Marks the start of each text.
 template <size_t N>
-void markFirstBytes(std::array<bool, 256>& marks, const std::array<std::string_view, N>& texts) {
+constexpr void markStarts(LineStarts& starts, const std::array<std::string_view, N>& texts) {
     for (std::string_view text : texts) {
-        marks[static_cast<uint8_t>(text.front())] = true;
+        starts.mark(text);
     }
 }
 
-// The first bytes of every text the pre-scan tests line starts against: a
-// line that begins with none of them can only be the logout question, so
-// most lines skip the list of start tests.
-const std::array<bool, 256> kStartBytes = [] {
-    std::array<bool, 256> marks{};
-    markFirstBytes(marks, kNewMailStarts);
-    markFirstBytes(marks, std::array{kChatIdStart});
-    markFirstBytes(marks, kGatherTitles);
-    markFirstBytes(marks, kNewsHeadingStarts);
-    return marks;
+// The starts of every text the pre-scan tests line starts against: a line
+// that begins with none of them can only be the logout question, so most
+// lines skip the list of start tests.
+constexpr LineStarts kStarts = [] {
+    LineStarts starts;
+    markStarts(starts, kNewMailStarts);
+    markStarts(starts, std::array{kChatIdStart});
+    markStarts(starts, kGatherTitles);
+    markStarts(starts, kNewsHeadingStarts);
+    return starts;
 }();
 
 bool isNewMailLine(const std::string& line) {
@@ -137,7 +137,7 @@ void extractLastWords(DistinctEntries& lastWords) {
 // and stripped of the blank and the "･" run that led up to it.
 void extractBoards(DistinctEntries& boards) {
     const std::string& line = connection.currentLine;
-    constexpr std::array<bool, 256> kAnyStart{};
+    constexpr LineStarts kAnyStart;
     for (;;) {
         // A line with neither anchor byte holds none of the three texts: it
         // is neither the end of the search nor a board line with a marker,
@@ -180,9 +180,10 @@ void preScanCapture() {
     const std::string& line = connection.currentLine;
     while (!captureAtEnd()) {
         // The lines that can be nothing below are passed over unread.
-        passCaptureLinesCounted(kStartBytes, kLogoutQuestion[kLogoutAnchor], kLogoutQuestion[kLogoutAnchor]);
+        passCaptureLinesCounted(kStarts, kLogoutQuestion[kLogoutAnchor], kLogoutQuestion[kLogoutAnchor]);
         readCaptureLineCounted();
-        if (line.empty() || !kStartBytes[static_cast<uint8_t>(line[0])]) {
+        // The string's closing NUL stands for the second byte of a line of one.
+        if (line.empty() || !kStarts.begins(line.data())) {
             if (asksLogout(line)) {
                 connection.logoutPrompt = true;
                 extractLastWords(lastWords);

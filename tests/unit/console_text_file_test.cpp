@@ -337,6 +337,26 @@ TEST(CaptureLine, TellsWhetherTheLineHoldsAWatchedByte) {
     EXPECT_EQ(got, expected);
 }
 
+// A line's first two bytes tell whether it may begin with a marked text (a
+// line that begins with a text's first double-byte character may); a text
+// of one byte marks every line that begins with it.
+TEST(LineStarts, MarkTheFirstTwoBytesOfEachText) {
+    LineStarts starts;
+    starts.mark("NEWS");
+    starts.mark("未読 :");
+    starts.mark("X");
+    struct Case {
+        const char* line;
+        bool begins;
+    } const cases[] = {
+        {"NEWS", true}, {"NEXT", true},  {"NO", false}, {"N\r\n", false}, {"来る", false},
+        {"未来", true}, {"X\r\n", true}, {"Xy", true},  {"\r\n", false},  {"ONE", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(starts.begins(c.line), c.begins) << c.line;
+    }
+}
+
 TEST(CaptureLine, AFailedOpenIsReportedOnceNamingTheCaptureLog) {
     run = RunConfig{};
     run.captureLogPath = "LOG\\GONE.LOG";
