@@ -29,7 +29,8 @@ struct Store {
     int count = 0;
     int64_t newestStart = 0;  // offset in the capture of the newest message
     uint32_t newestLines = 0;
-    std::string newest;  // its lines while they fit the budget
+    std::string newest;       // its lines while they fit the budget
+    std::string newestShown;  // the same as the reader shows them
     bool newestHeld = true;
     std::string quote;  // the quote string the lines are kept with
 };
@@ -88,6 +89,14 @@ void splitLines(std::string_view bytes, std::string& partial, const Take& take) 
         }
         bytes.remove_prefix(end + 2);
     }
+}
+
+// A kept line (the quote string and the text) as a text file read gives it,
+// cut to 255 bytes, without its first dropFront bytes.
+std::string_view cutLine(std::string_view whole, size_t dropFront) {
+    const size_t cut = std::min(whole.size(), kMaxReadLine);
+    const size_t from = std::min(dropFront, cut);
+    return whole.substr(from, cut - from);
 }
 
 // Appends a line as the store keeps it: the quote string, the text, CR LF.
@@ -166,22 +175,29 @@ void startMessage(int64_t captureOffset) {
     store.newestStart = captureOffset;
     store.newestLines = 0;
     store.newest.clear();
+    store.newestShown.clear();
     store.newestHeld = true;
 }
 
 void addMessageLine(std::string_view quote, std::string_view text) {
-    if (quote != store.quote) {
+    // Every line of a scan comes with the same quote string.
+    if (store.newestLines++ == 0 && quote != store.quote) {
         store.quote.assign(quote);
     }
-    ++store.newestLines;
     if (!store.newestHeld) {
         return;
     }
+    const size_t kept = quote.size() + text.size();
     appendKept(store.newest, quote, text);
+    const std::string_view whole =
+        std::string_view(store.newest).substr(store.newest.size() - kept - 2, kept);
+    store.newestShown.append(cutLine(whole, quote.size()));
+    store.newestShown += '\n';
     if (store.newest.size() > kNewestBudget) {
         // Too long to hold: the reader reads this one from the capture.
         store.newestHeld = false;
         store.newest.clear();
+        store.newestShown.clear();
     }
 }
 
@@ -193,11 +209,15 @@ bool forEachMessageLine(int n, size_t dropFront, const std::function<void(std::s
     if (n < 1 || n > store.count) {
         return false;
     }
-    eachLine(n, [&](std::string_view whole) {
-        const size_t cut = std::min(whole.size(), kMaxReadLine);
-        const size_t from = std::min(dropFront, cut);
-        take(whole.substr(from, cut - from));
-    });
+    eachLine(n, [&](std::string_view whole) { take(cutLine(whole, dropFront)); });
+    return true;
+}
+
+bool newestLinesShown(int n, size_t dropFront, std::string_view& lines) {
+    if (n < 1 || n != store.count || !store.newestHeld || dropFront != store.quote.size()) {
+        return false;
+    }
+    lines = store.newestShown;
     return true;
 }
 

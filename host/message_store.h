@@ -25,5 +25,10 @@ int keptMessages();
 // file read gives it (cut to 255 bytes), without its first dropFront bytes
 // (the quote string's length). False when there is no message n.
 bool forEachMessageLine(int n, size_t dropFront, const std::function<void(std::string_view)>& take);
+// The lines of message n as forEachMessageLine gives them, each ended by
+// "\n", when n is the newest message, held in memory, and dropFront the
+// length of its quote string; false otherwise. The view lasts until the
+// next line is kept.
+bool newestLinesShown(int n, size_t dropFront, std::string_view& lines);
 // Message n whole, each line with CR LF; false when there is no message n.
 bool messageText(int n, std::string& text);

@@ -55,10 +55,8 @@ bool displayMessage(int n) {
     }
     std::array<std::string, 6> header;
     size_t count = 0;
-    // The lines go to the pager a block at a time.
-    static std::string lines;
-    lines.clear();
-    bool shown = eachMessageLine(n, [&](std::string_view line) {
+    // Each line in turn, for the header and the screen's start.
+    auto look = [&](std::string_view line) {
         if (count == 0) {
             message.isMail = isMailHeading(std::string(line));
             startScreen(message.isMail);
@@ -67,14 +65,32 @@ bool displayMessage(int n) {
             header[count] = line;
         }
         ++count;
-        lines.append(line);
-        lines += '\n';
-        if (lines.size() >= kLinesBlock) {
-            printLines(lines);
-            lines.clear();
+    };
+    bool shown = true;
+    if (std::string_view held; newestLinesShown(n, run.quoteString.size(), held)) {
+        // The message just captured: its lines are at hand as shown, and
+        // only the header's are looked at one by one.
+        for (std::string_view rest = held; !rest.empty() && count < header.size();) {
+            const size_t end = rest.find('\n');
+            look(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
         }
-    });
-    printLines(lines);
+        printLines(held);
+    } else {
+        // The lines go to the pager a block at a time.
+        static std::string lines;
+        lines.clear();
+        shown = eachMessageLine(n, [&](std::string_view line) {
+            look(line);
+            lines.append(line);
+            lines += '\n';
+            if (lines.size() >= kLinesBlock) {
+                printLines(lines);
+                lines.clear();
+            }
+        });
+        printLines(lines);
+    }
     if (!shown) {
         return false;
     }

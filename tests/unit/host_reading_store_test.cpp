@@ -113,6 +113,33 @@ TEST_F(MessageStore, OlderMessagesComeBackAfterTheCaptureIsRemoved) {
     EXPECT_EQ(linesOf(1), asRead({"Read subjects: 1", "一通目"}));
 }
 
+// The newest message as shown is its lines as read without the quote
+// string, a line longer than 255 bytes with the quote cut as a read cuts
+// it; an older message, another length to drop or one too long to hold has
+// none.
+TEST_F(MessageStore, TheNewestIsAtHandAsShown) {
+    const std::vector<std::string> newest = {"Read subjects: 2", "", std::string(300, 'z'), "最後"};
+    keep({{"Read subjects: 1"}, newest});
+    std::string shown;
+    ASSERT_TRUE(forEachMessageLine(2, 3, [&shown](std::string_view line) {
+        shown.append(line);
+        shown += '\n';
+    }));
+    std::string_view lines;
+    ASSERT_TRUE(newestLinesShown(2, 3, lines));
+    EXPECT_TRUE(sameBytes(std::string(lines), shown));
+    EXPECT_EQ(lines.substr(0, 18), "Read subjects: 2\n\n");
+    EXPECT_FALSE(newestLinesShown(1, 3, lines));
+    EXPECT_FALSE(newestLinesShown(2, 0, lines));
+    std::vector<std::string> huge;
+    for (int n = 0; n < 6000; ++n) {
+        huge.push_back(std::to_string(n) + std::string(60, 'y'));
+    }
+    keep({huge});
+    EXPECT_EQ(keptMessages(), 3);
+    EXPECT_FALSE(newestLinesShown(3, 3, lines));
+}
+
 TEST_F(MessageStore, NewestTooLongForMemoryIsReadBackWhole) {
     std::vector<std::string> huge;
     for (int n = 0; n < 6000; ++n) {
