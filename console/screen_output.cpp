@@ -23,6 +23,14 @@ constexpr size_t kSequenceLimit = 32;
 
 ScreenFilter screenFilter;
 
+// The last short text that needed the byte by byte way and what it showed.
+constexpr size_t kRememberedLimit = 1024;
+struct Filtered {
+    std::string text;
+    std::string shown;
+};
+Filtered lastFiltered;
+
 constexpr bool isLeadByte(uint8_t c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
@@ -312,16 +320,28 @@ void writeShown(std::string_view shown) {
 // written without a copy; the buffer for the others is kept from write to
 // write.
 void writeToScreen(std::string_view text) {
-    const size_t passing = screenFilter.state == State::text ? passingEnd(text, 0) : 0;
+    const bool plain = screenFilter.state == State::text;
+    const size_t passing = plain ? passingEnd(text, 0) : 0;
     if (passing == text.size()) {
         if (!text.empty()) {
             writeShown(text);
         }
         return;
     }
+    // A short text that went from plain text to plain text shows the same
+    // the next time: the reader's prompt, full of colours, is written
+    // before every message (and the message, longer, between them).
+    if (plain && text == lastFiltered.text) {
+        writeShown(lastFiltered.shown);
+        return;
+    }
     static std::string shown;
     shown.assign(text.substr(0, passing));
     filterFrom(screenFilter, text, passing, shown);
+    if (plain && screenFilter.state == State::text && text.size() <= kRememberedLimit) {
+        lastFiltered.text.assign(text);
+        lastFiltered.shown.assign(shown);
+    }
     if (!shown.empty()) {
         writeShown(shown);
     }
@@ -342,5 +362,6 @@ ScreenFilter screenFilterForEnvironment() {
 
 void startScreenOutput() {
     screenFilter = screenFilterForEnvironment();
+    lastFiltered = Filtered{};
     setConsoleOutputStage(writeToScreen);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/screen_output.h"
 #include "platform/platform.h"
@@ -116,6 +117,32 @@ TEST(ScreenFilter, SameWholeAsOneByteAtATime) {
             ASSERT_EQ(whole.lead, single.lead) << "case " << n;
         }
     }
+}
+
+// Through the output stage a text written again shows again as it did,
+// also after a write that left a sequence open: what the screen gets is
+// what the filter makes of all the writes in one.
+TEST(ScreenFilter, TheStageShowsARepeatedTextAsTheFirstTime) {
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("NO_COLOR");
+    forgetConsoleCharacterSet();
+    startScreenOutput();
+    const std::string prompt = "\x1b[36m[RET]\x1b[m:\x1b[32m次読 \x1b]0;t\x07\x1b[6n>";
+    const std::vector<std::string> writes = {prompt, prompt, "\x1b[3", prompt, "\n", prompt, "\x83", prompt};
+    consoleFlush();
+    ::testing::internal::CaptureStdout();
+    for (const std::string& text : writes) {
+        consoleWrite(text);
+    }
+    consoleFlush();
+    const std::string screen = ::testing::internal::GetCapturedStdout();
+    setConsoleOutputStage(nullptr);
+    std::string all;
+    for (const std::string& text : writes) {
+        all += text;
+    }
+    EXPECT_TRUE(sameBytes(screen, filtered(screenFilterForEnvironment(), all)));
 }
 
 TEST(ScreenFilter, NoColourDropsSgrAndDumbDropsEveryEscape) {
