@@ -32,10 +32,10 @@ namespace {
 constexpr size_t kSetBudget = size_t{256} * 1024;
 constexpr size_t kLineCost = 64;
 // A partition or a file of pairs larger than this is split before it is read.
-constexpr size_t kPieceBudget = size_t{512} * 1024;
+constexpr size_t kPieceBudget = size_t{256} * 1024;
 constexpr size_t kPartitionBuffer = 8192;
 constexpr int kHeldMarkBits = 18;
-constexpr int kBitsPerLevel = 4;
+constexpr int kBitsPerLevel = 5;
 constexpr int kDeepestLevel = 60 / kBitsPerLevel;
 constexpr size_t kPieces = size_t{1} << kBitsPerLevel;
 static_assert(kPieces == kSpillPartitions);

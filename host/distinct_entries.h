@@ -15,7 +15,7 @@
 #include "console/spill_file.h"
 #include "console/text_file.h"
 
-inline constexpr size_t kSpillPartitions = 16;
+inline constexpr size_t kSpillPartitions = 32;
 
 // The hash by which first lines are sorted out past the set's budget.
 size_t hashLine(std::string_view line);
