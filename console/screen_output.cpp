@@ -23,13 +23,34 @@ constexpr size_t kSequenceLimit = 32;
 
 ScreenFilter screenFilter;
 
-// The last short text that needed the byte by byte way and what it showed.
+// The last few short texts that needed the byte by byte way and what each
+// showed, the oldest given up first.
 constexpr size_t kRememberedLimit = 1024;
 struct Filtered {
     std::string text;
     std::string shown;
 };
-Filtered lastFiltered;
+struct RecentTexts {
+    std::array<Filtered, 4> texts;
+    size_t next = 0;
+};
+RecentTexts recent;
+
+const Filtered* recentlyFiltered(std::string_view text) {
+    for (const Filtered& known : recent.texts) {
+        if (!known.text.empty() && known.text == text) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+void rememberFiltered(std::string_view text, const std::string& shown) {
+    Filtered& kept = recent.texts[recent.next];
+    recent.next = (recent.next + 1) % recent.texts.size();
+    kept.text.assign(text);
+    kept.shown.assign(shown);
+}
 
 constexpr bool isLeadByte(uint8_t c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
@@ -331,16 +352,15 @@ void writeToScreen(std::string_view text) {
     // A short text that went from plain text to plain text shows the same
     // the next time: the reader's prompt, full of colours, is written
     // before every message (and the message, longer, between them).
-    if (plain && text == lastFiltered.text) {
-        writeShown(lastFiltered.shown);
+    if (const Filtered* known = plain ? recentlyFiltered(text) : nullptr; known != nullptr) {
+        writeShown(known->shown);
         return;
     }
     static std::string shown;
     shown.assign(text.substr(0, passing));
     filterFrom(screenFilter, text, passing, shown);
     if (plain && screenFilter.state == State::text && text.size() <= kRememberedLimit) {
-        lastFiltered.text.assign(text);
-        lastFiltered.shown.assign(shown);
+        rememberFiltered(text, shown);
     }
     if (!shown.empty()) {
         writeShown(shown);
@@ -362,6 +382,6 @@ ScreenFilter screenFilterForEnvironment() {
 
 void startScreenOutput() {
     screenFilter = screenFilterForEnvironment();
-    lastFiltered = Filtered{};
+    recent = RecentTexts{};
     setConsoleOutputStage(writeToScreen);
 }

@@ -129,7 +129,8 @@ TEST(ScreenFilter, TheStageShowsARepeatedTextAsTheFirstTime) {
     forgetConsoleCharacterSet();
     startScreenOutput();
     const std::string prompt = "\x1b[36m[RET]\x1b[m:\x1b[32m次読 \x1b]0;t\x07\x1b[6n>";
-    const std::vector<std::string> writes = {prompt, prompt, "\x1b[3", prompt, "\n", prompt, "\x83", prompt};
+    const std::vector<std::string> writes = {prompt, "\x1b[2J", prompt, "\x1b[3",  prompt, "\n",
+                                             prompt, "\x83",    prompt, "\x1b[2J", prompt};
     consoleFlush();
     ::testing::internal::CaptureStdout();
     for (const std::string& text : writes) {
