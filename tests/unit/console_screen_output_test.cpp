@@ -2,7 +2,9 @@
 // NO_COLOR and TERM=dumb, the same whichever way the bytes are split over
 // writes; and the locale's character set both ways.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <random>
@@ -221,6 +223,72 @@ TEST_F(ConsoleCharacterSetTest, Utf8IsConvertedBothWays) {
                                 refused),
               "ab");
     EXPECT_TRUE(refused);
+}
+
+// What iconv makes of the text, each sequence it refuses as "?", one byte
+// passed over: the way the console's conversion must agree with.
+std::string convertedByIconv(const char* to, const std::string& text) {
+    iconv_t converter = iconv_open(to, "CP932");
+    std::string result;
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    while (inLeft > 0) {
+        char buffer[256];
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+        result.append(buffer, static_cast<size_t>(out - buffer));
+        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+            result += "?";
+            ++in;
+            --inLeft;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(converter);
+    return result;
+}
+
+// Every byte and every pair of a lead byte with any byte, and random texts
+// of lead, trail, kana, ASCII and refused bytes, come to the console as
+// iconv makes them.
+TEST_F(ConsoleCharacterSetTest, ConsoleTextIsWhatIconvMakesOfIt) {
+    struct Set {
+        const char* locale;
+        const char* iconvName;
+    } const sets[] = {{"C.UTF-8", "UTF-8"}, {"ja_JP.eucJP", "EUC-JP"}};
+    for (const Set& set : sets) {
+        if (!useLocale(set.locale)) {
+            continue;
+        }
+        std::string every;
+        for (int first = 0; first < 256; ++first) {
+            every += static_cast<char>(first);
+            every += "A";
+            for (int second = 0; second < 256; ++second) {
+                if ((first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC)) {
+                    every += static_cast<char>(first);
+                    every += static_cast<char>(second);
+                    every += "\n";
+                }
+            }
+        }
+        EXPECT_EQ(shiftJisToConsole(every), convertedByIconv(set.iconvName, every)) << set.locale;
+        const std::string alphabet(
+            "\x81\x82\x88\x9f\xe0\xea\xfc\x40\x7e\x7f\x80\xa0\xa1\xdf\xfd\xff\x00"
+            "a \x1b",
+            20);
+        std::mt19937 random(20261220);
+        std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+        for (int n = 0; n < 2000; ++n) {
+            std::string text;
+            for (int i = 0; i < 12; ++i) {
+                text += alphabet[pick(random)];
+            }
+            ASSERT_EQ(shiftJisToConsole(text), convertedByIconv(set.iconvName, text))
+                << set.locale << " " << n;
+        }
+    }
 }
 
 TEST_F(ConsoleCharacterSetTest, EucJpIsConvertedBothWays) {
