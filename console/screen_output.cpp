@@ -37,12 +37,10 @@ struct RecentTexts {
 RecentTexts recent;
 
 const Filtered* recentlyFiltered(std::string_view text) {
-    for (const Filtered& known : recent.texts) {
-        if (!known.text.empty() && known.text == text) {
-            return &known;
-        }
-    }
-    return nullptr;
+    const auto known = std::ranges::find_if(recent.texts, [text](const Filtered& filtered) {
+        return !filtered.text.empty() && filtered.text == text;
+    });
+    return known == recent.texts.end() ? nullptr : &*known;
 }
 
 void rememberFiltered(std::string_view text, const std::string& shown) {
