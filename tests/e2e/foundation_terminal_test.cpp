@@ -111,6 +111,13 @@ TEST(Terminal, ShowsUtf8ReadsKeysAndRestoresTheModeAfterCtrlC) {
     // byte is held until its trail byte, so the character shows whole.
     ASSERT_TRUE(session.waitFor("xy漢")) << toUtf8(session.screen());
     session.send("BSpace");
+    // The keys below go once the erase has shown and the line waits again:
+    // keys that arrive while a key is being taken are echoed by the
+    // terminal itself, which a loaded machine can make happen.
+    for (int i = 0; i < 100 && session.screen().find("漢") != std::string::npos; ++i) {
+        usleep(100000);
+    }
+    usleep(300000);
     // Each cursor and function key gives 0 and its scan code, which the
     // line ignores: none of them leaks into the line as a letter.
     session.send("Up Down Left Right Home End PPage NPage IC DC F1 F2 F5 F6 F10");
