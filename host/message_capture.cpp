@@ -1,8 +1,8 @@
 // The message scan: walks the capture from the start position, keeps each
 // message or mail in the scan's message store and hands it to the reader;
 // during BN it also shows the host's own unread-search progress lines.
+#include <array>
 #include <string>
-#include <vector>
 
 #include "console/conversions.h"
 #include "console/pager.h"
@@ -55,16 +55,25 @@ void showNewsLine() {
     }
 }
 
+// The header lines read so far; the strings are kept from message to
+// message, as every message of a scan passes here.
+struct HeaderLines {
+    std::array<std::string, 6> lines;
+    size_t count = 0;
+    void add(const std::string& line) { lines[count++].assign(line); }
+};
+
 // Reads the six header lines into header (the heading is already the current
 // line); false when they are not a message header, which then holds the
 // lines read up to the one that failed. The board number is taken from line
 // 2 of a board message.
-bool readHeader(bool mail, std::vector<std::string>& header, int& board) {
+bool readHeader(bool mail, HeaderLines& header, int& board) {
     const std::string& line = connection.currentLine;
-    header.push_back(line);
+    header.count = 0;
+    header.add(line);
     auto next = [&header] {
         readCaptureLine(connection.currentLine);
-        header.push_back(connection.currentLine);
+        header.add(connection.currentLine);
     };
     board = 0;
     if (mail) {
@@ -116,10 +125,10 @@ void passBody(bool keep) {
 
 // Starts the next message of the store with the header lines, the first
 // of which begins at the offset in the capture.
-void keepHeader(const std::vector<std::string>& header, int64_t start) {
+void keepHeader(const HeaderLines& header, int64_t start) {
     startMessage(start);
-    for (const std::string& line : header) {
-        addMessageLine(run.quoteString, line);
+    for (size_t n = 0; n < header.count; ++n) {
+        addMessageLine(run.quoteString, header.lines[n]);
     }
 }
 
@@ -163,7 +172,7 @@ bool captureMessage(int boardFilter) {
     }
     ++scan.messageCount;
     const int64_t start = captureLineStart();
-    std::vector<std::string> header;
+    static HeaderLines header;
     int board = 0;
     if (!readHeader(mail, header, board)) {
         // The partial message keeps its number; the reader shows it when it

@@ -53,16 +53,20 @@ bool displayMessage(int n) {
     if (n < 1 || n > scan.messageCount) {
         return false;
     }
-    std::array<std::string, 6> header;
+    // The header's strings are kept from message to message.
+    static std::array<std::string, 6> header;
+    for (std::string& line : header) {
+        line.clear();
+    }
     size_t count = 0;
     // Each line in turn, for the header and the screen's start.
     auto look = [&](std::string_view line) {
-        if (count == 0) {
-            message.isMail = isMailHeading(std::string(line));
-            startScreen(message.isMail);
-        }
         if (count < header.size()) {
             header[count] = line;
+        }
+        if (count == 0) {
+            message.isMail = isMailHeading(header[0]);
+            startScreen(message.isMail);
         }
         ++count;
     };
