@@ -2,8 +2,8 @@
 // in order, so the store writes none of them: an index file notes where in
 // the capture each message begins and how many lines it has, and an older
 // message is read from the capture again, as the scan read it. The newest
-// is also kept in memory within a budget, so the reader shows the message
-// just captured without reading it back.
+// is also kept in memory within a budget, as the reader shows it, so the
+// message just captured goes to the screen without being read back.
 #include "host/message_store.h"
 
 #include <algorithm>
@@ -29,8 +29,7 @@ struct Store {
     int count = 0;
     int64_t newestStart = 0;  // offset in the capture of the newest message
     uint32_t newestLines = 0;
-    std::string newest;       // its lines while they fit the budget
-    std::string newestShown;  // the same as the reader shows them
+    std::string newestShown;  // its lines as the reader shows them, within the budget
     bool newestHeld = true;
     std::string quote;  // the quote string the lines are kept with
 };
@@ -106,16 +105,18 @@ void appendKept(std::string& bytes, std::string_view quote, std::string_view tex
     bytes.append("\r\n");
 }
 
-// Each whole line of message n; from memory when it is the newest and held,
-// else read from the capture again: its first line as it stands there, the
-// rest as the scan's capture reader gave them.
+// A line as the reader shows it: the text without the quote string in
+// front, cut as a text file read cuts the two together to 255 bytes.
+std::string_view shownText(std::string_view quote, std::string_view text) {
+    return text.substr(0, std::min(text.size(), kMaxReadLine - std::min(quote.size(), kMaxReadLine)));
+}
+
+// Each whole line of message n as kept (the quote string and the text),
+// read from the capture again: its first line as it stands there, the rest
+// as the scan's capture reader gave them.
 template <typename Take>
 void eachLine(int n, const Take& take) {
     std::string partial;
-    if (n == store.count && store.newestHeld) {
-        splitLines(store.newest, partial, take);
-        return;
-    }
     int64_t start = 0;
     uint32_t lines = 0;
     placeOf(n, start, lines);
@@ -156,8 +157,8 @@ void forgetMessages() {
     store.count = 0;
     store.newestStart = 0;
     store.newestLines = 0;
-    store.newest.clear();
-    store.newest.shrink_to_fit();
+    store.newestShown.clear();
+    store.newestShown.shrink_to_fit();
     store.newestHeld = true;
 }
 
@@ -174,7 +175,6 @@ void startMessage(int64_t captureOffset) {
     ++store.count;
     store.newestStart = captureOffset;
     store.newestLines = 0;
-    store.newest.clear();
     store.newestShown.clear();
     store.newestHeld = true;
 }
@@ -187,16 +187,11 @@ void addMessageLine(std::string_view quote, std::string_view text) {
     if (!store.newestHeld) {
         return;
     }
-    const size_t kept = quote.size() + text.size();
-    appendKept(store.newest, quote, text);
-    const std::string_view whole =
-        std::string_view(store.newest).substr(store.newest.size() - kept - 2, kept);
-    store.newestShown.append(cutLine(whole, quote.size()));
+    store.newestShown.append(shownText(quote, text));
     store.newestShown += '\n';
-    if (store.newest.size() > kNewestBudget) {
+    if (store.newestShown.size() > kNewestBudget) {
         // Too long to hold: the reader reads this one from the capture.
         store.newestHeld = false;
-        store.newest.clear();
         store.newestShown.clear();
     }
 }
@@ -208,6 +203,14 @@ int keptMessages() {
 bool forEachMessageLine(int n, size_t dropFront, const std::function<void(std::string_view)>& take) {
     if (n < 1 || n > store.count) {
         return false;
+    }
+    std::string_view held;
+    if (newestLinesShown(n, dropFront, held)) {
+        for (size_t end = held.find('\n'); end != std::string_view::npos; end = held.find('\n')) {
+            take(held.substr(0, end));
+            held.remove_prefix(end + 1);
+        }
+        return true;
     }
     eachLine(n, [&](std::string_view whole) { take(cutLine(whole, dropFront)); });
     return true;
