@@ -447,67 +447,82 @@ template <bool kWatch>
 
 }  // namespace
 
+// One read of the capture reader: the next line, or, after a page prompt,
+// the line after the one that follows it; start is where the line given
+// begins in the file. With kWatch, the result tells whether that line holds
+// a watched byte.
+template <bool kWatch>
+[[gnu::always_inline]] inline bool readCaptureLineOf(TextFile& file, std::string& line, ByteWatch& watch,
+                                                     int64_t& start) {
+    start = readOffset(file);
+    if (readCaptureLogLine<kWatch>(file, line, watch) && isPagePrompt(line)) {
+        readCaptureLogLine<false>(file, line, watch);
+        start = readOffset(file);
+        readCaptureLogLine<kWatch>(file, line, watch);
+    }
+    return watch.held;
+}
+
 void readCaptureLineFrom(TextFile& file, std::string& line) {
     ByteWatch unwatched;
-    if (readCaptureLogLine<false>(file, line, unwatched) && isPagePrompt(line)) {
-        readCaptureLogLine<false>(file, line, unwatched);
-        readCaptureLogLine<false>(file, line, unwatched);
-    }
+    int64_t start = 0;
+    readCaptureLineOf<false>(file, line, unwatched, start);
 }
 
 void readCaptureLine(std::string& line) {
     ByteWatch unwatched;
-    lastCaptureLineStart = readOffset(captureLog);
-    if (readCaptureLogLine<false>(captureLog, line, unwatched) && isPagePrompt(line)) {
-        readCaptureLogLine<false>(captureLog, line, unwatched);
-        lastCaptureLineStart = readOffset(captureLog);
-        readCaptureLogLine<false>(captureLog, line, unwatched);
-    }
+    readCaptureLineOf<false>(captureLog, line, unwatched, lastCaptureLineStart);
 }
 
 bool readCaptureLineHolding(std::string& line, char first, char second) {
     ByteWatch watch{first, second};
-    lastCaptureLineStart = readOffset(captureLog);
-    if (readCaptureLogLine<true>(captureLog, line, watch) && isPagePrompt(line)) {
-        readCaptureLogLine<false>(captureLog, line, watch);
-        lastCaptureLineStart = readOffset(captureLog);
-        readCaptureLogLine<true>(captureLog, line, watch);
-    }
-    return watch.held;
+    return readCaptureLineOf<true>(captureLog, line, watch, lastCaptureLineStart);
 }
 
 int64_t captureLineStart() {
     return lastCaptureLineStart;
 }
 
+namespace {
+
+// Whether the capture line from at on can be taken where it stands in the
+// read buffer, as readCaptureLine would give it: whole there with the byte
+// after it, which is not the end mark (so it is never the last line and the
+// end is seen as before), beginning with no text marked in keptStarts,
+// holding no watched byte (with kWatch) and no page prompt. next is where
+// the line after it begins.
+template <bool kWatch>
+[[gnu::always_inline]] inline bool plainLineAt(const LineStarts& keptStarts, ByteWatch& watch, size_t at,
+                                               std::string_view& line, size_t& next) {
+    const char* data = captureLog.buffer.data();
+    const size_t size = captureLog.buffer.size();
+    // The line's second byte, or its line end, is at hand whenever the line
+    // can be taken; one at the buffer's end stops in any case.
+    if (at + 1 >= size || keptStarts.begins(data + at)) {
+        return false;
+    }
+    bool stopMark = false;
+    const size_t stop = findLineEnd<kWatch>(data, at, size, stopMark, watch);
+    if (stop + 1 >= size || data[stop] == '\x1a' || watch.held) {
+        return false;
+    }
+    next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
+    line = std::string_view(data + at, std::min(stop - at, kMaxLine));
+    return next < size && data[next] != '\x1a' && !(stopMark && isPagePrompt(line));
+}
+
+}  // namespace
+
 size_t passCaptureLines(const LineStarts& keptStarts, char first, char second) {
     if (!captureLog.reading || captureLog.sawEndMark) {
         return 0;
     }
-    const char* data = captureLog.buffer.data();
-    const size_t size = captureLog.buffer.size();
-    size_t at = captureLog.position;
-    size_t passed = 0;
     ByteWatch watch{first, second};
-    // The line's second byte, or its line end, is at hand whenever the line
-    // can be passed; one at the buffer's end stops the pass in any case.
-    while (at + 1 < size && !keptStarts.begins(data + at)) {
-        bool stopMark = false;
-        const size_t stop = findLineEnd<true>(data, at, size, stopMark, watch);
-        if (stop + 1 >= size || data[stop] == '\x1a' || watch.held) {
-            break;
-        }
-        // The byte after the line must be at hand and not the end mark, so
-        // the line passed is never the last and the end is seen as before.
-        const size_t next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
-        if (next >= size || data[next] == '\x1a' ||
-            (stopMark && isPagePrompt(std::string_view(data + at, stop - at)))) {
-            break;
-        }
-        at = next;
-        ++passed;
+    size_t passed = 0;
+    std::string_view line;
+    for (size_t next = 0; plainLineAt<true>(keptStarts, watch, captureLog.position, line, next); ++passed) {
+        captureLog.position = next;
     }
-    captureLog.position = at;
     return passed;
 }
 
@@ -515,21 +530,10 @@ bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line) 
     if (!captureLog.reading || captureLog.sawEndMark) {
         return false;
     }
-    const char* data = captureLog.buffer.data();
-    const size_t size = captureLog.buffer.size();
-    const size_t at = captureLog.position;
-    if (at + 1 >= size || keptStarts.begins(data + at)) {
-        return false;
-    }
-    bool stopMark = false;
     ByteWatch unwatched;
-    const size_t stop = findLineEnd<false>(data, at, size, stopMark, unwatched);
-    if (stop + 1 >= size || data[stop] == '\x1a') {
-        return false;
-    }
-    const size_t next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
-    const std::string_view taken(data + at, std::min(stop - at, kMaxLine));
-    if (next >= size || data[next] == '\x1a' || (stopMark && isPagePrompt(taken))) {
+    size_t next = 0;
+    std::string_view taken;
+    if (!plainLineAt<false>(keptStarts, unwatched, captureLog.position, taken, next)) {
         return false;
     }
     lastCaptureLineStart = readOffset(captureLog);
