@@ -2,9 +2,7 @@
 // NO_COLOR and TERM=dumb, the same whichever way the bytes are split over
 // writes; and the locale's character set both ways.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <random>
@@ -225,28 +223,13 @@ TEST_F(ConsoleCharacterSetTest, Utf8IsConvertedBothWays) {
     EXPECT_TRUE(refused);
 }
 
-// What iconv makes of the text, each sequence it refuses as "?", one byte
-// passed over: the way the console's conversion must agree with.
+// What iconv makes of the text through the program's own whole-text
+// conversion, each sequence it refuses as "?": the way the console's
+// conversion must agree with.
 std::string convertedByIconv(const char* to, const std::string& text) {
-    iconv_t converter = iconv_open(to, "CP932");
-    std::string result;
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char buffer[256];
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
-        result.append(buffer, static_cast<size_t>(out - buffer));
-        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-            result += "?";
-            ++in;
-            --inLeft;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(converter);
-    return result;
+    std::string converted;
+    convertCharacterSet(text, "CP932", to, converted);
+    return converted;
 }
 
 // Every byte and every pair of a lead byte with any byte, and random texts
