@@ -366,6 +366,20 @@ int terminalKey() {
     return key;
 }
 
+// Writes the output before a key is read, unless the key is read in
+// already: then nobody waits on the screen for it, and the output goes out
+// with the wait for a later key (or when it fills the buffer). Keys given
+// at once, from a file or typed ahead, thus cost no write each.
+void flushUnlessKeyWaits() {
+    size_t next = console.inputPosition;
+    if (console.skipLineFeed && next < console.input.size() && console.input[next] == '\n') {
+        ++next;
+    }
+    if (console.pending.empty() && next >= console.input.size()) {
+        consoleFlush();
+    }
+}
+
 // Keeps the text written since the last line end, for resumeAfterStop.
 // A line end after a stop starts a fresh line: nothing is to be shown again.
 void noteScreenLine(std::string_view text) {
@@ -462,7 +476,7 @@ void consoleFlushIfTerminal() {
 
 uint8_t readKey() {
     startConsole();
-    consoleFlush();
+    flushUnlessKeyWaits();
     if (!console.pending.empty()) {
         uint8_t key = console.pending.front();
         console.pending.pop_front();
@@ -490,7 +504,7 @@ uint8_t readKey() {
 
 std::string consoleReadLine() {
     startConsole();
-    consoleFlush();
+    flushUnlessKeyWaits();
     // Bytes of a key already decoded are Shift-JIS; the rest of the line
     // is still in the console's set.
     std::string decoded;
