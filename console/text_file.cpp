@@ -4,12 +4,9 @@
 #include "console/text_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "console/line_marks.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "platform/platform.h"
@@ -36,8 +33,17 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     file.buffer.resize(count);
     if (count == 0) {
         file.atPhysicalEnd = true;
+        return false;
     }
-    return count > 0;
+    for (std::vector<uint64_t>* marks :
+         {&file.endMarks, &file.pairMarks, &file.stopMarks, &file.watchMarks}) {
+        marks->resize(markWords(kReadBlock) + 1);
+    }
+    file.startsMarked = nullptr;
+    file.holdsEndMark = markLineEnds(file.buffer.data(), count, file.watchedFirst, file.watchedSecond,
+                                     LineMarks{file.endMarks.data(), file.pairMarks.data(),
+                                               file.stopMarks.data(), file.watchMarks.data()});
+    return true;
 }
 
 // Two bytes the line scan also looks for when a caller asks, and whether
@@ -54,81 +60,83 @@ bool holdsWatched(const char* data, size_t size, const ByteWatch& watch) {
            std::memchr(data, watch.second, size) != nullptr;
 }
 
-// Position of the first CR, LF or 0x1A in data[start, end), or end;
-// stopMark tells whether "0:" stands before it, the start of the stop mark
-// "0:中止" that every page prompt of the host holds (a ':' alone is in many
-// lines). With kWatch, watch.held tells the same of the two watched bytes,
-// so a caller that tests every line for them needs no second pass over it.
-// Every capture line passes through this scan, so where SSE2 is at hand it
-// tests sixteen bytes at a time for all the bytes in one pass. Inlined by
-// force, like the two readers below, since a call per line costs as much as
-// the scan of a short line.
-template <bool kWatch>
-[[gnu::always_inline]] inline size_t findLineEnd(const char* data, size_t start, size_t end, bool& stopMark,
-                                                 ByteWatch& watch) {
-    size_t at = start;
-    // Collected in locals, not through the references, so the loop carries
-    // no store from one step to the next.
-    bool markSeen = false;
-    bool watchedSeen = false;
-    char previous = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i endMark = _mm_set1_epi8('\x1a');
-    const __m128i colonByte = _mm_set1_epi8(':');
-    const __m128i zeroByte = _mm_set1_epi8('0');
-    const __m128i firstByte = _mm_set1_epi8(watch.first);
-    const __m128i secondByte = _mm_set1_epi8(watch.second);
-    unsigned marks = 0;
-    unsigned watched = 0;
-    // Whether the last byte of the block before was a '0'.
-    unsigned zeroBefore = 0;
-    for (; at + sizeof(__m128i) <= end; at += sizeof(__m128i)) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                    _mm_cmpeq_epi8(bytes, endMark));
-        auto found = static_cast<unsigned>(_mm_movemask_epi8(ends));
-        auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zeroByte)));
-        // Each ':' with a '0' right before it, marked at the ':'.
-        auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colonByte))) &
-                    ((zeros << 1) | zeroBefore);
-        unsigned watchedHere = 0;
-        if constexpr (kWatch) {
-            watchedHere = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, firstByte), _mm_cmpeq_epi8(bytes, secondByte))));
-        }
-        if (found != 0) {
-            // Only the bytes before the line end count.
-            int offset = std::countr_zero(found);
-            const unsigned before = (1U << offset) - 1;
-            stopMark = (marks | (here & before)) != 0;
-            if constexpr (kWatch) {
-                watch.held = (watched | (watchedHere & before)) != 0;
-            }
-            return at + static_cast<size_t>(offset);
-        }
-        marks |= here;
-        watched |= watchedHere;
-        zeroBefore = (zeros >> 15) & 1U;
-    }
-    markSeen = marks != 0;
-    watchedSeen = watched != 0;
-    previous = zeroBefore != 0 ? '0' : 0;
-#endif
-    for (; at < end && data[at] != '\r' && data[at] != '\n' && data[at] != '\x1a'; ++at) {
-        markSeen = markSeen || (data[at] == ':' && previous == '0');
-        previous = data[at];
-        if constexpr (kWatch) {
-            watchedSeen = watchedSeen || data[at] == watch.first || data[at] == watch.second;
+// The marks of the bytes watched in the read buffer: marked again when the
+// scan watches for another pair, which the blocks read next are marked for.
+const uint64_t* watchMarksOf(TextFile& file, const ByteWatch& watch) {
+    if (file.watchedFirst != watch.first || file.watchedSecond != watch.second) {
+        file.watchedFirst = watch.first;
+        file.watchedSecond = watch.second;
+        if (!file.watchMarks.empty()) {
+            markEitherByte(file.buffer.data(), file.buffer.size(), watch.first, watch.second,
+                           file.watchMarks.data());
         }
     }
-    stopMark = markSeen;
-    if constexpr (kWatch) {
-        watch.held = watchedSeen;
-    }
-    return at;
+    return file.watchMarks.data();
 }
+
+// The marks of the places in the read buffer where a text of the starts
+// may begin, made when a scan first asks with them. The starts are known by
+// their address: every set of them lives as long as the program.
+const uint64_t* startMarksOf(TextFile& file, const LineStarts& starts) {
+    if (file.startsMarked != &starts) {
+        const NibbleSet first = nibbleSetOf([&starts](uint8_t byte) { return starts.isFirst(byte); });
+        const NibbleSet second = nibbleSetOf([&starts](uint8_t byte) { return starts.isSecond(byte); });
+        file.startMarks.resize(markWords(kReadBlock) + 1);
+        markPairStarts(file.buffer.data(), file.buffer.size(), first, second, file.startMarks.data());
+        file.startsMarked = &starts;
+    }
+    return file.startMarks.data();
+}
+
+// The read buffer with its marks, taken once by a scan of many lines. With
+// kWatch, the marks of the watched bytes too.
+template <bool kWatch>
+struct MarkedBuffer {
+    const char* data;
+    size_t size;
+    const uint64_t* ends;
+    const uint64_t* pairs;
+    const uint64_t* stops;
+    const uint64_t* watched;
+    bool holdsEndMark;
+
+    MarkedBuffer(TextFile& file, const ByteWatch& watch)
+        : data(file.buffer.data()),
+          size(file.buffer.size()),
+          ends(file.endMarks.data()),
+          pairs(file.pairMarks.data()),
+          stops(file.stopMarks.data()),
+          watched(kWatch ? watchMarksOf(file, watch) : nullptr),
+          holdsEndMark(file.holdsEndMark) {}
+
+    // Position of the first CR, LF or 0x1A from start on, or the size;
+    // stopMark tells whether "0:" stands before it, the start of the stop
+    // mark "0:中止" that every page prompt of the host holds (a ':' alone is
+    // in many lines). With kWatch, watch.held tells the same of the two
+    // watched bytes, so a caller that tests every line for them needs no
+    // second pass over it. Every capture line passes here, so its bytes
+    // are not looked at again: their marks were made as the block was read.
+    [[gnu::always_inline]] size_t lineEnd(size_t start, bool& stopMark, ByteWatch& watch) const {
+        // Most lines end in the word they begin in.
+        const uint64_t near = ends[start / kMarkedBytes] >> (start % kMarkedBytes);
+        const size_t stop = near != 0 ? start + static_cast<size_t>(__builtin_ctzll(near))
+                                      : nextMarked(ends, (start / kMarkedBytes + 1) * kMarkedBytes, size);
+        stopMark = anyMarked(stops, start, stop);
+        if constexpr (kWatch) {
+            watch.held = anyMarked(watched, start, stop);
+        }
+        return stop;
+    }
+    [[nodiscard]] bool endMarkAt(size_t at) const { return holdsEndMark && data[at] == '\x1a'; }
+    // The last byte of each line end in the word: every CR, LF or 0x1A but
+    // a CR with an LF after it.
+    [[nodiscard]] uint64_t lineEndsIn(size_t word) const {
+        return ends[word] & ~(pairs[word] >> 1 | pairs[word + 1] << (kMarkedBytes - 1));
+    }
+    // Where the line after the line end at stop begins, stop + 1 being in
+    // the buffer.
+    [[nodiscard]] size_t after(size_t stop) const { return stop + (isMarked(pairs, stop + 1) ? 2 : 1); }
+};
 
 // Takes the next line in one step when it lies whole in the buffer, its
 // line end and the byte after it included, as most lines do; false leaves
@@ -142,9 +150,9 @@ template <bool kWatch>
     if (start >= file.buffer.size()) {
         return false;
     }
-    const char* data = file.buffer.data();
-    size_t stop = findLineEnd<kWatch>(data, start, file.buffer.size(), stopMark, watch);
-    if (stop + 1 >= file.buffer.size() || data[stop] == '\x1a') {
+    const MarkedBuffer<kWatch> marked(file, watch);
+    size_t stop = marked.lineEnd(start, stopMark, watch);
+    if (stop + 1 >= marked.size || marked.endMarkAt(stop)) {
         return false;
     }
     // A clear and an append copy a short line faster than an assign; a
@@ -152,15 +160,15 @@ template <bool kWatch>
     // inlines the copy as a rep movs that is slow on short lines.
     line.clear();
     if (size_t length = stop - start; length <= kMaxLine) {
-        line.append(data + start, length);
+        line.append(marked.data + start, length);
     } else {
-        line.append(data + start, kMaxLine);
+        line.append(marked.data + start, kMaxLine);
         if constexpr (kWatch) {
             // The bytes cut off do not count.
             watch.held = holdsWatched(line.data(), line.size(), watch);
         }
     }
-    file.position = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
+    file.position = marked.after(stop);
     return true;
 }
 
@@ -359,7 +367,7 @@ IoResult readLine(TextFile& file, std::string& line) {
         size_t end = file.buffer.size();
         size_t start = file.position;
         bool stopMark = false;
-        size_t stop = findLineEnd<false>(data, start, end, stopMark, unwatched);
+        size_t stop = MarkedBuffer<false>(file, unwatched).lineEnd(start, stopMark, unwatched);
         if (line.size() < kMaxLine) {
             line.append(data + start, std::min(stop - start, kMaxLine - line.size()));
         }
@@ -492,23 +500,54 @@ namespace {
 // holding no watched byte (with kWatch) and no page prompt. next is where
 // the line after it begins.
 template <bool kWatch>
-[[gnu::always_inline]] inline bool plainLineAt(const LineStarts& keptStarts, ByteWatch& watch, size_t at,
+[[gnu::always_inline]] inline bool plainLineAt(const MarkedBuffer<kWatch>& marked,
+                                               const LineStarts& keptStarts, ByteWatch& watch, size_t at,
                                                std::string_view& line, size_t& next) {
-    const char* data = captureLog.buffer.data();
-    const size_t size = captureLog.buffer.size();
     // The line's second byte, or its line end, is at hand whenever the line
     // can be taken; one at the buffer's end stops in any case.
-    if (at + 1 >= size || keptStarts.begins(data + at)) {
+    if (at + 1 >= marked.size || keptStarts.begins(marked.data + at)) {
         return false;
     }
     bool stopMark = false;
-    const size_t stop = findLineEnd<kWatch>(data, at, size, stopMark, watch);
-    if (stop + 1 >= size || data[stop] == '\x1a' || watch.held) {
+    const size_t stop = marked.lineEnd(at, stopMark, watch);
+    if (stop + 1 >= marked.size || marked.endMarkAt(stop) || watch.held) {
         return false;
     }
-    next = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
-    line = std::string_view(data + at, std::min(stop - at, kMaxLine));
-    return next < size && data[next] != '\x1a' && !(stopMark && isPagePrompt(line));
+    next = marked.after(stop);
+    line = std::string_view(marked.data + at, std::min(stop - at, kMaxLine));
+    return next < marked.size && !marked.endMarkAt(next) && !(stopMark && isPagePrompt(line));
+}
+
+// Passes whole words of the buffer at once, from the line that begins at
+// at: while a word holds no place where a kept text may begin at a line's
+// start, no watched byte and no stop mark, every line that ends in it is as
+// plainLineAt would take it. Stops at the first other word, and before the
+// last whole word of the buffer, whose lines plainLineAt takes one by one
+// (so that the line after each one passed is in the buffer); adds the
+// lines passed.
+size_t passPlainWords(const MarkedBuffer<true>& marked, const uint64_t* startMarks, size_t at,
+                      size_t& passed) {
+    if (marked.holdsEndMark) {
+        return at;
+    }
+    const size_t wholeWords = marked.size / kMarkedBytes;
+    for (size_t word = at / kMarkedBytes; word + 2 <= wholeWords; ++word) {
+        const size_t base = word * kMarkedBytes;
+        // What lies before at in its word is left out.
+        const uint64_t from = at > base ? ~uint64_t{0} << (at - base) : ~uint64_t{0};
+        const uint64_t lineEnds = marked.lineEndsIn(word) & from;
+        // The line at at, when it begins in this word, and every line that
+        // begins after a line end of the word.
+        const uint64_t starts = (at >= base ? uint64_t{1} << (at - base) : 0) | lineEnds << 1;
+        if (((marked.stops[word] | marked.watched[word]) & from) != 0 || (startMarks[word] & starts) != 0) {
+            return at;
+        }
+        if (lineEnds != 0) {
+            passed += countMarked(lineEnds);
+            at = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds)));
+        }
+    }
+    return at;
 }
 
 }  // namespace
@@ -518,11 +557,19 @@ size_t passCaptureLines(const LineStarts& keptStarts, char first, char second) {
         return 0;
     }
     ByteWatch watch{first, second};
+    const MarkedBuffer<true> marked(captureLog, watch);
+    const uint64_t* startMarks = startMarksOf(captureLog, keptStarts);
     size_t passed = 0;
+    size_t at = captureLog.position;
     std::string_view line;
-    for (size_t next = 0; plainLineAt<true>(keptStarts, watch, captureLog.position, line, next); ++passed) {
-        captureLog.position = next;
+    for (size_t next = 0;; ++passed) {
+        at = passPlainWords(marked, startMarks, at, passed);
+        if (!plainLineAt(marked, keptStarts, watch, at, line, next)) {
+            break;
+        }
+        at = next;
     }
+    captureLog.position = at;
     return passed;
 }
 
@@ -533,7 +580,8 @@ bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line) 
     ByteWatch unwatched;
     size_t next = 0;
     std::string_view taken;
-    if (!plainLineAt<false>(keptStarts, unwatched, captureLog.position, taken, next)) {
+    if (!plainLineAt(MarkedBuffer<false>(captureLog, unwatched), keptStarts, unwatched, captureLog.position,
+                     taken, next)) {
         return false;
     }
     lastCaptureLineStart = readOffset(captureLog);

@@ -81,8 +81,13 @@ bool readCaptureLineCountedHolding(char first, char second) {
 }
 
 void passCaptureLinesCounted(const LineStarts& keptStarts, char first, char second) {
-    for (size_t n = passCaptureLines(keptStarts, first, second); n > 0; --n) {
-        countLine();
+    // Counted at once: the dots of the lines passed show together, as
+    // nothing else is written while they pass.
+    const auto passed = static_cast<int32_t>(passCaptureLines(keptStarts, first, second));
+    const int32_t before = connection.lineCounter;
+    connection.lineCounter += passed;
+    for (int32_t dots = connection.lineCounter / 50 - before / 50; dots > 0; --dots) {
+        printPrompt(".");
     }
 }
 

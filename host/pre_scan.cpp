@@ -137,7 +137,7 @@ void extractLastWords(DistinctEntries& lastWords) {
 // and stripped of the blank and the "･" run that led up to it.
 void extractBoards(DistinctEntries& boards) {
     const std::string& line = connection.currentLine;
-    constexpr LineStarts kAnyStart;
+    static constexpr LineStarts kAnyStart;
     for (;;) {
         // A line with neither anchor byte holds none of the three texts: it
         // is neither the end of the search nor a board line with a marker,

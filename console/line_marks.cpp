@@ -1,0 +1,143 @@
+// The line marks sixteen bytes at a time with SSE2 (byte by byte without
+// it), or with the wide way where the processor has AVX2.
+#include "console/line_marks.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "console/line_marks_avx2.h"
+
+namespace {
+
+bool wideWay() {
+    static const bool wide = line_marks_avx2::built() && __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+#if defined(__SSE2__)
+inline uint64_t equalTo(__m128i bytes, char byte) {
+    return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+}
+
+inline __m128i load(const char* data) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+}
+#endif
+
+}  // namespace
+
+bool markLineEnds(const char* data, size_t size, char first, char second, const LineMarks& marks) {
+    line_marks_avx2::LineMarkWords words{marks.ends, marks.pairs, marks.stops, marks.watched};
+    bool endMarkSeen = false;
+    // Byte by byte: the first word, whose first byte has none before it,
+    // and what the wider ways leave.
+    auto markBytes = [&](size_t at) {
+        uint64_t ends = 0;
+        uint64_t pairs = 0;
+        uint64_t stops = 0;
+        uint64_t watched = 0;
+        for (size_t n = 0; n < kMarkedBytes && at + n < size; ++n) {
+            const char c = data[at + n];
+            const char before = at + n > 0 ? data[at + n - 1] : '\0';
+            const uint64_t bit = uint64_t{1} << n;
+            ends |= c == '\r' || c == '\n' || c == '\x1a' ? bit : 0;
+            pairs |= c == '\n' && before == '\r' ? bit : 0;
+            stops |= c == ':' && before == '0' ? bit : 0;
+            watched |= c == first || c == second ? bit : 0;
+            endMarkSeen = endMarkSeen || c == '\x1a';
+        }
+        *words.ends++ = ends;
+        *words.pairs++ = pairs;
+        *words.stops++ = stops;
+        *words.watched++ = watched;
+    };
+    markBytes(0);
+    size_t at = kMarkedBytes;
+    if (wideWay() && at < size) {
+        const size_t done = line_marks_avx2::markLineEnds(data, at, size, first, second, words, endMarkSeen);
+        const size_t count = (done - at) / kMarkedBytes;
+        words.ends += count;
+        words.pairs += count;
+        words.stops += count;
+        words.watched += count;
+        at = done;
+    }
+#if defined(__SSE2__)
+    for (; at + kMarkedBytes <= size; at += kMarkedBytes) {
+        uint64_t ends = 0;
+        uint64_t pairs = 0;
+        uint64_t stops = 0;
+        uint64_t watched = 0;
+        for (size_t part = 0; part < kMarkedBytes; part += 16) {
+            const __m128i bytes = load(data + at + part);
+            const __m128i before = load(data + at + part - 1);
+            const uint64_t lineFeeds = equalTo(bytes, '\n');
+            const uint64_t endMarks = equalTo(bytes, '\x1a');
+            endMarkSeen = endMarkSeen || endMarks != 0;
+            ends |= (equalTo(bytes, '\r') | lineFeeds | endMarks) << part;
+            pairs |= (lineFeeds & equalTo(before, '\r')) << part;
+            stops |= (equalTo(bytes, ':') & equalTo(before, '0')) << part;
+            watched |= (equalTo(bytes, first) | equalTo(bytes, second)) << part;
+        }
+        *words.ends++ = ends;
+        *words.pairs++ = pairs;
+        *words.stops++ = stops;
+        *words.watched++ = watched;
+    }
+#endif
+    for (; at < size; at += kMarkedBytes) {
+        markBytes(at);
+    }
+    // The word after the last is clear, for a look two words at a time.
+    *words.ends = 0;
+    *words.pairs = 0;
+    *words.stops = 0;
+    *words.watched = 0;
+    return endMarkSeen;
+}
+
+void markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks) {
+    size_t at = wideWay() ? line_marks_avx2::markEitherByte(data, size, first, second, marks) : 0;
+    marks += at / kMarkedBytes;
+#if defined(__SSE2__)
+    for (; at + kMarkedBytes <= size; at += kMarkedBytes) {
+        uint64_t bits = 0;
+        for (size_t part = 0; part < kMarkedBytes; part += 16) {
+            const __m128i bytes = load(data + at + part);
+            bits |= (equalTo(bytes, first) | equalTo(bytes, second)) << part;
+        }
+        *marks++ = bits;
+    }
+#endif
+    for (; at < size; at += kMarkedBytes) {
+        uint64_t bits = 0;
+        for (size_t n = 0; n < kMarkedBytes && at + n < size; ++n) {
+            if (data[at + n] == first || data[at + n] == second) {
+                bits |= uint64_t{1} << n;
+            }
+        }
+        *marks++ = bits;
+    }
+    *marks = 0;
+}
+
+void markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
+                    uint64_t* marks) {
+    size_t at = wideWay() ? line_marks_avx2::markPairStarts(data, size, first, second, marks) : 0;
+    marks += at / kMarkedBytes;
+    auto holds = [](const NibbleSet& set, char byte) {
+        const auto c = static_cast<uint8_t>(byte);
+        return (set.low[c & 0x0F] & set.high[c >> 4]) != 0;
+    };
+    for (; at < size; at += kMarkedBytes) {
+        uint64_t bits = 0;
+        for (size_t n = 0; n < kMarkedBytes && at + n < size; ++n) {
+            if (holds(first, data[at + n]) && (at + n + 1 == size || holds(second, data[at + n + 1]))) {
+                bits |= uint64_t{1} << n;
+            }
+        }
+        *marks++ = bits;
+    }
+    *marks = 0;
+}

@@ -1,0 +1,130 @@
+// Bit marks over a read buffer, one bit per byte in 64-bit words, from which
+// a line scan takes its line ends and the few bytes it looks for without
+// testing each byte again: every byte of a capture is marked once, the
+// widest way the processor has, as its block is read.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/line_marks_avx2.h"
+
+// Bytes marked per word.
+inline constexpr size_t kMarkedBytes = 64;
+
+// Words that mark size bytes.
+constexpr size_t markWords(size_t size) {
+    return (size + kMarkedBytes - 1) / kMarkedBytes;
+}
+
+// The marks of a buffer, each markWords(size) + 1 words.
+struct LineMarks {
+    uint64_t* ends;
+    uint64_t* pairs;
+    uint64_t* stops;
+    uint64_t* watched;
+};
+
+// Marks in ends every CR, LF and 0x1A of data[0, size), in pairs every LF
+// right after a CR (the second byte of a CR LF line end), in stops every
+// ':' right after a '0' (the start of a page prompt's stop mark "0:") and
+// in watched every byte that is first or second; the bits past size are
+// clear, and so is the word after the last. True when a 0x1A stands in
+// the bytes.
+bool markLineEnds(const char* data, size_t size, char first, char second, const LineMarks& marks);
+// The set of the bytes for which member is true, as nibble tables; exact
+// when the bytes have at most eight high nibbles, a larger set otherwise.
+template <typename Member>
+constexpr NibbleSet nibbleSetOf(const Member& member) {
+    NibbleSet set{};
+    unsigned groups = 0;
+    for (unsigned high = 0; high < 16; ++high) {
+        const uint8_t bit = static_cast<uint8_t>(1U << std::min(groups, 7U));
+        bool used = false;
+        for (unsigned low = 0; low < 16; ++low) {
+            if (member(static_cast<uint8_t>(high << 4 | low))) {
+                set.low[low] |= bit;
+                used = true;
+            }
+        }
+        if (used) {
+            set.high[high] = bit;
+            ++groups;
+        }
+    }
+    return set;
+}
+
+// Marks in marks (markWords(size) + 1 words) each byte of data[0, size)
+// that is in first and followed by a byte in second (or by the end): where
+// a text whose first two bytes are in the sets may begin.
+void markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
+                    uint64_t* marks);
+
+// Marks in marks (markWords(size) + 1 words) every byte of data[0, size)
+// that is first or second, as markLineEnds does in watched.
+void markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks);
+
+// The first marked bit at or after from in the words marking size bytes, or
+// size when there is none.
+inline size_t nextMarked(const uint64_t* marks, size_t from, size_t size) {
+    size_t word = from / kMarkedBytes;
+    const size_t words = markWords(size);
+    if (word >= words) {
+        return size;
+    }
+    uint64_t bits = marks[word] & (~uint64_t{0} << (from % kMarkedBytes));
+    while (bits == 0) {
+        if (++word == words) {
+            return size;
+        }
+        bits = marks[word];
+    }
+    return word * kMarkedBytes + static_cast<size_t>(__builtin_ctzll(bits));
+}
+
+// Whether the bit at is marked.
+inline bool isMarked(const uint64_t* marks, size_t at) {
+    return ((marks[at / kMarkedBytes] >> (at % kMarkedBytes)) & 1U) != 0;
+}
+
+// The number of bits marked in the word, without the instruction that not
+// every processor of the architecture has.
+constexpr size_t countMarked(uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555U;
+    bits = (bits & 0x3333333333333333U) + ((bits >> 2) & 0x3333333333333333U);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+    return static_cast<size_t>((bits * 0x0101010101010101U) >> 56);
+}
+
+// The mask of the bits below n (0 to 64).
+constexpr uint64_t bitsBelow(size_t n) {
+    return n >= kMarkedBytes ? ~uint64_t{0} : ~(~uint64_t{0} << n);
+}
+
+// Whether a bit in [from, to) is marked; the word after the last of to is
+// at hand. Most lines lie in one word or two, which are tested without a
+// branch.
+inline bool anyMarked(const uint64_t* marks, size_t from, size_t to) {
+    if (from >= to) {
+        return false;
+    }
+    const size_t first = from / kMarkedBytes;
+    const size_t end = to - first * kMarkedBytes;
+    const uint64_t head = ~uint64_t{0} << (from % kMarkedBytes);
+    if (end <= 2 * kMarkedBytes) {
+        const uint64_t high = end > kMarkedBytes ? bitsBelow(end - kMarkedBytes) : 0;
+        return ((marks[first] & head & bitsBelow(end)) | (marks[first + 1] & high)) != 0;
+    }
+    if ((marks[first] & head) != 0) {
+        return true;
+    }
+    const size_t last = (to - 1) / kMarkedBytes;
+    for (size_t word = first + 1; word < last; ++word) {
+        if (marks[word] != 0) {
+            return true;
+        }
+    }
+    return (marks[last] & bitsBelow(to - last * kMarkedBytes)) != 0;
+}

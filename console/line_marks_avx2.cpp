@@ -1,0 +1,149 @@
+// The line marks thirty-two bytes at a time, for processors with AVX2.
+#include "console/line_marks_avx2.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace line_marks_avx2 {
+
+#if defined(__AVX2__)
+
+namespace {
+
+constexpr size_t kWord = 64;
+
+// The mask of the bytes of the 32 at data that equal the byte.
+inline uint32_t equalTo(__m256i bytes, char byte) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte))));
+}
+
+inline __m256i load(const char* data) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+}
+
+// The mask of the bytes of the 32 that are in the set of the tables.
+inline uint32_t membersOf(__m256i bytes, __m256i lowTable, __m256i highTable) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_and_si256(bytes, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+    const __m256i shared =
+        _mm256_and_si256(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, high));
+    return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
+}
+
+inline __m256i tableOf(const uint8_t (&nibbles)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles)));
+}
+
+inline bool holds(const NibbleSet& set, char byte) {
+    const auto c = static_cast<uint8_t>(byte);
+    return (set.low[c & 0x0F] & set.high[c >> 4]) != 0;
+}
+
+}  // namespace
+
+bool built() {
+    return true;
+}
+
+size_t markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
+                      uint64_t* marks) {
+    const __m256i firstLow = tableOf(first.low);
+    const __m256i firstHigh = tableOf(first.high);
+    const __m256i secondLow = tableOf(second.low);
+    const __m256i secondHigh = tableOf(second.high);
+    size_t at = 0;
+    for (; at + kWord <= size; at += kWord) {
+        const __m256i low = load(data + at);
+        const __m256i high = load(data + at + 32);
+        const uint64_t firsts = membersOf(low, firstLow, firstHigh) |
+                                static_cast<uint64_t>(membersOf(high, firstLow, firstHigh)) << 32;
+        const uint64_t seconds = membersOf(low, secondLow, secondHigh) |
+                                 static_cast<uint64_t>(membersOf(high, secondLow, secondHigh)) << 32;
+        // The byte after the word; past the end any byte may follow.
+        const uint64_t secondAfter = at + kWord < size ? (holds(second, data[at + kWord]) ? 1 : 0) : 1;
+        *marks++ = firsts & (seconds >> 1 | secondAfter << 63);
+    }
+    return at;
+}
+
+size_t markLineEnds(const char* data, size_t from, size_t size, char first, char second, LineMarkWords words,
+                    bool& endMarkSeen) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i endMark = _mm256_set1_epi8('\x1a');
+    const __m256i zero = _mm256_set1_epi8('0');
+    const __m256i colon = _mm256_set1_epi8(':');
+    const __m256i one = _mm256_set1_epi8(first);
+    const __m256i other = _mm256_set1_epi8(second);
+    __m256i endMarks = _mm256_setzero_si256();
+    // Each half with the bytes one before it, so that the pairs need no
+    // carry from word to word.
+    auto mark = [&](size_t at, uint32_t& ends, uint32_t& pairs, uint32_t& stops, uint32_t& watched) {
+        const __m256i bytes = load(data + at);
+        const __m256i before = load(data + at - 1);
+        const __m256i lineFeeds = _mm256_cmpeq_epi8(bytes, lf);
+        const __m256i marks = _mm256_cmpeq_epi8(bytes, endMark);
+        endMarks = _mm256_or_si256(endMarks, marks);
+        ends = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), lineFeeds), marks)));
+        pairs = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(lineFeeds, _mm256_cmpeq_epi8(before, cr))));
+        stops = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, colon), _mm256_cmpeq_epi8(before, zero))));
+        watched = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, one), _mm256_cmpeq_epi8(bytes, other))));
+    };
+    size_t at = from;
+    for (; at + kWord <= size; at += kWord) {
+        uint32_t ends[2];
+        uint32_t pairs[2];
+        uint32_t stops[2];
+        uint32_t watched[2];
+        mark(at, ends[0], pairs[0], stops[0], watched[0]);
+        mark(at + 32, ends[1], pairs[1], stops[1], watched[1]);
+        *words.ends++ = ends[0] | static_cast<uint64_t>(ends[1]) << 32;
+        *words.pairs++ = pairs[0] | static_cast<uint64_t>(pairs[1]) << 32;
+        *words.stops++ = stops[0] | static_cast<uint64_t>(stops[1]) << 32;
+        *words.watched++ = watched[0] | static_cast<uint64_t>(watched[1]) << 32;
+    }
+    endMarkSeen = endMarkSeen || _mm256_testz_si256(endMarks, endMarks) == 0;
+    return at;
+}
+
+size_t markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks) {
+    const __m256i one = _mm256_set1_epi8(first);
+    const __m256i other = _mm256_set1_epi8(second);
+    auto marksOf = [&](__m256i bytes) {
+        return static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, one), _mm256_cmpeq_epi8(bytes, other))));
+    };
+    size_t at = 0;
+    for (; at + kWord <= size; at += kWord) {
+        *marks++ = marksOf(load(data + at)) | static_cast<uint64_t>(marksOf(load(data + at + 32))) << 32;
+    }
+    return at;
+}
+
+#else
+
+bool built() {
+    return false;
+}
+
+size_t markLineEnds(const char*, size_t from, size_t, char, char, LineMarkWords, bool&) {
+    return from;
+}
+
+size_t markEitherByte(const char*, size_t, char, char, uint64_t*) {
+    return 0;
+}
+
+size_t markPairStarts(const char*, size_t, const NibbleSet&, const NibbleSet&, uint64_t*) {
+    return 0;
+}
+
+#endif
+
+}  // namespace line_marks_avx2

@@ -1,0 +1,37 @@
+// The wide way of the line marks, built for processors with AVX2 and chosen
+// only where the processor running the program has it. Its source includes
+// no header with inline functions of the program, so that nothing built for
+// AVX2 can stand in for code the other sources share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A set of bytes as two tables of nibbles: a byte is in the set when the
+// entries of its low and of its high nibble share a bit.
+struct NibbleSet {
+    uint8_t low[16];
+    uint8_t high[16];
+};
+
+namespace line_marks_avx2 {
+// False where the program was built without the wide way.
+bool built();
+// Where the marks of line_marks.h go, and what one word of them hands to
+// the next.
+struct LineMarkWords {
+    uint64_t* ends;
+    uint64_t* pairs;
+    uint64_t* stops;
+    uint64_t* watched;
+};
+
+// The marks of line_marks.h for the whole words of data[from, size), from
+// being past the first word (the byte before it is read); returns where
+// the marking stopped. endMarkSeen is set when a 0x1A was met.
+size_t markLineEnds(const char* data, size_t from, size_t size, char first, char second, LineMarkWords words,
+                    bool& endMarkSeen);
+size_t markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks);
+size_t markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
+                      uint64_t* marks);
+}  // namespace line_marks_avx2
