@@ -10,9 +10,15 @@
 
 namespace {
 
+bool wideAtHand() {
+    static const bool atHand = line_marks_avx2::built() && __builtin_cpu_supports("avx2");
+    return atHand;
+}
+
+bool wideAllowed = true;
+
 bool wideWay() {
-    static const bool wide = line_marks_avx2::built() && __builtin_cpu_supports("avx2");
-    return wide;
+    return wideAllowed && wideAtHand();
 }
 
 #if defined(__SSE2__)
@@ -26,6 +32,11 @@ inline __m128i load(const char* data) {
 #endif
 
 }  // namespace
+
+bool useWideLineMarks(bool allowed) {
+    wideAllowed = allowed;
+    return wideAtHand();
+}
 
 bool markLineEnds(const char* data, size_t size, char first, char second, const LineMarks& marks) {
     line_marks_avx2::LineMarkWords words{marks.ends, marks.pairs, marks.stops, marks.watched};

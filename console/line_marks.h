@@ -33,6 +33,11 @@ struct LineMarks {
 // clear, and so is the word after the last. True when a 0x1A stands in
 // the bytes.
 bool markLineEnds(const char* data, size_t size, char first, char second, const LineMarks& marks);
+// Lets the marks be made the wide way where the processor has it (the
+// default), or never; true when the wide way is at hand. For the tests,
+// which check both ways against each other.
+bool useWideLineMarks(bool allowed);
+
 // The set of the bytes for which member is true, as nibble tables; exact
 // when the bytes have at most eight high nibbles, a larger set otherwise.
 template <typename Member>

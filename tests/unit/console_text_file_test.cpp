@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -386,4 +387,78 @@ TEST(EraseIfExists, DeletesPresentFilesAndPassesOverMissingOnes) {
     EXPECT_EQ(fileSize(path), -1);
     eraseIfExists(path);
     eraseIfExists(dir.path + "/nodir/x");
+}
+
+// Lines passed unread, and lines taken where they stand, are the lines
+// readCaptureLine gives, in order: a passed line begins with no marked
+// text, holds no watched byte and is no page prompt; what stops the pass is
+// read as before. Lines of every kind and length fall around the marks'
+// words and the read blocks, with CR LF, CR and LF line ends.
+TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
+    static constexpr LineStarts kStarts = [] {
+        LineStarts starts;
+        starts.mark("\x1b[36mNEWS");
+        starts.mark("新しく");
+        starts.mark("X");
+        return starts;
+    }();
+    const char watched = '\xF5';
+    const std::vector<std::string> kinds = {
+        "plain text",
+        "  本文の行です。",
+        "\x1b[33mheader\x1b[m",
+        "\x1b[36mNEWS : x",
+        "新しく届いた",
+        "新年",
+        "X",
+        "Xray",
+        "",
+        "a\xF5z",
+        "---More--- (0:中止)",
+        "10:05 0:",
+        std::string(300, 'w'),
+        std::string(70, 'v') + "\xF5",
+    };
+    const std::vector<std::string> lineEnds = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+    std::mt19937 random(1220);
+    std::string content;
+    while (content.size() < 3 * 65536) {
+        content += kinds[random() % kinds.size()] + lineEnds[random() % lineEnds.size()];
+    }
+    ScratchDirectory dir("textfile");
+    const std::string path = dir.write("capture.log", content);
+    const Lines expected = captureLinesOf(path);
+
+    for (bool take : {false, true}) {
+        captureLog = TextFile{};
+        assignFile(captureLog, path);
+        ASSERT_EQ(openRead(captureLog), 0);
+        size_t at = 0;
+        std::string line;
+        while (!endOfFile(captureLog) && at < expected.size()) {
+            size_t passed = 0;
+            if (take) {
+                for (std::string_view taken; takePlainCaptureLine(kStarts, taken); ++passed) {
+                    ASSERT_EQ(std::string(taken), expected[at + passed]) << at + passed;
+                }
+            } else {
+                passed = passCaptureLines(kStarts, watched, watched);
+            }
+            for (size_t n = at; n < at + passed; ++n) {
+                ASSERT_LT(n, expected.size());
+                EXPECT_FALSE(kStarts.begins((expected[n] + '\r').c_str())) << n;
+                EXPECT_EQ(take || expected[n].find(watched) == std::string::npos, true) << n;
+            }
+            at += passed;
+            if (endOfFile(captureLog)) {
+                break;
+            }
+            readCaptureLine(line);
+            ASSERT_LT(at, expected.size());
+            ASSERT_EQ(line, expected[at]) << at;
+            ++at;
+        }
+        closeFile(captureLog);
+        EXPECT_EQ(at, expected.size()) << (take ? "taken" : "passed");
+    }
 }

@@ -1,0 +1,179 @@
+// Line marks: every way of making them agrees with a byte-by-byte reading
+// of the buffer, at the edges of their words and of the buffer, and the
+// nibble sets hold what they are made from.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/line_marks.h"
+
+namespace {
+
+struct Marks {
+    std::vector<uint64_t> ends, pairs, stops, watched, either, starts;
+    bool endMark = false;
+};
+
+void setBit(std::vector<uint64_t>& words, size_t at) {
+    words[at / kMarkedBytes] |= uint64_t{1} << (at % kMarkedBytes);
+}
+
+const std::string kFirsts = "\x1b N";
+const std::string kSeconds = "[E\x90";
+
+bool isFirst(uint8_t byte) {
+    return kFirsts.find(static_cast<char>(byte)) != std::string::npos;
+}
+bool isSecond(uint8_t byte) {
+    return kSeconds.find(static_cast<char>(byte)) != std::string::npos;
+}
+
+// What the marks of the bytes must be, read one byte at a time.
+Marks expectedMarks(const std::string& data, char first, char second) {
+    const size_t words = markWords(data.size()) + 1;
+    Marks m{std::vector<uint64_t>(words), std::vector<uint64_t>(words), std::vector<uint64_t>(words),
+            std::vector<uint64_t>(words), std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
+    for (size_t at = 0; at < data.size(); ++at) {
+        const char c = data[at];
+        const char before = at > 0 ? data[at - 1] : '\0';
+        if (c == '\r' || c == '\n' || c == '\x1a') {
+            setBit(m.ends, at);
+        }
+        if (c == '\n' && before == '\r') {
+            setBit(m.pairs, at);
+        }
+        if (c == ':' && before == '0') {
+            setBit(m.stops, at);
+        }
+        if (c == first || c == second) {
+            setBit(m.watched, at);
+            setBit(m.either, at);
+        }
+        if (isFirst(static_cast<uint8_t>(c)) &&
+            (at + 1 == data.size() || isSecond(static_cast<uint8_t>(data[at + 1])))) {
+            setBit(m.starts, at);
+        }
+        m.endMark = m.endMark || c == '\x1a';
+    }
+    return m;
+}
+
+Marks madeMarks(const std::string& data, char first, char second) {
+    const size_t words = markWords(data.size()) + 1;
+    // Stale bits in every word, which the marking must clear.
+    Marks m{std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0}),
+            std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0}),
+            std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0})};
+    m.endMark = markLineEnds(data.data(), data.size(), first, second,
+                             LineMarks{m.ends.data(), m.pairs.data(), m.stops.data(), m.watched.data()});
+    markEitherByte(data.data(), data.size(), first, second, m.either.data());
+    markPairStarts(data.data(), data.size(), nibbleSetOf(isFirst), nibbleSetOf(isSecond), m.starts.data());
+    return m;
+}
+
+void expectSameMarks(const std::string& data, const std::string& what) {
+    const Marks expected = expectedMarks(data, '\xF5', 'g');
+    const Marks made = madeMarks(data, '\xF5', 'g');
+    EXPECT_EQ(made.ends, expected.ends) << what;
+    EXPECT_EQ(made.pairs, expected.pairs) << what;
+    EXPECT_EQ(made.stops, expected.stops) << what;
+    EXPECT_EQ(made.watched, expected.watched) << what;
+    EXPECT_EQ(made.either, expected.either) << what;
+    EXPECT_EQ(made.starts, expected.starts) << what;
+    EXPECT_EQ(made.endMark, expected.endMark) << what;
+}
+
+// Buffers of every size around the words and the vector widths, each byte
+// drawn from those the marks look for and a few others.
+std::vector<std::string> sampleBuffers() {
+    std::mt19937 random(20261220);
+    const std::string alphabet =
+        "\r\n\x1a"
+        "0:\xF5gx \x1bNE[\x90\x82";
+    std::vector<std::string> buffers;
+    for (size_t size : {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 1000, 65536}) {
+        for (int sample = 0; sample < 4; ++sample) {
+            std::string data(size, 'x');
+            for (char& c : data) {
+                c = alphabet[random() % alphabet.size()];
+            }
+            buffers.push_back(data);
+        }
+    }
+    // Pairs split by a word's end, and a buffer without any mark.
+    std::string split(130, 'x');
+    split[63] = '\r';
+    split[64] = '\n';
+    split[127] = '0';
+    split[128] = ':';
+    buffers.push_back(split);
+    buffers.emplace_back(300, 'x');
+    return buffers;
+}
+
+}  // namespace
+
+TEST(LineMarks, EveryWayAgreesWithAByteByByteReading) {
+    for (bool wide : {true, false}) {
+        const bool atHand = useWideLineMarks(wide);
+        if (wide && !atHand) {
+            continue;
+        }
+        for (const std::string& data : sampleBuffers()) {
+            expectSameMarks(data, (wide ? "wide, " : "narrow, ") + std::to_string(data.size()) + " bytes");
+        }
+    }
+    useWideLineMarks(true);
+}
+
+TEST(LineMarks, NibbleSetsHoldTheirBytesAndNoOthersWhenTheyFit) {
+    struct Case {
+        std::string bytes;
+        bool exact;
+    } const cases[] = {
+        {"", true},
+        {"\x1b N\x90\x82\x8e", true},
+        {std::string("\x00\x10\x20\x30\x40\x50\x60\x70", 8), true},
+        // Nine high nibbles: the set may grow, never lose a byte.
+        {std::string("\x00\x10\x20\x30\x40\x50\x60\x70\x80", 9), false},
+    };
+    for (const Case& c : cases) {
+        auto member = [&c](uint8_t byte) {
+            return c.bytes.find(static_cast<char>(byte)) != std::string::npos;
+        };
+        const NibbleSet set = nibbleSetOf(member);
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const bool held = (set.low[byte & 0x0F] & set.high[byte >> 4]) != 0;
+            if (member(static_cast<uint8_t>(byte))) {
+                EXPECT_TRUE(held) << byte;
+            } else if (c.exact) {
+                EXPECT_FALSE(held) << byte;
+            }
+        }
+    }
+}
+
+TEST(LineMarks, AskedRangesAndCounts) {
+    std::vector<uint64_t> marks(4);
+    setBit(marks, 5);
+    setBit(marks, 64);
+    setBit(marks, 190);
+    struct Case {
+        size_t from, to;
+        bool any;
+    } const cases[] = {
+        {0, 5, false},   {5, 6, true},      {6, 64, false}, {6, 65, true},     {65, 190, false},
+        {65, 191, true}, {100, 100, false}, {0, 192, true}, {191, 192, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(anyMarked(marks.data(), c.from, c.to), c.any) << c.from << " " << c.to;
+    }
+    EXPECT_EQ(nextMarked(marks.data(), 6, 192), 64U);
+    EXPECT_EQ(nextMarked(marks.data(), 191, 192), 192U);
+    EXPECT_EQ(countMarked(0), 0U);
+    EXPECT_EQ(countMarked(~uint64_t{0}), 64U);
+    EXPECT_EQ(countMarked(0x8000000000000011U), 3U);
+}
