@@ -38,7 +38,7 @@ bool useWideLineMarks(bool allowed) {
     return wideAtHand();
 }
 
-bool markLineEnds(const char* data, size_t size, char first, char second, const LineMarks& marks) {
+bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks) {
     line_marks_avx2::LineMarkWords words{marks.ends, marks.pairs, marks.stops, marks.watched};
     bool endMarkSeen = false;
     // Byte by byte: the first word, whose first byte has none before it,
@@ -55,7 +55,10 @@ bool markLineEnds(const char* data, size_t size, char first, char second, const 
             ends |= c == '\r' || c == '\n' || c == '\x1a' ? bit : 0;
             pairs |= c == '\n' && before == '\r' ? bit : 0;
             stops |= c == ':' && before == '0' ? bit : 0;
-            watched |= c == first || c == second ? bit : 0;
+            watched |=
+                (c == first.byte && before == first.before) || (c == second.byte && before == second.before)
+                    ? bit
+                    : 0;
             endMarkSeen = endMarkSeen || c == '\x1a';
         }
         *words.ends++ = ends;
@@ -89,7 +92,9 @@ bool markLineEnds(const char* data, size_t size, char first, char second, const 
             ends |= (equalTo(bytes, '\r') | lineFeeds | endMarks) << part;
             pairs |= (lineFeeds & equalTo(before, '\r')) << part;
             stops |= (equalTo(bytes, ':') & equalTo(before, '0')) << part;
-            watched |= (equalTo(bytes, first) | equalTo(bytes, second)) << part;
+            watched |= ((equalTo(bytes, first.byte) & equalTo(before, first.before)) |
+                        (equalTo(bytes, second.byte) & equalTo(before, second.before)))
+                       << part;
         }
         *words.ends++ = ends;
         *words.pairs++ = pairs;
@@ -106,31 +111,6 @@ bool markLineEnds(const char* data, size_t size, char first, char second, const 
     *words.stops = 0;
     *words.watched = 0;
     return endMarkSeen;
-}
-
-void markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks) {
-    size_t at = wideWay() ? line_marks_avx2::markEitherByte(data, size, first, second, marks) : 0;
-    marks += at / kMarkedBytes;
-#if defined(__SSE2__)
-    for (; at + kMarkedBytes <= size; at += kMarkedBytes) {
-        uint64_t bits = 0;
-        for (size_t part = 0; part < kMarkedBytes; part += 16) {
-            const __m128i bytes = load(data + at + part);
-            bits |= (equalTo(bytes, first) | equalTo(bytes, second)) << part;
-        }
-        *marks++ = bits;
-    }
-#endif
-    for (; at < size; at += kMarkedBytes) {
-        uint64_t bits = 0;
-        for (size_t n = 0; n < kMarkedBytes && at + n < size; ++n) {
-            if (data[at + n] == first || data[at + n] == second) {
-                bits |= uint64_t{1} << n;
-            }
-        }
-        *marks++ = bits;
-    }
-    *marks = 0;
 }
 
 void markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,

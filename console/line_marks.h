@@ -29,10 +29,10 @@ struct LineMarks {
 // Marks in ends every CR, LF and 0x1A of data[0, size), in pairs every LF
 // right after a CR (the second byte of a CR LF line end), in stops every
 // ':' right after a '0' (the start of a page prompt's stop mark "0:") and
-// in watched every byte that is first or second; the bits past size are
+// in watched the second byte of every pair first or second; the bits past size are
 // clear, and so is the word after the last. True when a 0x1A stands in
 // the bytes.
-bool markLineEnds(const char* data, size_t size, char first, char second, const LineMarks& marks);
+bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks);
 // Lets the marks be made the wide way where the processor has it (the
 // default), or never; true when the wide way is at hand. For the tests,
 // which check both ways against each other.
@@ -66,10 +66,6 @@ constexpr NibbleSet nibbleSetOf(const Member& member) {
 // a text whose first two bytes are in the sets may begin.
 void markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
                     uint64_t* marks);
-
-// Marks in marks (markWords(size) + 1 words) every byte of data[0, size)
-// that is first or second, as markLineEnds does in watched.
-void markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks);
 
 // The first marked bit at or after from in the words marking size bytes, or
 // size when there is none.

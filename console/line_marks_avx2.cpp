@@ -68,15 +68,17 @@ size_t markPairStarts(const char* data, size_t size, const NibbleSet& first, con
     return at;
 }
 
-size_t markLineEnds(const char* data, size_t from, size_t size, char first, char second, LineMarkWords words,
-                    bool& endMarkSeen) {
+size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
+                    LineMarkWords words, bool& endMarkSeen) {
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i endMark = _mm256_set1_epi8('\x1a');
     const __m256i zero = _mm256_set1_epi8('0');
     const __m256i colon = _mm256_set1_epi8(':');
-    const __m256i one = _mm256_set1_epi8(first);
-    const __m256i other = _mm256_set1_epi8(second);
+    const __m256i firstBefore = _mm256_set1_epi8(first.before);
+    const __m256i firstByte = _mm256_set1_epi8(first.byte);
+    const __m256i secondBefore = _mm256_set1_epi8(second.before);
+    const __m256i secondByte = _mm256_set1_epi8(second.byte);
     __m256i endMarks = _mm256_setzero_si256();
     // Each half with the bytes one before it, so that the pairs need no
     // carry from word to word.
@@ -92,8 +94,10 @@ size_t markLineEnds(const char* data, size_t from, size_t size, char first, char
             _mm256_movemask_epi8(_mm256_and_si256(lineFeeds, _mm256_cmpeq_epi8(before, cr))));
         stops = static_cast<uint32_t>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(bytes, colon), _mm256_cmpeq_epi8(before, zero))));
-        watched = static_cast<uint32_t>(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, one), _mm256_cmpeq_epi8(bytes, other))));
+        watched = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, firstByte), _mm256_cmpeq_epi8(before, firstBefore)),
+            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, secondByte),
+                             _mm256_cmpeq_epi8(before, secondBefore)))));
     };
     size_t at = from;
     for (; at + kWord <= size; at += kWord) {
@@ -112,32 +116,14 @@ size_t markLineEnds(const char* data, size_t from, size_t size, char first, char
     return at;
 }
 
-size_t markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks) {
-    const __m256i one = _mm256_set1_epi8(first);
-    const __m256i other = _mm256_set1_epi8(second);
-    auto marksOf = [&](__m256i bytes) {
-        return static_cast<uint32_t>(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, one), _mm256_cmpeq_epi8(bytes, other))));
-    };
-    size_t at = 0;
-    for (; at + kWord <= size; at += kWord) {
-        *marks++ = marksOf(load(data + at)) | static_cast<uint64_t>(marksOf(load(data + at + 32))) << 32;
-    }
-    return at;
-}
-
 #else
 
 bool built() {
     return false;
 }
 
-size_t markLineEnds(const char*, size_t from, size_t, char, char, LineMarkWords, bool&) {
+size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarkWords, bool&) {
     return from;
-}
-
-size_t markEitherByte(const char*, size_t, char, char, uint64_t*) {
-    return 0;
 }
 
 size_t markPairStarts(const char*, size_t, const NibbleSet&, const NibbleSet&, uint64_t*) {

@@ -14,6 +14,13 @@ struct NibbleSet {
     uint8_t high[16];
 };
 
+// Two bytes in a row that a scan looks for: the second is one few lines
+// hold, the first the byte before it in the text looked for.
+struct BytePair {
+    char before;
+    char byte;
+};
+
 namespace line_marks_avx2 {
 // False where the program was built without the wide way.
 bool built();
@@ -29,9 +36,8 @@ struct LineMarkWords {
 // The marks of line_marks.h for the whole words of data[from, size), from
 // being past the first word (the byte before it is read); returns where
 // the marking stopped. endMarkSeen is set when a 0x1A was met.
-size_t markLineEnds(const char* data, size_t from, size_t size, char first, char second, LineMarkWords words,
-                    bool& endMarkSeen);
-size_t markEitherByte(const char* data, size_t size, char first, char second, uint64_t* marks);
+size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
+                    LineMarkWords words, bool& endMarkSeen);
 size_t markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
                       uint64_t* marks);
 }  // namespace line_marks_avx2

@@ -18,6 +18,19 @@ namespace {
 constexpr size_t kReadBlock = 65536;
 constexpr size_t kWriteLimit = 65536;
 
+// Marks the read buffer; the blocks are marked for the pairs watched last.
+void markBuffer(TextFile& file) {
+    for (std::vector<uint64_t>* marks :
+         {&file.endMarks, &file.pairMarks, &file.stopMarks, &file.watchMarks}) {
+        marks->resize(markWords(kReadBlock) + 1);
+    }
+    file.startsMarked = nullptr;
+    file.holdsEndMark =
+        markLineEnds(file.buffer.data(), file.buffer.size(), file.watchedFirst, file.watchedSecond,
+                     LineMarks{file.endMarks.data(), file.pairMarks.data(), file.stopMarks.data(),
+                               file.watchMarks.data()});
+}
+
 // Refills the read buffer when it is used up; false at the physical end.
 // A read error is returned in result.
 bool fillBuffer(TextFile& file, IoResult& result) {
@@ -35,40 +48,41 @@ bool fillBuffer(TextFile& file, IoResult& result) {
         file.atPhysicalEnd = true;
         return false;
     }
-    for (std::vector<uint64_t>* marks :
-         {&file.endMarks, &file.pairMarks, &file.stopMarks, &file.watchMarks}) {
-        marks->resize(markWords(kReadBlock) + 1);
-    }
-    file.startsMarked = nullptr;
-    file.holdsEndMark = markLineEnds(file.buffer.data(), count, file.watchedFirst, file.watchedSecond,
-                                     LineMarks{file.endMarks.data(), file.pairMarks.data(),
-                                               file.stopMarks.data(), file.watchMarks.data()});
+    markBuffer(file);
     return true;
 }
 
-// Two bytes the line scan also looks for when a caller asks, and whether
-// the line just read holds either of them.
+// Two pairs of bytes the line scan also looks for when a caller asks, and
+// whether the line just read holds either of them.
 struct ByteWatch {
-    char first = 0;
-    char second = 0;
+    BytePair first{};
+    BytePair second{};
     bool held = false;
 };
 
-// Whether either watched byte stands in data[0, size).
-bool holdsWatched(const char* data, size_t size, const ByteWatch& watch) {
-    return std::memchr(data, watch.first, size) != nullptr ||
-           std::memchr(data, watch.second, size) != nullptr;
+bool samePair(BytePair one, BytePair other) {
+    return one.before == other.before && one.byte == other.byte;
 }
 
-// The marks of the bytes watched in the read buffer: marked again when the
-// scan watches for another pair, which the blocks read next are marked for.
+// Whether either watched pair stands in data[0, size).
+bool holdsWatched(const char* data, size_t size, const ByteWatch& watch) {
+    for (size_t at = 1; at < size; ++at) {
+        if ((data[at] == watch.first.byte && data[at - 1] == watch.first.before) ||
+            (data[at] == watch.second.byte && data[at - 1] == watch.second.before)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The marks of the pairs watched in the read buffer, made again when the
+// scan watches for others (which the blocks read next are marked for).
 const uint64_t* watchMarksOf(TextFile& file, const ByteWatch& watch) {
-    if (file.watchedFirst != watch.first || file.watchedSecond != watch.second) {
+    if (!samePair(file.watchedFirst, watch.first) || !samePair(file.watchedSecond, watch.second)) {
         file.watchedFirst = watch.first;
         file.watchedSecond = watch.second;
-        if (!file.watchMarks.empty()) {
-            markEitherByte(file.buffer.data(), file.buffer.size(), watch.first, watch.second,
-                           file.watchMarks.data());
+        if (!file.buffer.empty()) {
+            markBuffer(file);
         }
     }
     return file.watchMarks.data();
@@ -482,7 +496,7 @@ void readCaptureLine(std::string& line) {
     readCaptureLineOf<false>(captureLog, line, unwatched, lastCaptureLineStart);
 }
 
-bool readCaptureLineHolding(std::string& line, char first, char second) {
+bool readCaptureLineHolding(std::string& line, BytePair first, BytePair second) {
     ByteWatch watch{first, second};
     return readCaptureLineOf<true>(captureLog, line, watch, lastCaptureLineStart);
 }
@@ -552,7 +566,7 @@ size_t passPlainWords(const MarkedBuffer<true>& marked, const uint64_t* startMar
 
 }  // namespace
 
-size_t passCaptureLines(const LineStarts& keptStarts, char first, char second) {
+size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair second) {
     if (!captureLog.reading || captureLog.sawEndMark) {
         return 0;
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/line_marks_avx2.h"
+
 using IoResult = uint16_t;
 
 class LineStarts;
@@ -35,8 +37,8 @@ struct TextFile {
     std::vector<uint64_t> pairMarks;
     std::vector<uint64_t> stopMarks;
     std::vector<uint64_t> watchMarks;
-    char watchedFirst = 0;
-    char watchedSecond = 0;
+    BytePair watchedFirst{};
+    BytePair watchedSecond{};
     bool holdsEndMark = false;
     // Marks of the places where a text of the line starts may begin (its
     // first byte and the byte after it could start one), for the starts
@@ -153,18 +155,18 @@ void readCaptureLineFrom(TextFile& file, std::string& line);
 // The offset in the capture log where the line read last by readCaptureLine
 // or takePlainCaptureLine begins.
 int64_t captureLineStart();
-// The same, telling whether the line holds the byte first or second: the
-// test rides on the scan for the line end, so a caller that looks at every
-// line for two rare bytes pays no second pass.
-bool readCaptureLineHolding(std::string& line, char first, char second);
+// The same, telling whether the line holds the pair of bytes first or
+// second: the test rides on the marks of the line ends, so a caller that
+// looks at every line for two rare pairs pays no second pass.
+bool readCaptureLineHolding(std::string& line, BytePair first, BytePair second);
 
 // Passes over the capture lines a scan has no use for, each as one read of
 // readCaptureLine would take it, without copying them: those that stand
 // whole in the read buffer, begin with no text marked in keptStarts, hold
-// neither first nor second and are no page prompt. It stops before the
+// neither pair first nor second and are no page prompt. It stops before the
 // first other line and before the last line of the buffer; returns the
 // number of lines passed.
-size_t passCaptureLines(const LineStarts& keptStarts, char first, char second);
+size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair second);
 // The next capture line as readCaptureLine would give it, seen where it
 // stands in the read buffer, when it is whole there, is not the buffer's
 // last line, begins with no text marked in keptStarts and is no page prompt;

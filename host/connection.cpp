@@ -74,13 +74,13 @@ void readCaptureLineCounted() {
     countLine();
 }
 
-bool readCaptureLineCountedHolding(char first, char second) {
+bool readCaptureLineCountedHolding(BytePair first, BytePair second) {
     const bool held = readCaptureLineHolding(connection.currentLine, first, second);
     countLine();
     return held;
 }
 
-void passCaptureLinesCounted(const LineStarts& keptStarts, char first, char second) {
+void passCaptureLinesCounted(const LineStarts& keptStarts, BytePair first, BytePair second) {
     // Counted at once: the dots of the lines passed show together, as
     // nothing else is written while they pass.
     const auto passed = static_cast<int32_t>(passCaptureLines(keptStarts, first, second));

@@ -31,11 +31,11 @@ void startConnection();
 void endConnection();
 void preScanCapture();
 void readCaptureLineCounted();
-// The same, telling whether the line holds the byte first or second.
-bool readCaptureLineCountedHolding(char first, char second);
+// The same, telling whether the line holds the pair first or second.
+bool readCaptureLineCountedHolding(BytePair first, BytePair second);
 // Passes over the lines a pre-scan loop has no use for, counted as reads
 // (see passCaptureLines).
-void passCaptureLinesCounted(const LineStarts& keptStarts, char first, char second);
+void passCaptureLinesCounted(const LineStarts& keptStarts, BytePair first, BytePair second);
 void returnToStartPosition();
 void showBoardList();
 // The board number or name on entry, "#" + the board number on success.

@@ -26,7 +26,9 @@ constexpr std::array<std::string_view, 6> kGatherTitles = {"Gather world",   "\x
                                                            "時差チャット",   "\x1b[32m時差チャット\x1b[m",
                                                            "時間差チャット", "\x1b[32m時間差チャット\x1b[m"};
 // The texts searched for on every line, each with the byte the search runs
-// on, one that few lines hold: the trail byte of "ト" or "索", and "ﾒ".
+// on, one that few lines hold: the trail byte of "ト" or "索", and "ﾒ". A
+// line is looked at only when that byte follows the one before it in the
+// text.
 constexpr std::string_view kLogoutQuestion = "ログアウトしますか？";
 constexpr size_t kLogoutAnchor = 9;
 constexpr std::string_view kSearchWord = "検索";
@@ -36,6 +38,13 @@ constexpr size_t kSearchAnchor = 3;
 static_assert(kSearchEnd.starts_with(kSearchWord) && kSearching.starts_with(kSearchWord));
 constexpr std::string_view kNoNewMessages = "新しい ﾒｯｾｰｼﾞはありません";
 constexpr size_t kNoNewMessagesAnchor = 7;
+
+constexpr BytePair anchorPair(std::string_view text, size_t anchor) {
+    return BytePair{text[anchor - 1], text[anchor]};
+}
+constexpr BytePair kLogoutPair = anchorPair(kLogoutQuestion, kLogoutAnchor);
+constexpr BytePair kSearchPair = anchorPair(kSearchWord, kSearchAnchor);
+constexpr BytePair kNoNewMessagesPair = anchorPair(kNoNewMessages, kNoNewMessagesAnchor);
 
 // Marks the start of each text.
 template <size_t N>
@@ -143,10 +152,8 @@ void extractBoards(DistinctEntries& boards) {
         // is neither the end of the search nor a board line with a marker,
         // so the searches below run only on the few lines that may be one;
         // most are passed over without being read into the line at all.
-        passCaptureLinesCounted(kAnyStart, kSearchWord[kSearchAnchor], kNoNewMessages[kNoNewMessagesAnchor]);
-        if (!readCaptureLineCountedHolding(kSearchWord[kSearchAnchor],
-                                           kNoNewMessages[kNoNewMessagesAnchor]) &&
-            !captureAtEnd()) {
+        passCaptureLinesCounted(kAnyStart, kSearchPair, kNoNewMessagesPair);
+        if (!readCaptureLineCountedHolding(kSearchPair, kNoNewMessagesPair) && !captureAtEnd()) {
             continue;
         }
         // Both search texts begin with the search word: one search for it
@@ -180,7 +187,7 @@ void preScanCapture() {
     const std::string& line = connection.currentLine;
     while (!captureAtEnd()) {
         // The lines that can be nothing below are passed over unread.
-        passCaptureLinesCounted(kStarts, kLogoutQuestion[kLogoutAnchor], kLogoutQuestion[kLogoutAnchor]);
+        passCaptureLinesCounted(kStarts, kLogoutPair, kLogoutPair);
         readCaptureLineCounted();
         // The string's closing NUL stands for the second byte of a line of one.
         if (line.empty() || !kStarts.begins(line.data())) {

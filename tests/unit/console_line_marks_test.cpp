@@ -13,7 +13,7 @@
 namespace {
 
 struct Marks {
-    std::vector<uint64_t> ends, pairs, stops, watched, either, starts;
+    std::vector<uint64_t> ends, pairs, stops, watched, starts;
     bool endMark = false;
 };
 
@@ -32,10 +32,10 @@ bool isSecond(uint8_t byte) {
 }
 
 // What the marks of the bytes must be, read one byte at a time.
-Marks expectedMarks(const std::string& data, char first, char second) {
+Marks expectedMarks(const std::string& data, BytePair first, BytePair second) {
     const size_t words = markWords(data.size()) + 1;
     Marks m{std::vector<uint64_t>(words), std::vector<uint64_t>(words), std::vector<uint64_t>(words),
-            std::vector<uint64_t>(words), std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
+            std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
     for (size_t at = 0; at < data.size(); ++at) {
         const char c = data[at];
         const char before = at > 0 ? data[at - 1] : '\0';
@@ -48,9 +48,8 @@ Marks expectedMarks(const std::string& data, char first, char second) {
         if (c == ':' && before == '0') {
             setBit(m.stops, at);
         }
-        if (c == first || c == second) {
+        if ((c == first.byte && before == first.before) || (c == second.byte && before == second.before)) {
             setBit(m.watched, at);
-            setBit(m.either, at);
         }
         if (isFirst(static_cast<uint8_t>(c)) &&
             (at + 1 == data.size() || isSecond(static_cast<uint8_t>(data[at + 1])))) {
@@ -61,27 +60,27 @@ Marks expectedMarks(const std::string& data, char first, char second) {
     return m;
 }
 
-Marks madeMarks(const std::string& data, char first, char second) {
+Marks madeMarks(const std::string& data, BytePair first, BytePair second) {
     const size_t words = markWords(data.size()) + 1;
     // Stale bits in every word, which the marking must clear.
     Marks m{std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0}),
             std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0}),
-            std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0})};
+            std::vector<uint64_t>(words, ~uint64_t{0})};
     m.endMark = markLineEnds(data.data(), data.size(), first, second,
                              LineMarks{m.ends.data(), m.pairs.data(), m.stops.data(), m.watched.data()});
-    markEitherByte(data.data(), data.size(), first, second, m.either.data());
     markPairStarts(data.data(), data.size(), nibbleSetOf(isFirst), nibbleSetOf(isSecond), m.starts.data());
     return m;
 }
 
 void expectSameMarks(const std::string& data, const std::string& what) {
-    const Marks expected = expectedMarks(data, '\xF5', 'g');
-    const Marks made = madeMarks(data, '\xF5', 'g');
+    const BytePair first{'\x8D', '\xF5'};
+    const BytePair second{' ', 'g'};
+    const Marks expected = expectedMarks(data, first, second);
+    const Marks made = madeMarks(data, first, second);
     EXPECT_EQ(made.ends, expected.ends) << what;
     EXPECT_EQ(made.pairs, expected.pairs) << what;
     EXPECT_EQ(made.stops, expected.stops) << what;
     EXPECT_EQ(made.watched, expected.watched) << what;
-    EXPECT_EQ(made.either, expected.either) << what;
     EXPECT_EQ(made.starts, expected.starts) << what;
     EXPECT_EQ(made.endMark, expected.endMark) << what;
 }
@@ -92,7 +91,7 @@ std::vector<std::string> sampleBuffers() {
     std::mt19937 random(20261220);
     const std::string alphabet =
         "\r\n\x1a"
-        "0:\xF5gx \x1bNE[\x90\x82";
+        "0:\x8D\xF5gx \x1bNE[\x90\x82";
     std::vector<std::string> buffers;
     for (size_t size : {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 1000, 65536}) {
         for (int sample = 0; sample < 4; ++sample) {

@@ -300,24 +300,29 @@ TEST(CaptureLine, FindsPagePromptsWhereverTheirColonStands) {
     }
 }
 
-// The watched-byte test of readCaptureLineHolding agrees with a search of
-// the line it gives, and the lines are those of readCaptureLine: a byte at
-// any place around the sixteen-byte blocks, beyond the 255 kept bytes (does
+// The watched-pair test of readCaptureLineHolding agrees with a search of
+// the line it gives, and the lines are those of readCaptureLine: a pair (or
+// its second byte alone) at any place around the marks' words, beyond the 255 kept bytes (does
 // not count), in lines that straddle the read block, and in the lines
 // around a page prompt.
-TEST(CaptureLine, TellsWhetherTheLineHoldsAWatchedByte) {
-    const char first = '\xF5';
-    const char second = '\xD2';
+TEST(CaptureLine, TellsWhetherTheLineHoldsAWatchedPair) {
+    const BytePair first{'\x8D', '\xF5'};
+    const BytePair second{' ', '\xD2'};
     std::string content;
-    for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 40, 255, 256, 300}) {
+    for (size_t length : {0, 1, 2, 15, 16, 17, 31, 32, 33, 40, 255, 256, 300}) {
         content += std::string(length, 'x') + "\r\n";
         for (size_t at = 0; at < length; ++at) {
             std::string line(length, 'x');
-            line[at] = at % 2 == 0 ? first : second;
+            // The byte alone, or after the byte before it of its pair.
+            line[at] = at % 2 == 0 ? first.byte : second.byte;
             content += line + "\r\n";
+            if (at > 0) {
+                line[at - 1] = at % 2 == 0 ? first.before : second.before;
+                content += line + "\r\n";
+            }
         }
     }
-    content += "---More--- (0:中止)\xF5\r\nA\xD2\r\nB\xF5\r\nC\r\n";
+    content += "---More--- (0:中止)\x8D\xF5\r\nA \xD2\r\nB\x8D\xF5\r\nC\r\n";
     // Once more after a shift, so that other lines meet the block's end.
     content += std::string(65536 - content.size() % 65536 - 7, 'y') + "\r\n" + content;
     ScratchDirectory dir("textfile");
@@ -330,7 +335,8 @@ TEST(CaptureLine, TellsWhetherTheLineHoldsAWatchedByte) {
     std::string line;
     while (!endOfFile(captureLog)) {
         const bool held = readCaptureLineHolding(line, first, second);
-        const bool found = line.find(first) != std::string::npos || line.find(second) != std::string::npos;
+        const bool found = line.find(std::string{first.before, first.byte}) != std::string::npos ||
+                           line.find(std::string{second.before, second.byte}) != std::string::npos;
         EXPECT_EQ(held, found) << got.size();
         got.push_back(line);
     }
@@ -414,6 +420,8 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
         "Xray",
         "",
         "a\xF5z",
+        "b\xF5z",
+        "\xF5",
         "---More--- (0:中止)",
         "10:05 0:",
         std::string(300, 'w'),
@@ -442,12 +450,15 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
                     ASSERT_EQ(std::string(taken), expected[at + passed]) << at + passed;
                 }
             } else {
-                passed = passCaptureLines(kStarts, watched, watched);
+                passed = passCaptureLines(kStarts, BytePair{'a', watched}, BytePair{'v', watched});
             }
             for (size_t n = at; n < at + passed; ++n) {
                 ASSERT_LT(n, expected.size());
                 EXPECT_FALSE(kStarts.begins((expected[n] + '\r').c_str())) << n;
-                EXPECT_EQ(take || expected[n].find(watched) == std::string::npos, true) << n;
+                EXPECT_EQ(take || (expected[n].find("a\xF5") == std::string::npos &&
+                                   expected[n].find("v\xF5") == std::string::npos),
+                          true)
+                    << n;
             }
             at += passed;
             if (endOfFile(captureLog)) {
