@@ -587,6 +587,31 @@ size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair s
     return passed;
 }
 
+size_t takePlainCaptureLines(const LineStarts& keptStarts, std::string* into, size_t limit) {
+    if (!captureLog.reading || captureLog.sawEndMark) {
+        return 0;
+    }
+    ByteWatch unwatched;
+    const MarkedBuffer<false> marked(captureLog, unwatched);
+    size_t at = captureLog.position;
+    size_t taken = 0;
+    size_t lastStart = at;
+    std::string_view line;
+    for (size_t next = 0; plainLineAt(marked, keptStarts, unwatched, at, line, next); ++taken) {
+        if (into != nullptr) {
+            into->append(line.data(), std::min(line.size(), limit));
+            into->push_back('\n');
+        }
+        lastStart = at;
+        at = next;
+    }
+    if (taken > 0) {
+        lastCaptureLineStart = captureLog.bufferStart + static_cast<int64_t>(lastStart);
+        captureLog.position = at;
+    }
+    return taken;
+}
+
 bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line) {
     if (!captureLog.reading || captureLog.sawEndMark) {
         return false;

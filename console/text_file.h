@@ -172,6 +172,11 @@ size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair s
 // last line, begins with no text marked in keptStarts and is no page prompt;
 // false, with nothing read, otherwise. The view lasts until the next read.
 bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line);
+// Takes every line that follows as takePlainCaptureLine would, one after
+// the other, and appends each to into (unless null), cut to limit bytes and
+// ended by "\n"; returns the number of lines taken. One call for the run of
+// a message's body lines.
+size_t takePlainCaptureLines(const LineStarts& keptStarts, std::string* into, size_t limit);
 // Reads all lines of a file (for small files); false when it cannot be opened.
 bool readAllLines(const std::string& path, std::vector<std::string>& lines);
 // Deletes the file when it exists (a failed delete is a run-time error).

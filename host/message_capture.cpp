@@ -108,10 +108,10 @@ void passBody(bool keep) {
     for (;;) {
         // The body lines that stand whole in the read buffer are taken from
         // there, without a copy: no host prompt begins with their first byte.
-        for (std::string_view line; takePlainCaptureLine(hostPromptStarts(), line);) {
-            if (keep) {
-                addMessageLine(run.quoteString, line);
-            }
+        if (keep) {
+            addPlainCaptureLines(run.quoteString, hostPromptStarts());
+        } else {
+            takePlainCaptureLines(hostPromptStarts(), nullptr, 0);
         }
         readCaptureLine(connection.currentLine);
         if (isHostPrompt()) {

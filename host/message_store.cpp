@@ -196,6 +196,24 @@ void addMessageLine(std::string_view quote, std::string_view text) {
     }
 }
 
+size_t addPlainCaptureLines(std::string_view quote, const LineStarts& keptStarts) {
+    const size_t limit = kMaxReadLine - std::min(quote.size(), kMaxReadLine);
+    const size_t added =
+        takePlainCaptureLines(keptStarts, store.newestHeld ? &store.newestShown : nullptr, limit);
+    if (added == 0) {
+        return 0;
+    }
+    if (store.newestLines == 0 && quote != store.quote) {
+        store.quote.assign(quote);
+    }
+    store.newestLines += static_cast<uint32_t>(added);
+    if (store.newestHeld && store.newestShown.size() > kNewestBudget) {
+        store.newestHeld = false;
+        store.newestShown.clear();
+    }
+    return added;
+}
+
 int keptMessages() {
     return store.count;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/text_file.h"
+
 // Forgets every message and removes the files that held them.
 void forgetMessages();
 // Starts the next message, whose first line begins at the offset in the
@@ -19,6 +21,9 @@ void forgetMessages();
 void startMessage(int64_t captureOffset);
 // Adds the line to the message being started: the quote string, then text.
 void addMessageLine(std::string_view quote, std::string_view text);
+// Adds the capture lines that follow as takePlainCaptureLines takes them,
+// each as addMessageLine would; returns the number added.
+size_t addPlainCaptureLines(std::string_view quote, const LineStarts& keptStarts);
 // Number of the messages kept, the one being started included.
 int keptMessages();
 // Calls take for each line of message n (1 to keptMessages()), as a text
