@@ -395,11 +395,12 @@ TEST(EraseIfExists, DeletesPresentFilesAndPassesOverMissingOnes) {
     eraseIfExists(dir.path + "/nodir/x");
 }
 
-// Lines passed unread, and lines taken where they stand, are the lines
-// readCaptureLine gives, in order: a passed line begins with no marked
-// text, holds no watched byte and is no page prompt; what stops the pass is
-// read as before. Lines of every kind and length fall around the marks'
-// words and the read blocks, with CR LF, CR and LF line ends.
+// Lines passed unread, and lines taken where they stand (one by one or all
+// at once), are the lines readCaptureLine gives, in order: a passed line
+// begins with no marked text, holds no watched pair and is no page prompt;
+// what stops the pass is read as before. Lines of every kind and length
+// fall around the marks' words and the read blocks, with CR LF, CR and LF
+// line ends.
 TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
     static constexpr LineStarts kStarts = [] {
         LineStarts starts;
@@ -437,7 +438,9 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
     const std::string path = dir.write("capture.log", content);
     const Lines expected = captureLinesOf(path);
 
-    for (bool take : {false, true}) {
+    enum class Way { pass, take, takeAll };
+    for (Way way : {Way::pass, Way::take, Way::takeAll}) {
+        const bool take = way != Way::pass;
         captureLog = TextFile{};
         assignFile(captureLog, path);
         ASSERT_EQ(openRead(captureLog), 0);
@@ -445,10 +448,19 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
         std::string line;
         while (!endOfFile(captureLog) && at < expected.size()) {
             size_t passed = 0;
-            if (take) {
+            if (way == Way::take) {
                 for (std::string_view taken; takePlainCaptureLine(kStarts, taken); ++passed) {
                     ASSERT_EQ(std::string(taken), expected[at + passed]) << at + passed;
                 }
+            } else if (way == Way::takeAll) {
+                // Each line cut to 200 bytes and ended by a line feed.
+                std::string taken;
+                passed = takePlainCaptureLines(kStarts, &taken, 200);
+                std::string joined;
+                for (size_t n = at; n < at + passed && n < expected.size(); ++n) {
+                    joined += expected[n].substr(0, 200) + "\n";
+                }
+                ASSERT_EQ(taken, joined) << at;
             } else {
                 passed = passCaptureLines(kStarts, BytePair{'a', watched}, BytePair{'v', watched});
             }
@@ -470,6 +482,6 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
             ++at;
         }
         closeFile(captureLog);
-        EXPECT_EQ(at, expected.size()) << (take ? "taken" : "passed");
+        EXPECT_EQ(at, expected.size()) << static_cast<int>(way);
     }
 }
