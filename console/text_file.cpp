@@ -169,12 +169,10 @@ template <bool kWatch>
     if (stop + 1 >= marked.size || marked.endMarkAt(stop)) {
         return false;
     }
-    // A clear and an append copy a short line faster than an assign; a
-    // branch, not std::min, since with the length clamped the compiler
-    // inlines the copy as a rep movs that is slow on short lines.
+    // A clear and an append copy a short line faster than an assign.
     line.clear();
     if (size_t length = stop - start; length <= kMaxLine) {
-        line.append(marked.data + start, length);
+        appendBytes(line, marked.data + start, length);
     } else {
         line.append(marked.data + start, kMaxLine);
         if constexpr (kWatch) {
@@ -599,7 +597,7 @@ size_t takePlainCaptureLines(const LineStarts& keptStarts, std::string* into, si
     std::string_view line;
     for (size_t next = 0; plainLineAt(marked, keptStarts, unwatched, at, line, next); ++taken) {
         if (into != nullptr) {
-            into->append(line.data(), std::min(line.size(), limit));
+            appendBytes(*into, line.data(), std::min(line.size(), limit));
             into->push_back('\n');
         }
         lastStart = at;

@@ -101,6 +101,14 @@ inline bool isOpen(const TextFile& file) {
 // Shows the input-file error naming the capture log when result is not 0.
 void reportInputError(IoResult result);
 
+// Appends count bytes. The count's bound is hidden from the compiler, which
+// would inline the copy of a count known to be short as a rep movs, slow on
+// the short lines of a capture; memcpy copies them faster.
+inline void appendBytes(std::string& to, const char* from, size_t count) {
+    asm("" : "+r"(count));
+    to.append(from, count);
+}
+
 // The capture log being replayed.
 extern TextFile captureLog;
 // The first two bytes of the texts a scan tests line starts against, as

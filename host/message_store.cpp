@@ -187,7 +187,8 @@ void addMessageLine(std::string_view quote, std::string_view text) {
     if (!store.newestHeld) {
         return;
     }
-    store.newestShown.append(shownText(quote, text));
+    const std::string_view shown = shownText(quote, text);
+    appendBytes(store.newestShown, shown.data(), shown.size());
     store.newestShown += '\n';
     if (store.newestShown.size() > kNewestBudget) {
         // Too long to hold: the reader reads this one from the capture.
