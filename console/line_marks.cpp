@@ -6,12 +6,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/line_marks_avx2.h"
+#include "console/avx2_scans.h"
 
 namespace {
 
 bool wideAtHand() {
-    static const bool atHand = line_marks_avx2::built() && __builtin_cpu_supports("avx2");
+    static const bool atHand = avx2_scans::built() && __builtin_cpu_supports("avx2");
     return atHand;
 }
 
@@ -33,13 +33,17 @@ inline __m128i load(const char* data) {
 
 }  // namespace
 
+bool wideScans() {
+    return wideWay();
+}
+
 bool useWideLineMarks(bool allowed) {
     wideAllowed = allowed;
     return wideAtHand();
 }
 
 bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks) {
-    line_marks_avx2::LineMarkWords words{marks.ends, marks.pairs, marks.stops, marks.watched};
+    avx2_scans::LineMarkWords words{marks.ends, marks.pairs, marks.stops, marks.watched};
     bool endMarkSeen = false;
     // Byte by byte: the first word, whose first byte has none before it,
     // and what the wider ways leave.
@@ -69,7 +73,7 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
     markBytes(0);
     size_t at = kMarkedBytes;
     if (wideWay() && at < size) {
-        const size_t done = line_marks_avx2::markLineEnds(data, at, size, first, second, words, endMarkSeen);
+        const size_t done = avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
         const size_t count = (done - at) / kMarkedBytes;
         words.ends += count;
         words.pairs += count;
@@ -115,7 +119,7 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
 
 void markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
                     uint64_t* marks) {
-    size_t at = wideWay() ? line_marks_avx2::markPairStarts(data, size, first, second, marks) : 0;
+    size_t at = wideWay() ? avx2_scans::markPairStarts(data, size, first, second, marks) : 0;
     marks += at / kMarkedBytes;
     auto holds = [](const NibbleSet& set, char byte) {
         const auto c = static_cast<uint8_t>(byte);

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/line_marks_avx2.h"
+#include "console/avx2_scans.h"
 
 // Bytes marked per word.
 inline constexpr size_t kMarkedBytes = 64;
@@ -37,6 +37,8 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
 // default), or never; true when the wide way is at hand. For the tests,
 // which check both ways against each other.
 bool useWideLineMarks(bool allowed);
+// Whether the wide ways are taken (the processor has them and they are let).
+bool wideScans();
 
 // The set of the bytes for which member is true, as nibble tables; exact
 // when the bytes have at most eight high nibbles, a larger set otherwise.

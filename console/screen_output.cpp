@@ -12,11 +12,15 @@
 #include <emmintrin.h>
 #endif
 
+#include "console/line_marks.h"
 #include "platform/platform.h"
 
 namespace {
 
 using State = ScreenFilter::State;
+
+// Texts shorter than this are not worth the call of the wide scan.
+constexpr size_t kWideScanFrom = 128;
 
 // Longer control sequences are dropped whole; nothing that passes is near it.
 constexpr size_t kSequenceLimit = 32;
@@ -207,6 +211,10 @@ constexpr std::array<bool, 256> kHeldBytes = [] {
 // tested at a time for the few that may be held (controls, DEL, 0x80).
 size_t firstHeldByte(std::string_view text, size_t start) {
     size_t at = start;
+    // A long text is passed over 32 bytes at a time where AVX2 is at hand.
+    if (text.size() - start >= kWideScanFrom && wideScans()) {
+        at = avx2_scans::passPlainScreenBlocks(text.data(), at, text.size());
+    }
 #if defined(__SSE2__)
     const __m128i lastControl = _mm_set1_epi8(0x1F);
     const __m128i lineEnd = _mm_set1_epi8('\n');

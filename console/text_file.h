@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/line_marks_avx2.h"
+#include "console/avx2_scans.h"
 
 using IoResult = uint16_t;
 

@@ -1,5 +1,6 @@
-// The wide way of the line marks, built for processors with AVX2 and chosen
-// only where the processor running the program has it. Its source includes
+// The wide ways of the scans over every byte of a capture (the line marks,
+// the screen's held bytes), built for processors with AVX2 and chosen only
+// where the processor running the program has it. Its source includes
 // no header with inline functions of the program, so that nothing built for
 // AVX2 can stand in for code the other sources share.
 #pragma once
@@ -21,7 +22,7 @@ struct BytePair {
     char byte;
 };
 
-namespace line_marks_avx2 {
+namespace avx2_scans {
 // False where the program was built without the wide way.
 bool built();
 // Where the marks of line_marks.h go, and what one word of them hands to
@@ -40,4 +41,8 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
                     LineMarkWords words, bool& endMarkSeen);
 size_t markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
                       uint64_t* marks);
-}  // namespace line_marks_avx2
+// The start of the first block of 32 bytes from at on in data[0, size)
+// that holds a byte the screen may hold back (a control other than TAB and
+// LF, DEL, 0x80), or of the bytes after the last whole block.
+size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
+}  // namespace avx2_scans

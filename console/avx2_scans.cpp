@@ -1,11 +1,12 @@
-// The line marks thirty-two bytes at a time, for processors with AVX2.
-#include "console/line_marks_avx2.h"
+// The line marks and the screen's held bytes thirty-two bytes at a time,
+// for processors with AVX2.
+#include "console/avx2_scans.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
-namespace line_marks_avx2 {
+namespace avx2_scans {
 
 #if defined(__AVX2__)
 
@@ -116,6 +117,26 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
     return at;
 }
 
+size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
+    const __m256i lastControl = _mm256_set1_epi8(0x1F);
+    const __m256i lineEnd = _mm256_set1_epi8('\n');
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i del = _mm256_set1_epi8(0x7F);
+    const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
+    for (; at + 32 <= size; at += 32) {
+        const __m256i bytes = load(data + at);
+        const __m256i control = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lineEnd), _mm256_cmpeq_epi8(bytes, tab)),
+            _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, lastControl), bytes));
+        const __m256i marks = _mm256_or_si256(
+            control, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, del), _mm256_cmpeq_epi8(bytes, high)));
+        if (!_mm256_testz_si256(marks, marks)) {
+            return at;
+        }
+    }
+    return at;
+}
+
 #else
 
 bool built() {
@@ -130,6 +151,10 @@ size_t markPairStarts(const char*, size_t, const NibbleSet&, const NibbleSet&, u
     return 0;
 }
 
+size_t passPlainScreenBlocks(const char*, size_t at, size_t) {
+    return at;
+}
+
 #endif
 
-}  // namespace line_marks_avx2
+}  // namespace avx2_scans
