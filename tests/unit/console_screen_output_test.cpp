@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/line_marks.h"
 #include "console/screen_output.h"
 #include "platform/platform.h"
 #include "tests/support/scenario.h"
@@ -117,6 +118,34 @@ TEST(ScreenFilter, SameWholeAsOneByteAtATime) {
             ASSERT_EQ(whole.lead, single.lead) << "case " << n;
         }
     }
+}
+
+// Long texts, mostly of bytes that pass, with the few that do not anywhere
+// around the blocks of the wide scan; with and without it.
+TEST(ScreenFilter, LongTextsSameWholeAsOneByteAtATime) {
+    const std::string rare = std::string("\x1b[m\a\r\0\x7f\x80\x81\x9f\xe0\x01\x1f", 13);
+    const std::string plain = "abc \x82\xa0\x8a\xbf\n\t";
+    std::mt19937 random(1220);
+    for (bool wide : {true, false}) {
+        useWideLineMarks(wide);
+        for (int n = 0; n < 400; ++n) {
+            std::string text;
+            for (size_t i = 128 + random() % 600; i > 0; --i) {
+                text += random() % 40 == 0 ? rare[random() % rare.size()] : plain[random() % plain.size()];
+            }
+            ScreenFilter whole;
+            std::string wholeShown;
+            filterScreenText(whole, text, wholeShown);
+            ScreenFilter single;
+            std::string singleShown;
+            for (char c : text) {
+                filterScreenText(single, std::string_view(&c, 1), singleShown);
+            }
+            ASSERT_TRUE(sameBytes(wholeShown, singleShown)) << (wide ? "wide " : "narrow ") << n;
+            ASSERT_EQ(whole.state, single.state) << n;
+        }
+    }
+    useWideLineMarks(true);
 }
 
 // Through the output stage a text written again shows again as it did,
