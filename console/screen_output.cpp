@@ -310,6 +310,131 @@ size_t takeWholeSequence(const ScreenFilter& filter, std::string_view text, size
     return end + 1 - at;
 }
 
+// Whether the lead-range bytes right before end, back to start, are an odd
+// run: the last of them is then a lead byte whose trail has not come.
+bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
+    size_t run = end;
+    while (run > start && isLeadByte(static_cast<uint8_t>(text[run - 1]))) {
+        --run;
+    }
+    return (end - run) % 2 != 0;
+}
+
+// The end of the control sequence of plain number parameters whose ESC is
+// at esc, when it stands whole in the text and passes as controlSequence-
+// Passes lets it; 0 otherwise. Inlined: a coloured message has dozens.
+[[gnu::always_inline]] inline size_t passingSequenceEnd(const ScreenFilter& filter, std::string_view text,
+                                                        size_t esc) {
+    if (esc + 2 >= text.size() || text[esc + 1] != '[') {
+        return 0;
+    }
+    size_t final = esc + 2;
+    while (final < text.size() && isParameterByte(text[final])) {
+        ++final;
+    }
+    if (final == text.size() || final - esc > kSequenceLimit || !filter.escapes) {
+        return 0;
+    }
+    bool passes = false;
+    switch (text[final]) {
+        case 'm':
+            passes = filter.colours;
+            break;
+        case 'J':
+        case 'K':
+        case 'H':
+        case 'f':
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+            passes = true;
+            break;
+        default:
+            break;
+    }
+    return passes ? final + 1 : 0;
+}
+
+// Whether a text that starts in the state plain text shows exactly as it
+// stands and leaves that state: no held byte but the ESC of control
+// sequences of plain number parameters that pass, and no lead byte left
+// waiting for its trail at the end. A capture's message lines are coloured
+// by the host, and most texts pass so; they are then written without a
+// copy. The held bytes are found sixteen bytes at a time where SSE2 is at
+// hand; any but an ESC, the screen controls and a 0x80 that is a trail
+// leaves the text to the byte by byte way.
+bool passesAsItStands(const ScreenFilter& filter, std::string_view text) {
+    size_t start = 0;
+    size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i lineEnd = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+    while (at + sizeof(__m128i) <= text.size()) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i control =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineEnd), _mm_cmpeq_epi8(bytes, tab)),
+                             _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, high)))));
+        if (found == 0) {
+            at += sizeof(__m128i);
+            // A longer run of text, as a message's body, 32 bytes at a time.
+            if (text.size() - at >= kWideScanFrom && wideScans()) {
+                at = avx2_scans::passPlainScreenBlocks(text.data(), at, text.size());
+            }
+            continue;
+        }
+        const size_t held = at + static_cast<size_t>(std::countr_zero(found));
+        const auto c = static_cast<uint8_t>(text[held]);
+        if (isScreenControl(c)) {
+            // A CR or another screen control passes as it stands.
+            at = held + 1;
+            continue;
+        }
+        if (c == 0x80 && leadOpenBefore(text, start, held)) {
+            // The trail of a pair, as in "ム": a character starts after it.
+            start = held + 1;
+            at = held + 1;
+            continue;
+        }
+        // A lead byte right before the ESC shows alone, as it stands.
+        if (c != 0x1B) {
+            return false;
+        }
+        const size_t after = passingSequenceEnd(filter, text, held);
+        if (after == 0) {
+            return false;
+        }
+        start = after;
+        at = after;
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<uint8_t>(text[at]);
+        if (!kHeldBytes[c]) {
+            continue;
+        }
+        if (c == 0x80 && leadOpenBefore(text, start, at)) {
+            start = at + 1;
+            continue;
+        }
+        if (c != 0x1B) {
+            return false;
+        }
+        const size_t after = passingSequenceEnd(filter, text, at);
+        if (after == 0) {
+            return false;
+        }
+        start = after;
+        at = after - 1;
+    }
+    return !leadOpenBefore(text, start, text.size());
+}
+
 // The bytes from at on, in the state plain text or any other, taken into
 // shown.
 void filterFrom(ScreenFilter& filter, std::string_view text, size_t at, std::string& shown) {
@@ -360,6 +485,13 @@ void writeToScreen(std::string_view text) {
     // before every message (and the message, longer, between them).
     if (const Filtered* known = plain ? recentlyFiltered(text) : nullptr; known != nullptr) {
         writeShown(known->shown);
+        return;
+    }
+    if (plain && passesAsItStands(screenFilter, text)) {
+        if (text.size() <= kRememberedLimit) {
+            rememberFiltered(text, std::string(text));
+        }
+        writeShown(text);
         return;
     }
     static std::string shown;

@@ -148,6 +148,65 @@ TEST(ScreenFilter, LongTextsSameWholeAsOneByteAtATime) {
     useWideLineMarks(true);
 }
 
+// Through the output stage, coloured texts as a host writes them (with now
+// and then a sequence that does not pass, a lone lead byte, a 0x80, a line
+// end) show as the filter makes them of all the writes in one, with and
+// without the wide scan.
+TEST(ScreenFilter, TheStageShowsColouredTextsAsTheFilterDoes) {
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("NO_COLOR");
+    forgetConsoleCharacterSet();
+    const std::vector<std::string> pieces = {
+        "\x1b[33m",
+        "\x1b[m",
+        "\x1b[32;1m",
+        "ボード",
+        "#001",
+        " No.0001  1998/01/26 ",
+        "\r",
+        "\n",
+        "\x1b[2J",
+        "\x1b[6n",
+        "\x1b]0;t\x07",
+        "\x83",
+        "ム",
+        std::string(150, 'x'),
+        "\x80",
+        "\x1b[1 q",
+        "\x1b[" + std::string(40, '1') + "m",
+    };
+    std::mt19937 random(20261220);
+    for (bool wide : {true, false}) {
+        useWideLineMarks(wide);
+        startScreenOutput();
+        std::vector<std::string> writes;
+        for (int n = 0; n < 300; ++n) {
+            std::string text;
+            for (size_t i = 1 + random() % 30; i > 0; --i) {
+                // Mostly the pieces that pass.
+                text += pieces[random() % (random() % 4 == 0 ? pieces.size() : 8)];
+            }
+            writes.push_back(text);
+        }
+        consoleFlush();
+        ::testing::internal::CaptureStdout();
+        for (const std::string& text : writes) {
+            consoleWrite(text);
+        }
+        consoleFlush();
+        const std::string screen = ::testing::internal::GetCapturedStdout();
+        setConsoleOutputStage(nullptr);
+        std::string all;
+        for (const std::string& text : writes) {
+            all += text;
+        }
+        EXPECT_TRUE(sameBytes(screen, filtered(screenFilterForEnvironment(), all)))
+            << (wide ? "wide" : "narrow");
+    }
+    useWideLineMarks(true);
+}
+
 // Through the output stage a text written again shows again as it did,
 // also after a write that left a sequence open: what the screen gets is
 // what the filter makes of all the writes in one.
