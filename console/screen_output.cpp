@@ -30,6 +30,7 @@ ScreenFilter screenFilter;
 // The last few short texts that needed the byte by byte way and what each
 // showed, the oldest given up first.
 constexpr size_t kRememberedLimit = 1024;
+constexpr size_t kRememberedPassingLimit = 512;
 struct Filtered {
     std::string text;
     std::string shown;
@@ -488,7 +489,9 @@ void writeToScreen(std::string_view text) {
         return;
     }
     if (plain && passesAsItStands(screenFilter, text)) {
-        if (text.size() <= kRememberedLimit) {
+        // Kept for the next time when short, as a prompt is; a message,
+        // longer, seldom shows twice in a row.
+        if (text.size() <= kRememberedPassingLimit) {
             rememberFiltered(text, std::string(text));
         }
         writeShown(text);

@@ -77,7 +77,10 @@ constexpr std::array kPromptRows = {
 
 // True when the line matches the row.
 bool matchesRow(const std::string& line, const PromptRow& row) {
-    if (!line.starts_with(row.start)) {
+    // The rows of a first byte share their first bytes ("\x1b[36m" above
+    // all): the last byte of the start tells most of them apart at once.
+    const size_t length = row.start.size();
+    if (line.size() < length || line[length - 1] != row.start[length - 1] || !line.starts_with(row.start)) {
         return false;
     }
     if (row.also.empty()) {

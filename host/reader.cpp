@@ -124,23 +124,40 @@ bool authorMailAllowed() {
     return !message.isMail && run.converter.mail;
 }
 
-void printReaderPrompt() {
+// The prompt for the replies allowed and the boards read.
+std::string readerPrompt(bool response, bool otherBoard, bool authorMail, bool allBoards) {
     std::string prompt = "\x1b[36m[RET]\x1b[m:\x1b[32m次読 ";
-    if (responseAllowed()) {
+    if (response) {
         prompt += "\x1b[36mR\x1b[m:\x1b[32m返信 ";
     }
-    if (otherBoardAllowed()) {
+    if (otherBoard) {
         prompt += "\x1b[36mW\x1b[m:\x1b[32m移動 ";
     }
-    if (authorMailAllowed()) {
+    if (authorMail) {
         prompt += "\x1b[36mM\x1b[m:\x1b[32mﾒｰﾙ ";
     }
     prompt += "\x1b[36mL\x1b[m:\x1b[32m再読 \x1b[36m+\x1b[m:\x1b[32m順読 \x1b[36m-\x1b[m:\x1b[32m逆読 ";
     prompt += "\x1b[36m?\x1b[m:\x1b[32mﾍﾙﾌﾟ ";
-    if (everyBoard()) {
+    if (allBoards) {
         prompt += "\x1b[36m0\x1b[m:\x1b[32mｽｷｯﾌﾟ \x1b[36mQ\x1b[m:\x1b[32m中止\x1b[m >";
     } else {
         prompt += "\x1b[36m0\x1b[m:\x1b[32m中止\x1b[m >";
+    }
+    return prompt;
+}
+
+// Each of the sixteen prompts is made once: one is shown after every
+// message of a walk.
+void printReaderPrompt() {
+    static std::array<std::string, 16> prompts;
+    const bool response = responseAllowed();
+    const bool otherBoard = otherBoardAllowed();
+    const bool authorMail = authorMailAllowed();
+    const bool allBoards = everyBoard();
+    std::string& prompt =
+        prompts[(response ? 8 : 0) | (otherBoard ? 4 : 0) | (authorMail ? 2 : 0) | (allBoards ? 1 : 0)];
+    if (prompt.empty()) {
+        prompt = readerPrompt(response, otherBoard, authorMail, allBoards);
     }
     printPrompt(prompt);
 }
