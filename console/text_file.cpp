@@ -92,6 +92,11 @@ const uint64_t* watchMarksOf(TextFile& file, const ByteWatch& watch) {
 // may begin, made when a scan first asks with them. The starts are known by
 // their address: every set of them lives as long as the program.
 const uint64_t* startMarksOf(TextFile& file, const LineStarts& starts) {
+    // Starts that mark nothing mark no place.
+    static const std::vector<uint64_t> kNoMarks(markWords(kReadBlock) + 1);
+    if (!starts.marksAny()) {
+        return kNoMarks.data();
+    }
     if (file.startsMarked != &starts) {
         const NibbleSet first = nibbleSetOf([&starts](uint8_t byte) { return starts.isFirst(byte); });
         const NibbleSet second = nibbleSetOf([&starts](uint8_t byte) { return starts.isSecond(byte); });

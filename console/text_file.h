@@ -138,6 +138,8 @@ class LineStarts {
     }
     // Whether the byte is the first, or the second, of a marked pair.
     [[nodiscard]] constexpr bool isFirst(uint8_t byte) const { return has(firsts_, byte); }
+    // Whether any text is marked.
+    [[nodiscard]] constexpr bool marksAny() const { return firsts_ != ByteSet{}; }
     [[nodiscard]] constexpr bool isSecond(uint8_t byte) const { return has(seconds_, byte); }
 
   private:

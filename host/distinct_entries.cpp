@@ -462,5 +462,27 @@ void finishEntries(DistinctEntries& target) {
 }
 
 size_t hashLine(std::string_view line) {
-    return std::hash<std::string_view>{}(line);
+    // Eight bytes at a time, each word folded in by a multiply and a shift,
+    // then a final mix so that every bit depends on every byte: the high
+    // bits mark the set's lines, the low ones choose the partitions. Lines
+    // of one hash are told apart by their bytes in any case.
+    constexpr uint64_t kMultiplier = 0xBF58476D1CE4E5B9U;
+    uint64_t hash = 0x9E3779B97F4A7C15U ^ line.size();
+    size_t at = 0;
+    for (; at + 8 <= line.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, line.data() + at, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 31;
+    }
+    if (at < line.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, line.data() + at, line.size() - at);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 31;
+    }
+    hash ^= hash >> 29;
+    hash *= 0x94D049BB133111EBU;
+    hash ^= hash >> 32;
+    return static_cast<size_t>(hash);
 }
