@@ -23,50 +23,10 @@ inline __m256i load(const char* data) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
 }
 
-// The mask of the bytes of the 32 that are in the set of the tables.
-inline uint32_t membersOf(__m256i bytes, __m256i lowTable, __m256i highTable) {
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i low = _mm256_and_si256(bytes, nibble);
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    const __m256i shared =
-        _mm256_and_si256(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, high));
-    return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
-}
-
-inline __m256i tableOf(const uint8_t (&nibbles)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles)));
-}
-
-inline bool holds(const NibbleSet& set, char byte) {
-    const auto c = static_cast<uint8_t>(byte);
-    return (set.low[c & 0x0F] & set.high[c >> 4]) != 0;
-}
-
 }  // namespace
 
 bool built() {
     return true;
-}
-
-size_t markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
-                      uint64_t* marks) {
-    const __m256i firstLow = tableOf(first.low);
-    const __m256i firstHigh = tableOf(first.high);
-    const __m256i secondLow = tableOf(second.low);
-    const __m256i secondHigh = tableOf(second.high);
-    size_t at = 0;
-    for (; at + kWord <= size; at += kWord) {
-        const __m256i low = load(data + at);
-        const __m256i high = load(data + at + 32);
-        const uint64_t firsts = membersOf(low, firstLow, firstHigh) |
-                                static_cast<uint64_t>(membersOf(high, firstLow, firstHigh)) << 32;
-        const uint64_t seconds = membersOf(low, secondLow, secondHigh) |
-                                 static_cast<uint64_t>(membersOf(high, secondLow, secondHigh)) << 32;
-        // The byte after the word; past the end any byte may follow.
-        const uint64_t secondAfter = at + kWord < size ? (holds(second, data[at + kWord]) ? 1 : 0) : 1;
-        *marks++ = firsts & (seconds >> 1 | secondAfter << 63);
-    }
-    return at;
 }
 
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
@@ -145,10 +105,6 @@ bool built() {
 
 size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarkWords, bool&) {
     return from;
-}
-
-size_t markPairStarts(const char*, size_t, const NibbleSet&, const NibbleSet&, uint64_t*) {
-    return 0;
 }
 
 size_t passPlainScreenBlocks(const char*, size_t at, size_t) {

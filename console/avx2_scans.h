@@ -8,13 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// A set of bytes as two tables of nibbles: a byte is in the set when the
-// entries of its low and of its high nibble share a bit.
-struct NibbleSet {
-    uint8_t low[16];
-    uint8_t high[16];
-};
-
 // Two bytes in a row that a scan looks for: the second is one few lines
 // hold, the first the byte before it in the text looked for.
 struct BytePair {
@@ -39,8 +32,6 @@ struct LineMarkWords {
 // the marking stopped. endMarkSeen is set when a 0x1A was met.
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
                     LineMarkWords words, bool& endMarkSeen);
-size_t markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
-                      uint64_t* marks);
 // The start of the first block of 32 bytes from at on in data[0, size)
 // that holds a byte the screen may hold back (a control other than TAB and
 // LF, DEL, 0x80), or of the bytes after the last whole block.

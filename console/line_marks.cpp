@@ -116,23 +116,3 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
     *words.watched = 0;
     return endMarkSeen;
 }
-
-void markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
-                    uint64_t* marks) {
-    size_t at = wideWay() ? avx2_scans::markPairStarts(data, size, first, second, marks) : 0;
-    marks += at / kMarkedBytes;
-    auto holds = [](const NibbleSet& set, char byte) {
-        const auto c = static_cast<uint8_t>(byte);
-        return (set.low[c & 0x0F] & set.high[c >> 4]) != 0;
-    };
-    for (; at < size; at += kMarkedBytes) {
-        uint64_t bits = 0;
-        for (size_t n = 0; n < kMarkedBytes && at + n < size; ++n) {
-            if (holds(first, data[at + n]) && (at + n + 1 == size || holds(second, data[at + n + 1]))) {
-                bits |= uint64_t{1} << n;
-            }
-        }
-        *marks++ = bits;
-    }
-    *marks = 0;
-}

@@ -4,7 +4,6 @@
 // widest way the processor has, as its block is read.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,9 +28,9 @@ struct LineMarks {
 // Marks in ends every CR, LF and 0x1A of data[0, size), in pairs every LF
 // right after a CR (the second byte of a CR LF line end), in stops every
 // ':' right after a '0' (the start of a page prompt's stop mark "0:") and
-// in watched the second byte of every pair first or second; the bits past size are
-// clear, and so is the word after the last. True when a 0x1A stands in
-// the bytes.
+// in watched the second byte of every pair first or second; the bits past
+// size are clear, and so is the word after the last. True when a 0x1A
+// stands in the bytes.
 bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks);
 // Lets the marks be made the wide way where the processor has it (the
 // default), or never; true when the wide way is at hand. For the tests,
@@ -39,35 +38,6 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
 bool useWideLineMarks(bool allowed);
 // Whether the wide ways are taken (the processor has them and they are let).
 bool wideScans();
-
-// The set of the bytes for which member is true, as nibble tables; exact
-// when the bytes have at most eight high nibbles, a larger set otherwise.
-template <typename Member>
-constexpr NibbleSet nibbleSetOf(const Member& member) {
-    NibbleSet set{};
-    unsigned groups = 0;
-    for (unsigned high = 0; high < 16; ++high) {
-        const uint8_t bit = static_cast<uint8_t>(1U << std::min(groups, 7U));
-        bool used = false;
-        for (unsigned low = 0; low < 16; ++low) {
-            if (member(static_cast<uint8_t>(high << 4 | low))) {
-                set.low[low] |= bit;
-                used = true;
-            }
-        }
-        if (used) {
-            set.high[high] = bit;
-            ++groups;
-        }
-    }
-    return set;
-}
-
-// Marks in marks (markWords(size) + 1 words) each byte of data[0, size)
-// that is in first and followed by a byte in second (or by the end): where
-// a text whose first two bytes are in the sets may begin.
-void markPairStarts(const char* data, size_t size, const NibbleSet& first, const NibbleSet& second,
-                    uint64_t* marks);
 
 // The first marked bit at or after from in the words marking size bytes, or
 // size when there is none.

@@ -24,7 +24,6 @@ void markBuffer(TextFile& file) {
          {&file.endMarks, &file.pairMarks, &file.stopMarks, &file.watchMarks}) {
         marks->resize(markWords(kReadBlock) + 1);
     }
-    file.startsMarked = nullptr;
     file.holdsEndMark =
         markLineEnds(file.buffer.data(), file.buffer.size(), file.watchedFirst, file.watchedSecond,
                      LineMarks{file.endMarks.data(), file.pairMarks.data(), file.stopMarks.data(),
@@ -86,25 +85,6 @@ const uint64_t* watchMarksOf(TextFile& file, const ByteWatch& watch) {
         }
     }
     return file.watchMarks.data();
-}
-
-// The marks of the places in the read buffer where a text of the starts
-// may begin, made when a scan first asks with them. The starts are known by
-// their address: every set of them lives as long as the program.
-const uint64_t* startMarksOf(TextFile& file, const LineStarts& starts) {
-    // Starts that mark nothing mark no place.
-    static const std::vector<uint64_t> kNoMarks(markWords(kReadBlock) + 1);
-    if (!starts.marksAny()) {
-        return kNoMarks.data();
-    }
-    if (file.startsMarked != &starts) {
-        const NibbleSet first = nibbleSetOf([&starts](uint8_t byte) { return starts.isFirst(byte); });
-        const NibbleSet second = nibbleSetOf([&starts](uint8_t byte) { return starts.isSecond(byte); });
-        file.startMarks.resize(markWords(kReadBlock) + 1);
-        markPairStarts(file.buffer.data(), file.buffer.size(), first, second, file.startMarks.data());
-        file.startsMarked = &starts;
-    }
-    return file.startMarks.data();
 }
 
 // The read buffer with its marks, taken once by a scan of many lines. With
@@ -536,13 +516,13 @@ template <bool kWatch>
 }
 
 // Passes whole words of the buffer at once, from the line that begins at
-// at: while a word holds no place where a kept text may begin at a line's
-// start, no watched byte and no stop mark, every line that ends in it is as
+// at: while a word holds no line start where a text of keptStarts begins,
+// no stop mark and no watched pair, every line that ends in it is as
 // plainLineAt would take it. Stops at the first other word, and before the
 // last whole word of the buffer, whose lines plainLineAt takes one by one
 // (so that the line after each one passed is in the buffer); adds the
 // lines passed.
-size_t passPlainWords(const MarkedBuffer<true>& marked, const uint64_t* startMarks, size_t at,
+size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptStarts, size_t at,
                       size_t& passed) {
     if (marked.holdsEndMark) {
         return at;
@@ -552,11 +532,18 @@ size_t passPlainWords(const MarkedBuffer<true>& marked, const uint64_t* startMar
         const size_t base = word * kMarkedBytes;
         // What lies before at in its word is left out.
         const uint64_t from = at > base ? ~uint64_t{0} << (at - base) : ~uint64_t{0};
+        if (((marked.stops[word] | marked.watched[word]) & from) != 0) {
+            return at;
+        }
         const uint64_t lineEnds = marked.lineEndsIn(word) & from;
         // The line at at, when it begins in this word, and every line that
         // begins after a line end of the word.
         const uint64_t starts = (at >= base ? uint64_t{1} << (at - base) : 0) | lineEnds << 1;
-        if (((marked.stops[word] | marked.watched[word]) & from) != 0 || (startMarks[word] & starts) != 0) {
+        bool kept = false;
+        for (uint64_t each = starts; each != 0; each &= each - 1) {
+            kept |= keptStarts.begins(marked.data + base + static_cast<size_t>(__builtin_ctzll(each)));
+        }
+        if (kept) {
             return at;
         }
         if (lineEnds != 0) {
@@ -575,12 +562,11 @@ size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair s
     }
     ByteWatch watch{first, second};
     const MarkedBuffer<true> marked(captureLog, watch);
-    const uint64_t* startMarks = startMarksOf(captureLog, keptStarts);
     size_t passed = 0;
     size_t at = captureLog.position;
     std::string_view line;
     for (size_t next = 0;; ++passed) {
-        at = passPlainWords(marked, startMarks, at, passed);
+        at = passPlainWords(marked, keptStarts, at, passed);
         if (!plainLineAt(marked, keptStarts, watch, at, line, next)) {
             break;
         }

@@ -13,8 +13,6 @@
 
 using IoResult = uint16_t;
 
-class LineStarts;
-
 // One text file and the path bound to it. Reads are buffered; writes are
 // collected and reach the disk at closeFile (or when the buffer is full), so
 // a record written between an open and a close lands whole or not at all.
@@ -40,11 +38,6 @@ struct TextFile {
     BytePair watchedFirst{};
     BytePair watchedSecond{};
     bool holdsEndMark = false;
-    // Marks of the places where a text of the line starts may begin (its
-    // first byte and the byte after it could start one), for the starts
-    // asked last; none until asked after the block was read.
-    std::vector<uint64_t> startMarks;
-    const LineStarts* startsMarked = nullptr;
 };
 
 IoResult assignFile(TextFile& file, const std::string& path);
@@ -136,26 +129,13 @@ class LineStarts {
             static_cast<size_t>(static_cast<uint8_t>(data[0])) << 8 | static_cast<uint8_t>(data[1]);
         return ((marks_[pair / 64] >> (pair % 64)) & 1U) != 0;
     }
-    // Whether the byte is the first, or the second, of a marked pair.
-    [[nodiscard]] constexpr bool isFirst(uint8_t byte) const { return has(firsts_, byte); }
-    // Whether any text is marked.
-    [[nodiscard]] constexpr bool marksAny() const { return firsts_ != ByteSet{}; }
-    [[nodiscard]] constexpr bool isSecond(uint8_t byte) const { return has(seconds_, byte); }
 
   private:
-    using ByteSet = std::array<uint64_t, 4>;
-    static constexpr bool has(const ByteSet& set, uint8_t byte) {
-        return ((set[byte / 64] >> (byte % 64)) & 1U) != 0;
-    }
     constexpr void set(uint8_t first, uint8_t second) {
         const size_t pair = static_cast<size_t>(first) << 8 | second;
         marks_[pair / 64] |= uint64_t{1} << (pair % 64);
-        firsts_[first / 64] |= uint64_t{1} << (first % 64);
-        seconds_[second / 64] |= uint64_t{1} << (second % 64);
     }
     std::array<uint64_t, 1024> marks_{};
-    ByteSet firsts_{};
-    ByteSet seconds_{};
 };
 
 // Next capture line, passing over the host's own page prompts.

@@ -1,6 +1,5 @@
 // Line marks: every way of making them agrees with a byte-by-byte reading
-// of the buffer, at the edges of their words and of the buffer, and the
-// nibble sets hold what they are made from.
+// of the buffer, at the edges of their words and of the buffer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +12,7 @@
 namespace {
 
 struct Marks {
-    std::vector<uint64_t> ends, pairs, stops, watched, starts;
+    std::vector<uint64_t> ends, pairs, stops, watched;
     bool endMark = false;
 };
 
@@ -21,21 +20,11 @@ void setBit(std::vector<uint64_t>& words, size_t at) {
     words[at / kMarkedBytes] |= uint64_t{1} << (at % kMarkedBytes);
 }
 
-const std::string kFirsts = "\x1b N";
-const std::string kSeconds = "[E\x90";
-
-bool isFirst(uint8_t byte) {
-    return kFirsts.find(static_cast<char>(byte)) != std::string::npos;
-}
-bool isSecond(uint8_t byte) {
-    return kSeconds.find(static_cast<char>(byte)) != std::string::npos;
-}
-
 // What the marks of the bytes must be, read one byte at a time.
 Marks expectedMarks(const std::string& data, BytePair first, BytePair second) {
     const size_t words = markWords(data.size()) + 1;
     Marks m{std::vector<uint64_t>(words), std::vector<uint64_t>(words), std::vector<uint64_t>(words),
-            std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
+            std::vector<uint64_t>(words)};
     for (size_t at = 0; at < data.size(); ++at) {
         const char c = data[at];
         const char before = at > 0 ? data[at - 1] : '\0';
@@ -51,10 +40,6 @@ Marks expectedMarks(const std::string& data, BytePair first, BytePair second) {
         if ((c == first.byte && before == first.before) || (c == second.byte && before == second.before)) {
             setBit(m.watched, at);
         }
-        if (isFirst(static_cast<uint8_t>(c)) &&
-            (at + 1 == data.size() || isSecond(static_cast<uint8_t>(data[at + 1])))) {
-            setBit(m.starts, at);
-        }
         m.endMark = m.endMark || c == '\x1a';
     }
     return m;
@@ -64,11 +49,9 @@ Marks madeMarks(const std::string& data, BytePair first, BytePair second) {
     const size_t words = markWords(data.size()) + 1;
     // Stale bits in every word, which the marking must clear.
     Marks m{std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0}),
-            std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0}),
-            std::vector<uint64_t>(words, ~uint64_t{0})};
+            std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0})};
     m.endMark = markLineEnds(data.data(), data.size(), first, second,
                              LineMarks{m.ends.data(), m.pairs.data(), m.stops.data(), m.watched.data()});
-    markPairStarts(data.data(), data.size(), nibbleSetOf(isFirst), nibbleSetOf(isSecond), m.starts.data());
     return m;
 }
 
@@ -81,7 +64,6 @@ void expectSameMarks(const std::string& data, const std::string& what) {
     EXPECT_EQ(made.pairs, expected.pairs) << what;
     EXPECT_EQ(made.stops, expected.stops) << what;
     EXPECT_EQ(made.watched, expected.watched) << what;
-    EXPECT_EQ(made.starts, expected.starts) << what;
     EXPECT_EQ(made.endMark, expected.endMark) << what;
 }
 
@@ -126,33 +108,6 @@ TEST(LineMarks, EveryWayAgreesWithAByteByByteReading) {
         }
     }
     useWideLineMarks(true);
-}
-
-TEST(LineMarks, NibbleSetsHoldTheirBytesAndNoOthersWhenTheyFit) {
-    struct Case {
-        std::string bytes;
-        bool exact;
-    } const cases[] = {
-        {"", true},
-        {"\x1b N\x90\x82\x8e", true},
-        {std::string("\x00\x10\x20\x30\x40\x50\x60\x70", 8), true},
-        // Nine high nibbles: the set may grow, never lose a byte.
-        {std::string("\x00\x10\x20\x30\x40\x50\x60\x70\x80", 9), false},
-    };
-    for (const Case& c : cases) {
-        auto member = [&c](uint8_t byte) {
-            return c.bytes.find(static_cast<char>(byte)) != std::string::npos;
-        };
-        const NibbleSet set = nibbleSetOf(member);
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            const bool held = (set.low[byte & 0x0F] & set.high[byte >> 4]) != 0;
-            if (member(static_cast<uint8_t>(byte))) {
-                EXPECT_TRUE(held) << byte;
-            } else if (c.exact) {
-                EXPECT_FALSE(held) << byte;
-            }
-        }
-    }
 }
 
 TEST(LineMarks, AskedRangesAndCounts) {
