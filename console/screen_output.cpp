@@ -72,19 +72,13 @@ bool isParameterByte(char c) {
     return (c >= '0' && c <= '9') || c == ';';
 }
 
-// A finished control sequence (ESC [ parameters final) passes when its
-// parameters are plain numbers and its final byte one of the screen's own.
-bool controlSequencePasses(const ScreenFilter& filter, std::string_view parameters, char final) {
-    if (!filter.escapes) {
-        return false;
-    }
-    if (!std::ranges::all_of(parameters, isParameterByte)) {
-        return false;
-    }
-    if (final == 'm') {
-        return filter.colours;
-    }
+// Whether a control sequence of plain number parameters with this final
+// byte passes: colours as the filter lets them, and the screen's own moves
+// and erases.
+constexpr bool finalPasses(const ScreenFilter& filter, char final) {
     switch (final) {
+        case 'm':
+            return filter.colours;
         case 'J':
         case 'K':
         case 'H':
@@ -97,6 +91,15 @@ bool controlSequencePasses(const ScreenFilter& filter, std::string_view paramete
         default:
             return false;
     }
+}
+
+// A finished control sequence (ESC [ parameters final) passes when its
+// parameters are plain numbers and its final byte one of the screen's own.
+bool controlSequencePasses(const ScreenFilter& filter, std::string_view parameters, char final) {
+    if (!filter.escapes) {
+        return false;
+    }
+    return std::ranges::all_of(parameters, isParameterByte) && finalPasses(filter, final);
 }
 
 // A byte outside any sequence.
@@ -207,6 +210,21 @@ constexpr std::array<bool, 256> kHeldBytes = [] {
     return held;
 }();
 
+#if defined(__SSE2__)
+// The marks of the sixteen bytes at data that may be held: controls, DEL
+// and 0x80. Line ends and tabs, the screen controls text is full of, are
+// left out here; the rarer ones are sorted out by the table.
+inline unsigned heldMarksAt(const char* data) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i control = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+        _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+    const __m128i marks = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
+                                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-0x80))));
+    return static_cast<unsigned>(_mm_movemask_epi8(marks));
+}
+#endif
+
 // Position of the first held byte from start on, or the text's size. Every
 // byte shown passes this scan, so where SSE2 is at hand sixteen bytes are
 // tested at a time for the few that may be held (controls, DEL, 0x80).
@@ -217,23 +235,7 @@ size_t firstHeldByte(std::string_view text, size_t start) {
         at = avx2_scans::passPlainScreenBlocks(text.data(), at, text.size());
     }
 #if defined(__SSE2__)
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    const __m128i lineEnd = _mm_set1_epi8('\n');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
-    // The marks of the sixteen bytes from block on that may be held.
-    auto marksAt = [&](size_t block) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
-        // Line ends and tabs, the screen controls text is full of, are
-        // left out here; the rarer ones are sorted out by the table.
-        const __m128i control =
-            _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineEnd), _mm_cmpeq_epi8(bytes, tab)),
-                             _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-        const __m128i marks =
-            _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, high)));
-        return static_cast<unsigned>(_mm_movemask_epi8(marks));
-    };
+    auto marksAt = [&](size_t block) { return heldMarksAt(text.data() + block); };
     // A screen control passes: only the held bytes among the marks count.
     auto heldAmong = [&](size_t block, unsigned found) {
         for (; found != 0; found &= found - 1) {
@@ -333,28 +335,11 @@ bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
     while (final < text.size() && isParameterByte(text[final])) {
         ++final;
     }
-    if (final == text.size() || final - esc > kSequenceLimit || !filter.escapes) {
+    if (final == text.size() || final - esc > kSequenceLimit || !filter.escapes ||
+        !finalPasses(filter, text[final])) {
         return 0;
     }
-    bool passes = false;
-    switch (text[final]) {
-        case 'm':
-            passes = filter.colours;
-            break;
-        case 'J':
-        case 'K':
-        case 'H':
-        case 'f':
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-            passes = true;
-            break;
-        default:
-            break;
-    }
-    return passes ? final + 1 : 0;
+    return final + 1;
 }
 
 // Whether a text that starts in the state plain text shows exactly as it
@@ -366,21 +351,31 @@ bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
 // hand; any but an ESC, the screen controls and a 0x80 that is a trail
 // leaves the text to the byte by byte way.
 bool passesAsItStands(const ScreenFilter& filter, std::string_view text) {
+    // Where a character starts, for the lead bytes before a held byte.
     size_t start = 0;
+    // Where to go on after the held byte at held, or 0 when the text does
+    // not pass as it stands.
+    auto pastHeld = [&](size_t held) -> size_t {
+        const auto c = static_cast<uint8_t>(text[held]);
+        if (isScreenControl(c)) {
+            return held + 1;  // a CR or another screen control passes as it stands
+        }
+        if (c == 0x80 && leadOpenBefore(text, start, held)) {
+            // The trail of a pair, as in "ム": a character starts after it.
+            start = held + 1;
+            return start;
+        }
+        // A lead byte right before the ESC shows alone, as it stands.
+        if (c != 0x1B) {
+            return 0;
+        }
+        start = passingSequenceEnd(filter, text, held);
+        return start;
+    };
     size_t at = 0;
 #if defined(__SSE2__)
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    const __m128i lineEnd = _mm_set1_epi8('\n');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
     while (at + sizeof(__m128i) <= text.size()) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const __m128i control =
-            _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineEnd), _mm_cmpeq_epi8(bytes, tab)),
-                             _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-        auto found = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, high)))));
+        const unsigned found = heldMarksAt(text.data() + at);
         if (found == 0) {
             at += sizeof(__m128i);
             // A longer run of text, as a message's body, 32 bytes at a time.
@@ -389,49 +384,18 @@ bool passesAsItStands(const ScreenFilter& filter, std::string_view text) {
             }
             continue;
         }
-        const size_t held = at + static_cast<size_t>(std::countr_zero(found));
-        const auto c = static_cast<uint8_t>(text[held]);
-        if (isScreenControl(c)) {
-            // A CR or another screen control passes as it stands.
-            at = held + 1;
-            continue;
-        }
-        if (c == 0x80 && leadOpenBefore(text, start, held)) {
-            // The trail of a pair, as in "ム": a character starts after it.
-            start = held + 1;
-            at = held + 1;
-            continue;
-        }
-        // A lead byte right before the ESC shows alone, as it stands.
-        if (c != 0x1B) {
+        at = pastHeld(at + static_cast<size_t>(std::countr_zero(found)));
+        if (at == 0) {
             return false;
         }
-        const size_t after = passingSequenceEnd(filter, text, held);
-        if (after == 0) {
-            return false;
-        }
-        start = after;
-        at = after;
     }
 #endif
-    for (; at < text.size(); ++at) {
-        const auto c = static_cast<uint8_t>(text[at]);
-        if (!kHeldBytes[c]) {
-            continue;
-        }
-        if (c == 0x80 && leadOpenBefore(text, start, at)) {
-            start = at + 1;
-            continue;
-        }
-        if (c != 0x1B) {
+    while (at < text.size()) {
+        if (!kHeldBytes[static_cast<uint8_t>(text[at])]) {
+            ++at;
+        } else if (at = pastHeld(at); at == 0) {
             return false;
         }
-        const size_t after = passingSequenceEnd(filter, text, at);
-        if (after == 0) {
-            return false;
-        }
-        start = after;
-        at = after - 1;
     }
     return !leadOpenBefore(text, start, text.size());
 }

@@ -2,6 +2,7 @@
 // of the buffer, at the edges of their words and of the buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -78,9 +79,7 @@ std::vector<std::string> sampleBuffers() {
     for (size_t size : {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 1000, 65536}) {
         for (int sample = 0; sample < 4; ++sample) {
             std::string data(size, 'x');
-            for (char& c : data) {
-                c = alphabet[random() % alphabet.size()];
-            }
+            std::ranges::generate(data, [&] { return alphabet[random() % alphabet.size()]; });
             buffers.push_back(data);
         }
     }

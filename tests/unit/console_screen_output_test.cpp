@@ -68,6 +68,57 @@ std::string filtered(ScreenFilter filter, const std::string& text) {
     return shown;
 }
 
+// Whether the text filtered whole shows as it does a byte at a time, and
+// leaves the filter in the same state.
+::testing::AssertionResult sameWholeAsByteByByte(const std::string& text) {
+    ScreenFilter whole;
+    std::string wholeShown;
+    filterScreenText(whole, text, wholeShown);
+    ScreenFilter single;
+    std::string singleShown;
+    for (char c : text) {
+        filterScreenText(single, std::string_view(&c, 1), singleShown);
+    }
+    if (!sameBytes(wholeShown, singleShown)) {
+        return ::testing::AssertionFailure() << "shown differently";
+    }
+    if (whole.state != single.state ||
+        (whole.state == ScreenFilter::State::trail && whole.lead != single.lead)) {
+        return ::testing::AssertionFailure() << "left in another state";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A terminal that shows colours, in the C locale.
+void useColourTerminal() {
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("NO_COLOR");
+    forgetConsoleCharacterSet();
+}
+
+// What the screen gets from the writes through the output stage, which is
+// then taken away again.
+std::string screenOfWrites(const std::vector<std::string>& writes) {
+    consoleFlush();
+    ::testing::internal::CaptureStdout();
+    for (const std::string& text : writes) {
+        consoleWrite(text);
+    }
+    consoleFlush();
+    std::string screen = ::testing::internal::GetCapturedStdout();
+    setConsoleOutputStage(nullptr);
+    return screen;
+}
+
+std::string joined(const std::vector<std::string>& writes) {
+    std::string all;
+    for (const std::string& text : writes) {
+        all += text;
+    }
+    return all;
+}
+
 }  // namespace
 
 TEST(ScreenFilter, PassesOnlyWhatAHostScreenNeeds) {
@@ -104,19 +155,7 @@ TEST(ScreenFilter, SameWholeAsOneByteAtATime) {
         for (size_t i = length(random); i > 0; --i) {
             text += alphabet[pick(random)];
         }
-        ScreenFilter whole;
-        std::string wholeShown;
-        filterScreenText(whole, text, wholeShown);
-        ScreenFilter single;
-        std::string singleShown;
-        for (char c : text) {
-            filterScreenText(single, std::string_view(&c, 1), singleShown);
-        }
-        ASSERT_TRUE(sameBytes(wholeShown, singleShown)) << "case " << n;
-        ASSERT_EQ(whole.state, single.state) << "case " << n;
-        if (whole.state == ScreenFilter::State::trail) {
-            ASSERT_EQ(whole.lead, single.lead) << "case " << n;
-        }
+        ASSERT_TRUE(sameWholeAsByteByByte(text)) << "case " << n;
     }
 }
 
@@ -133,16 +172,7 @@ TEST(ScreenFilter, LongTextsSameWholeAsOneByteAtATime) {
             for (size_t i = 128 + random() % 600; i > 0; --i) {
                 text += random() % 40 == 0 ? rare[random() % rare.size()] : plain[random() % plain.size()];
             }
-            ScreenFilter whole;
-            std::string wholeShown;
-            filterScreenText(whole, text, wholeShown);
-            ScreenFilter single;
-            std::string singleShown;
-            for (char c : text) {
-                filterScreenText(single, std::string_view(&c, 1), singleShown);
-            }
-            ASSERT_TRUE(sameBytes(wholeShown, singleShown)) << (wide ? "wide " : "narrow ") << n;
-            ASSERT_EQ(whole.state, single.state) << n;
+            ASSERT_TRUE(sameWholeAsByteByByte(text)) << (wide ? "wide " : "narrow ") << n;
         }
     }
     useWideLineMarks(true);
@@ -153,10 +183,7 @@ TEST(ScreenFilter, LongTextsSameWholeAsOneByteAtATime) {
 // end) show as the filter makes them of all the writes in one, with and
 // without the wide scan.
 TEST(ScreenFilter, TheStageShowsColouredTextsAsTheFilterDoes) {
-    setenv("LC_ALL", "C", 1);
-    setenv("TERM", "xterm", 1);
-    unsetenv("NO_COLOR");
-    forgetConsoleCharacterSet();
+    useColourTerminal();
     const std::vector<std::string> pieces = {
         "\x1b[33m",
         "\x1b[m",
@@ -189,19 +216,7 @@ TEST(ScreenFilter, TheStageShowsColouredTextsAsTheFilterDoes) {
             }
             writes.push_back(text);
         }
-        consoleFlush();
-        ::testing::internal::CaptureStdout();
-        for (const std::string& text : writes) {
-            consoleWrite(text);
-        }
-        consoleFlush();
-        const std::string screen = ::testing::internal::GetCapturedStdout();
-        setConsoleOutputStage(nullptr);
-        std::string all;
-        for (const std::string& text : writes) {
-            all += text;
-        }
-        EXPECT_TRUE(sameBytes(screen, filtered(screenFilterForEnvironment(), all)))
+        EXPECT_TRUE(sameBytes(screenOfWrites(writes), filtered(screenFilterForEnvironment(), joined(writes))))
             << (wide ? "wide" : "narrow");
     }
     useWideLineMarks(true);
@@ -211,27 +226,12 @@ TEST(ScreenFilter, TheStageShowsColouredTextsAsTheFilterDoes) {
 // also after a write that left a sequence open: what the screen gets is
 // what the filter makes of all the writes in one.
 TEST(ScreenFilter, TheStageShowsARepeatedTextAsTheFirstTime) {
-    setenv("LC_ALL", "C", 1);
-    setenv("TERM", "xterm", 1);
-    unsetenv("NO_COLOR");
-    forgetConsoleCharacterSet();
+    useColourTerminal();
     startScreenOutput();
     const std::string prompt = "\x1b[36m[RET]\x1b[m:\x1b[32m次読 \x1b]0;t\x07\x1b[6n>";
     const std::vector<std::string> writes = {prompt, "\x1b[2J", prompt, "\x1b[3",  prompt, "\n",
                                              prompt, "\x83",    prompt, "\x1b[2J", prompt};
-    consoleFlush();
-    ::testing::internal::CaptureStdout();
-    for (const std::string& text : writes) {
-        consoleWrite(text);
-    }
-    consoleFlush();
-    const std::string screen = ::testing::internal::GetCapturedStdout();
-    setConsoleOutputStage(nullptr);
-    std::string all;
-    for (const std::string& text : writes) {
-        all += text;
-    }
-    EXPECT_TRUE(sameBytes(screen, filtered(screenFilterForEnvironment(), all)));
+    EXPECT_TRUE(sameBytes(screenOfWrites(writes), filtered(screenFilterForEnvironment(), joined(writes))));
 }
 
 TEST(ScreenFilter, NoColourDropsSgrAndDumbDropsEveryEscape) {
