@@ -391,7 +391,7 @@ IoResult readLine(TextFile& file, std::string& line) {
     }
 }
 
-void writeLine(TextFile& file, const std::string& text, std::source_location where) {
+void writeLine(TextFile& file, std::string_view text, std::source_location where) {
     if (!isOpen(file) || !file.writing) {
         runTimeError(isOpen(file) ? 105 : 103, where);
     }
@@ -540,7 +540,7 @@ size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptSt
         // begins after a line end of the word.
         const uint64_t starts = (at >= base ? uint64_t{1} << (at - base) : 0) | lineEnds << 1;
         bool kept = false;
-        for (uint64_t each = starts; each != 0; each &= each - 1) {
+        for (uint64_t each = keptStarts.marksAny() ? starts : 0; each != 0; each &= each - 1) {
             kept |= keptStarts.begins(marked.data + base + static_cast<size_t>(__builtin_ctzll(each)));
         }
         if (kept) {

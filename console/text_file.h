@@ -74,7 +74,7 @@ inline int64_t readOffset(const TextFile& file) {
 // empty line and result 0.
 IoResult readLine(TextFile& file, std::string& line);
 // Writes the text and CR LF; a failure is a run-time error.
-void writeLine(TextFile& file, const std::string& text,
+void writeLine(TextFile& file, std::string_view text,
                std::source_location where = std::source_location::current());
 // endOfFile where the next byte is not in the buffer: reads the next block.
 bool endOfFileAfterBuffer(TextFile& file, std::source_location where);
@@ -123,6 +123,8 @@ class LineStarts {
             set(first, static_cast<uint8_t>(text[1]));
         }
     }
+    // Whether any text is marked.
+    [[nodiscard]] constexpr bool marksAny() const { return marksAny_; }
     // Whether the bytes at data[0] and data[1] begin a marked text.
     [[nodiscard]] bool begins(const char* data) const {
         const size_t pair =
@@ -134,8 +136,10 @@ class LineStarts {
     constexpr void set(uint8_t first, uint8_t second) {
         const size_t pair = static_cast<size_t>(first) << 8 | second;
         marks_[pair / 64] |= uint64_t{1} << (pair % 64);
+        marksAny_ = true;
     }
     std::array<uint64_t, 1024> marks_{};
+    bool marksAny_ = false;
 };
 
 // Next capture line, passing over the host's own page prompts.

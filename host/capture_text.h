@@ -12,7 +12,7 @@
 #include <string_view>
 
 // Whether the text stands anywhere in the line.
-inline bool contains(const std::string& line, std::string_view text) {
+inline bool contains(std::string_view line, std::string_view text) {
     return line.find(text) != std::string::npos;
 }
 

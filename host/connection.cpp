@@ -74,6 +74,16 @@ void readCaptureLineCounted() {
     countLine();
 }
 
+std::string_view nextCaptureLineCounted() {
+    static constexpr LineStarts kNoStarts;
+    if (std::string_view line; takePlainCaptureLine(kNoStarts, line)) {
+        countLine();
+        return line;
+    }
+    readCaptureLineCounted();
+    return connection.currentLine;
+}
+
 bool readCaptureLineCountedHolding(BytePair first, BytePair second) {
     const bool held = readCaptureLineHolding(connection.currentLine, first, second);
     countLine();

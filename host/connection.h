@@ -31,6 +31,10 @@ void startConnection();
 void endConnection();
 void preScanCapture();
 void readCaptureLineCounted();
+// The next line the same way, seen where it stands in the read buffer when
+// it can be (or else read into the current line); the view lasts until the
+// next read. For a scan that only looks at its lines.
+std::string_view nextCaptureLineCounted();
 // The same, telling whether the line holds the pair first or second.
 bool readCaptureLineCountedHolding(BytePair first, BytePair second);
 // Passes over the lines a pre-scan loop has no use for, counted as reads

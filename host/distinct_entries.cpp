@@ -184,7 +184,7 @@ void openForWriting(DistinctEntries& target) {
     }
 }
 
-void writeTaken(DistinctEntries& target, const std::string& line) {
+void writeTaken(DistinctEntries& target, std::string_view line) {
     openForWriting(target);
     if (isOpen(target.file)) {
         writeLine(target.file, line);
@@ -411,7 +411,7 @@ void prepareEntries(DistinctEntries& target, const std::string& path) {
     }
 }
 
-bool startEntry(DistinctEntries& target, const std::string& line) {
+bool startEntry(DistinctEntries& target, std::string_view line) {
     if (target.spilling) {
         const size_t hash = target.lineHash(line);
         if (target.heldMarks[heldMarkOf(hash)] && target.keys.contains(line)) {
@@ -436,12 +436,12 @@ bool startEntry(DistinctEntries& target, const std::string& line) {
         return startEntry(target, line);
     }
     target.keyBytes += line.size() + kLineCost;
-    target.keys.insert(line);
+    target.keys.emplace(line);
     writeTaken(target, line);
     return true;
 }
 
-void addToEntry(DistinctEntries& target, const std::string& line) {
+void addToEntry(DistinctEntries& target, std::string_view line) {
     writeTaken(target, line);
 }
 

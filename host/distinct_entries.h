@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,10 +21,16 @@ inline constexpr size_t kSpillPartitions = 32;
 // The hash by which first lines are sorted out past the set's budget.
 size_t hashLine(std::string_view line);
 
+// The hash of the set's lines, which also finds a line given as a view.
+struct HeldLineHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view line) const { return std::hash<std::string_view>{}(line); }
+};
+
 struct DistinctEntries {
     TextFile file;
     bool exists = false;
-    std::unordered_set<std::string> keys;
+    std::unordered_set<std::string, HeldLineHash, std::equal_to<>> keys;
     size_t keyBytes = 0;
     int64_t fileBytes = 0;                            // size of the file with all written to it
     size_t (*lineHash)(std::string_view) = hashLine;  // a test may make lines collide
@@ -48,8 +55,8 @@ struct DistinctEntries {
 void prepareEntries(DistinctEntries& target, const std::string& path);
 // Starts an entry with its first line; false when an equal first line was
 // taken before (the entry is dropped), true when the entry is taken.
-bool startEntry(DistinctEntries& target, const std::string& line);
+bool startEntry(DistinctEntries& target, std::string_view line);
 // A further line of the entry last started and taken.
-void addToEntry(DistinctEntries& target, const std::string& line);
+void addToEntry(DistinctEntries& target, std::string_view line);
 // Writes what waits, removes the spill files and closes the file.
 void finishEntries(DistinctEntries& target);

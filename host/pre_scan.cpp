@@ -80,7 +80,7 @@ bool asksLogout(const std::string& line) {
            findByByte(line, kLogoutQuestion, kLogoutAnchor, 1) != std::string::npos;
 }
 
-bool beginsWithSpace(const std::string& line) {
+bool beginsWithSpace(std::string_view line) {
     return !line.empty() && line[0] == ' ';
 }
 
@@ -104,22 +104,22 @@ void countNewMail(const std::string& line) {
 // The entries of a gather screen, each once by its head; a continuation line
 // (first byte a space) belongs to the head above it.
 void extractGather(DistinctEntries& gather) {
-    const std::string& line = connection.currentLine;
     readCaptureLineCounted();
-    if (!contains(line, kGatherRule)) {
+    if (!contains(connection.currentLine, kGatherRule)) {
         return;
     }
-    readCaptureLineCounted();
+    // The entries are only looked at and written: seen where they stand.
+    std::string_view line = nextCaptureLineCounted();
     while (!captureAtEnd() && !contains(line, kGatherRule)) {
         if (beginsWithSpace(line) || !startEntry(gather, line)) {
             // A stray continuation line, or the head of an entry already kept.
-            readCaptureLineCounted();
+            line = nextCaptureLineCounted();
             continue;
         }
-        readCaptureLineCounted();
+        line = nextCaptureLineCounted();
         while (!captureAtEnd() && beginsWithSpace(line)) {
             addToEntry(gather, line);
-            readCaptureLineCounted();
+            line = nextCaptureLineCounted();
         }
     }
 }
