@@ -70,7 +70,9 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
         *words.stops++ = stops;
         *words.watched++ = watched;
     };
-    markBytes(0);
+    if (size > 0) {
+        markBytes(0);
+    }
     size_t at = kMarkedBytes;
     if (wideWay() && at < size) {
         const size_t done = avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
