@@ -30,10 +30,12 @@ grows from the smallest to the largest capture, and the goals:
     smallest to the largest capture, on both shapes.
 
 It exits 1 when a goal is missed. Not a test: it is run by hand (or by a
-CI job that chooses to), on a machine as quiet as can be had.
+CI job that chooses to), on a machine as quiet as can be had. Every run is
+kept on one processor (the last this one may use, or --cpu), so that the
+floor and the program meet the same core and no run moves between cores.
 
 Usage: python3 bench/benchmark.py [--build DIR] [--sizes 5,10,20,100]
-                                  [--repeat N] [--work DIR] [--keep]
+                                  [--repeat N] [--work DIR] [--keep] [--cpu N]
 Without --build it configures and builds an optimised tree in build-bench.
 """
 
@@ -101,7 +103,12 @@ def timed(argv, cwd, stdin_path=None):
 
 
 def median_of(repeat, run):
-    """The median time and the largest peak memory of repeated runs."""
+    """The median time and the largest peak memory of repeated runs, after
+    two runs that are not counted: on a machine that slows its processor
+    down when idle, the first runs of a figure take longer than the ones
+    after them."""
+    for _ in range(2):
+        run()
     results = [run() for _ in range(repeat)]
     for _, _, status in results:
         if status != 0:
@@ -235,12 +242,15 @@ def main():
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--work", default=None)
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--cpu", type=int, default=None)
     args = parser.parse_args()
+    cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {cpu})
     sizes = sorted(int(s) for s in args.sizes.split(","))
     programs = build(os.path.abspath(args.build))
     work = args.work or tempfile.mkdtemp(prefix="qlm-bench-")
     os.environ["LC_ALL"] = "C"
-    print("load before: %s" % open("/proc/loadavg").read().strip(), flush=True)
+    print("load before: %s (runs on processor %d)" % (open("/proc/loadavg").read().strip(), cpu), flush=True)
     results = {}
     try:
         for shape in args.shapes.split(","):
