@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +18,8 @@ namespace {
 class PipeDriver {
   public:
     explicit PipeDriver(const std::string& directory) {
+        // A program that ended early makes a write fail, not end the test.
+        signal(SIGPIPE, SIG_IGN);
         int input[2];
         int output[2];
         if (pipe(input) != 0 || pipe(output) != 0) {
