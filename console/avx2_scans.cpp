@@ -30,7 +30,7 @@ bool built() {
 }
 
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
-                    LineMarkWords words, bool& endMarkSeen) {
+                    LineMarks words, bool& endMarkSeen) {
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i endMark = _mm256_set1_epi8('\x1a');
@@ -103,7 +103,7 @@ bool built() {
     return false;
 }
 
-size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarkWords, bool&) {
+size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarks, bool&) {
     return from;
 }
 

@@ -8,30 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// Two bytes in a row that a scan looks for: the second is one few lines
-// hold, the first the byte before it in the text looked for.
-struct BytePair {
-    char before;
-    char byte;
-};
+#include "console/line_mark_types.h"
 
 namespace avx2_scans {
 // False where the program was built without the wide way.
 bool built();
-// Where the marks of line_marks.h go, and what one word of them hands to
-// the next.
-struct LineMarkWords {
-    uint64_t* ends;
-    uint64_t* pairs;
-    uint64_t* stops;
-    uint64_t* watched;
-};
-
 // The marks of line_marks.h for the whole words of data[from, size), from
 // being past the first word (the byte before it is read); returns where
 // the marking stopped. endMarkSeen is set when a 0x1A was met.
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
-                    LineMarkWords words, bool& endMarkSeen);
+                    LineMarks words, bool& endMarkSeen);
 // The start of the first block of 32 bytes from at on in data[0, size)
 // that holds a byte the screen may hold back (a control other than TAB and
 // LF, DEL, 0x80), or of the bytes after the last whole block.

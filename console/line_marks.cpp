@@ -17,10 +17,6 @@ bool wideAtHand() {
 
 bool wideAllowed = true;
 
-bool wideWay() {
-    return wideAllowed && wideAtHand();
-}
-
 #if defined(__SSE2__)
 inline uint64_t equalTo(__m128i bytes, char byte) {
     return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
@@ -34,7 +30,7 @@ inline __m128i load(const char* data) {
 }  // namespace
 
 bool wideScans() {
-    return wideWay();
+    return wideAllowed && wideAtHand();
 }
 
 bool useWideLineMarks(bool allowed) {
@@ -43,8 +39,14 @@ bool useWideLineMarks(bool allowed) {
 }
 
 bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks) {
-    avx2_scans::LineMarkWords words{marks.ends, marks.pairs, marks.stops, marks.watched};
+    LineMarks words = marks;
     bool endMarkSeen = false;
+    auto store = [&words](uint64_t ends, uint64_t pairs, uint64_t stops, uint64_t watched) {
+        *words.ends++ = ends;
+        *words.pairs++ = pairs;
+        *words.stops++ = stops;
+        *words.watched++ = watched;
+    };
     // Byte by byte: the first word, whose first byte has none before it,
     // and what the wider ways leave.
     auto markBytes = [&](size_t at) {
@@ -65,16 +67,13 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
                     : 0;
             endMarkSeen = endMarkSeen || c == '\x1a';
         }
-        *words.ends++ = ends;
-        *words.pairs++ = pairs;
-        *words.stops++ = stops;
-        *words.watched++ = watched;
+        store(ends, pairs, stops, watched);
     };
     if (size > 0) {
         markBytes(0);
     }
     size_t at = kMarkedBytes;
-    if (wideWay() && at < size) {
+    if (wideScans() && at < size) {
         const size_t done = avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
         const size_t count = (done - at) / kMarkedBytes;
         words.ends += count;
@@ -102,19 +101,13 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
                         (equalTo(bytes, second.byte) & equalTo(before, second.before)))
                        << part;
         }
-        *words.ends++ = ends;
-        *words.pairs++ = pairs;
-        *words.stops++ = stops;
-        *words.watched++ = watched;
+        store(ends, pairs, stops, watched);
     }
 #endif
     for (; at < size; at += kMarkedBytes) {
         markBytes(at);
     }
     // The word after the last is clear, for a look two words at a time.
-    *words.ends = 0;
-    *words.pairs = 0;
-    *words.stops = 0;
-    *words.watched = 0;
+    store(0, 0, 0, 0);
     return endMarkSeen;
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/avx2_scans.h"
+#include "console/line_mark_types.h"
 
 // Bytes marked per word.
 inline constexpr size_t kMarkedBytes = 64;
@@ -17,20 +17,12 @@ constexpr size_t markWords(size_t size) {
     return (size + kMarkedBytes - 1) / kMarkedBytes;
 }
 
-// The marks of a buffer, each markWords(size) + 1 words.
-struct LineMarks {
-    uint64_t* ends;
-    uint64_t* pairs;
-    uint64_t* stops;
-    uint64_t* watched;
-};
-
-// Marks in ends every CR, LF and 0x1A of data[0, size), in pairs every LF
-// right after a CR (the second byte of a CR LF line end), in stops every
-// ':' right after a '0' (the start of a page prompt's stop mark "0:") and
-// in watched the second byte of every pair first or second; the bits past
-// size are clear, and so is the word after the last. True when a 0x1A
-// stands in the bytes.
+// Marks, in words of markWords(size) + 1 each: in ends every CR, LF and
+// 0x1A of data[0, size), in pairs every LF right after a CR (the second
+// byte of a CR LF line end), in stops every ':' right after a '0' (the
+// start of a page prompt's stop mark "0:") and in watched the second byte
+// of every pair first or second; the bits past size are clear, and so is
+// the word after the last. True when a 0x1A stands in the bytes.
 bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks);
 // Lets the marks be made the wide way where the processor has it (the
 // default), or never; true when the wide way is at hand. For the tests,

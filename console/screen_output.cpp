@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "console/avx2_scans.h"
 #include "console/line_marks.h"
 #include "platform/platform.h"
 
@@ -264,6 +265,16 @@ size_t firstHeldByte(std::string_view text, size_t start) {
     return at;
 }
 
+// Whether the lead-range bytes right before end, back to start, are an odd
+// run: the last of them is then a lead byte whose trail has not come.
+bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
+    size_t run = end;
+    while (run > start && isLeadByte(static_cast<uint8_t>(text[run - 1]))) {
+        --run;
+    }
+    return (end - run) % 2 != 0;
+}
+
 // Where the bytes from start on (the state plain text) stop passing as they
 // stand: at the first held byte, or one before it when a lead byte waits
 // there for its trail. After a byte outside the lead range a character
@@ -273,12 +284,8 @@ size_t firstHeldByte(std::string_view text, size_t start) {
 // a pair is a trail, as in "ム", and passes with it.
 size_t passingEnd(std::string_view text, size_t start) {
     for (;;) {
-        size_t held = firstHeldByte(text, start);
-        size_t run = held;
-        while (run > start && isLeadByte(static_cast<uint8_t>(text[run - 1]))) {
-            --run;
-        }
-        const bool leadOpen = (held - run) % 2 != 0;
+        const size_t held = firstHeldByte(text, start);
+        const bool leadOpen = leadOpenBefore(text, start, held);
         if (!leadOpen || held == text.size() || static_cast<uint8_t>(text[held]) != 0x80) {
             return leadOpen ? held - 1 : held;
         }
@@ -286,12 +293,10 @@ size_t passingEnd(std::string_view text, size_t start) {
     }
 }
 
-// A control sequence of plain number parameters that stands whole in the
-// text from at (its ESC) on: taken at once, shown or dropped as the byte by
-// byte way would; 0 when it is not such a sequence, which that way then
-// takes. Every prompt of the program is coloured, so this spares the state
-// machine most of its bytes.
-size_t takeWholeSequence(const ScreenFilter& filter, std::string_view text, size_t at, std::string& shown) {
+// The end (past its final byte) of the control sequence of plain number
+// parameters that stands whole in the text from its ESC at at, within the
+// limit; 0 when there is none there.
+size_t wholeSequenceEnd(std::string_view text, size_t at) {
     if (at + 2 >= text.size() || text[at + 1] != '[') {
         return 0;
     }
@@ -304,42 +309,29 @@ size_t takeWholeSequence(const ScreenFilter& filter, std::string_view text, size
         return 0;
     }
     const auto final = static_cast<uint8_t>(text[end]);
-    if (final < 0x40 || final > 0x7E) {
-        return 0;
-    }
-    if (controlSequencePasses(filter, text.substr(at + 2, end - at - 2), static_cast<char>(final))) {
-        shown.append(text.substr(at, end + 1 - at));
-    }
-    return end + 1 - at;
+    return final >= 0x40 && final <= 0x7E ? end + 1 : 0;
 }
 
-// Whether the lead-range bytes right before end, back to start, are an odd
-// run: the last of them is then a lead byte whose trail has not come.
-bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
-    size_t run = end;
-    while (run > start && isLeadByte(static_cast<uint8_t>(text[run - 1]))) {
-        --run;
-    }
-    return (end - run) % 2 != 0;
+// Whether the whole sequence that ends at end passes; its parameters are
+// plain numbers already.
+bool wholeSequencePasses(const ScreenFilter& filter, std::string_view text, size_t end) {
+    return filter.escapes && finalPasses(filter, text[end - 1]);
 }
 
-// The end of the control sequence of plain number parameters whose ESC is
-// at esc, when it stands whole in the text and passes as controlSequence-
-// Passes lets it; 0 otherwise. Inlined: a coloured message has dozens.
-[[gnu::always_inline]] inline size_t passingSequenceEnd(const ScreenFilter& filter, std::string_view text,
-                                                        size_t esc) {
-    if (esc + 2 >= text.size() || text[esc + 1] != '[') {
+// A control sequence of plain number parameters that stands whole in the
+// text from at (its ESC) on: taken at once, shown or dropped as the byte by
+// byte way would; 0 when it is not such a sequence, which that way then
+// takes. Every prompt of the program is coloured, so this spares the state
+// machine most of its bytes.
+size_t takeWholeSequence(const ScreenFilter& filter, std::string_view text, size_t at, std::string& shown) {
+    const size_t end = wholeSequenceEnd(text, at);
+    if (end == 0) {
         return 0;
     }
-    size_t final = esc + 2;
-    while (final < text.size() && isParameterByte(text[final])) {
-        ++final;
+    if (wholeSequencePasses(filter, text, end)) {
+        shown.append(text.substr(at, end - at));
     }
-    if (final == text.size() || final - esc > kSequenceLimit || !filter.escapes ||
-        !finalPasses(filter, text[final])) {
-        return 0;
-    }
-    return final + 1;
+    return end - at;
 }
 
 // Whether a text that starts in the state plain text shows exactly as it
@@ -369,7 +361,8 @@ bool passesAsItStands(const ScreenFilter& filter, std::string_view text) {
         if (c != 0x1B) {
             return 0;
         }
-        start = passingSequenceEnd(filter, text, held);
+        const size_t end = wholeSequenceEnd(text, held);
+        start = end != 0 && wholeSequencePasses(filter, text, end) ? end : 0;
         return start;
     };
     size_t at = 0;

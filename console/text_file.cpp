@@ -88,7 +88,7 @@ const uint64_t* watchMarksOf(TextFile& file, const ByteWatch& watch) {
 }
 
 // The read buffer with its marks, taken once by a scan of many lines. With
-// kWatch, the marks of the watched bytes too.
+// kWatch, the marks of the watched pairs too.
 template <bool kWatch>
 struct MarkedBuffer {
     const char* data;
@@ -112,7 +112,7 @@ struct MarkedBuffer {
     // stopMark tells whether "0:" stands before it, the start of the stop
     // mark "0:中止" that every page prompt of the host holds (a ':' alone is
     // in many lines). With kWatch, watch.held tells the same of the two
-    // watched bytes, so a caller that tests every line for them needs no
+    // watched pairs, so a caller that tests every line for them needs no
     // second pass over it. Every capture line passes here, so its bytes
     // are not looked at again: their marks were made as the block was read.
     [[gnu::always_inline]] size_t lineEnd(size_t start, bool& stopMark, ByteWatch& watch) const {
@@ -429,7 +429,7 @@ namespace {
 
 // One line of the capture log; true when it holds "0:", without which it
 // cannot be a page prompt (few lines do, so the full test is seldom run).
-// With kWatch, watch.held tells whether the line holds a watched byte.
+// With kWatch, watch.held tells whether the line holds a watched pair.
 // Every line of the capture comes through here, so the usual case, a whole
 // line in the buffer of the open log, is taken without the checks of
 // readLine.
@@ -455,7 +455,7 @@ template <bool kWatch>
 // One read of the capture reader: the next line, or, after a page prompt,
 // the line after the one that follows it; start is where the line given
 // begins in the file. With kWatch, the result tells whether that line holds
-// a watched byte.
+// a watched pair.
 template <bool kWatch>
 [[gnu::always_inline]] inline bool readCaptureLineOf(TextFile& file, std::string& line, ByteWatch& watch,
                                                      int64_t& start) {
@@ -494,7 +494,7 @@ namespace {
 // read buffer, as readCaptureLine would give it: whole there with the byte
 // after it, which is not the end mark (so it is never the last line and the
 // end is seen as before), beginning with no text marked in keptStarts,
-// holding no watched byte (with kWatch) and no page prompt. next is where
+// holding no watched pair (with kWatch) and no page prompt. next is where
 // the line after it begins.
 template <bool kWatch>
 [[gnu::always_inline]] inline bool plainLineAt(const MarkedBuffer<kWatch>& marked,

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/avx2_scans.h"
+#include "console/line_mark_types.h"
 
 using IoResult = uint16_t;
 
@@ -141,6 +141,9 @@ class LineStarts {
     std::array<uint64_t, 1024> marks_{};
     bool marksAny_ = false;
 };
+
+// Starts that mark no text, for a scan that keeps no line for its start.
+inline constexpr LineStarts kNoLineStarts{};
 
 // Next capture line, passing over the host's own page prompts.
 void readCaptureLine(std::string& line);

@@ -75,8 +75,7 @@ void readCaptureLineCounted() {
 }
 
 std::string_view nextCaptureLineCounted() {
-    static constexpr LineStarts kNoStarts;
-    if (std::string_view line; takePlainCaptureLine(kNoStarts, line)) {
+    if (std::string_view line; takePlainCaptureLine(kNoLineStarts, line)) {
         countLine();
         return line;
     }

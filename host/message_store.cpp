@@ -105,10 +105,28 @@ void appendKept(std::string& bytes, std::string_view quote, std::string_view tex
     bytes.append("\r\n");
 }
 
-// A line as the reader shows it: the text without the quote string in
-// front, cut as a text file read cuts the two together to 255 bytes.
-std::string_view shownText(std::string_view quote, std::string_view text) {
-    return text.substr(0, std::min(text.size(), kMaxReadLine - std::min(quote.size(), kMaxReadLine)));
+// The bytes of a line's text the reader shows behind the quote string: a
+// text file read cuts the two together to 255 bytes.
+size_t shownLength(std::string_view quote) {
+    return kMaxReadLine - std::min(quote.size(), kMaxReadLine);
+}
+
+// Counts lines added to the newest message, noting the quote string with
+// its first: every line of a scan comes with the same one.
+void countLines(std::string_view quote, size_t count) {
+    if (store.newestLines == 0 && quote != store.quote) {
+        store.quote.assign(quote);
+    }
+    store.newestLines += static_cast<uint32_t>(count);
+}
+
+// Lets the newest message go from memory once it is too long to hold: the
+// reader then reads it from the capture.
+void keepWithinBudget() {
+    if (store.newestHeld && store.newestShown.size() > kNewestBudget) {
+        store.newestHeld = false;
+        store.newestShown.clear();
+    }
 }
 
 // Each whole line of message n as kept (the quote string and the text),
@@ -180,37 +198,20 @@ void startMessage(int64_t captureOffset) {
 }
 
 void addMessageLine(std::string_view quote, std::string_view text) {
-    // Every line of a scan comes with the same quote string.
-    if (store.newestLines++ == 0 && quote != store.quote) {
-        store.quote.assign(quote);
-    }
-    if (!store.newestHeld) {
-        return;
-    }
-    const std::string_view shown = shownText(quote, text);
-    appendBytes(store.newestShown, shown.data(), shown.size());
-    store.newestShown += '\n';
-    if (store.newestShown.size() > kNewestBudget) {
-        // Too long to hold: the reader reads this one from the capture.
-        store.newestHeld = false;
-        store.newestShown.clear();
+    countLines(quote, 1);
+    if (store.newestHeld) {
+        appendBytes(store.newestShown, text.data(), std::min(text.size(), shownLength(quote)));
+        store.newestShown += '\n';
+        keepWithinBudget();
     }
 }
 
 size_t addPlainCaptureLines(std::string_view quote, const LineStarts& keptStarts) {
-    const size_t limit = kMaxReadLine - std::min(quote.size(), kMaxReadLine);
-    const size_t added =
-        takePlainCaptureLines(keptStarts, store.newestHeld ? &store.newestShown : nullptr, limit);
-    if (added == 0) {
-        return 0;
-    }
-    if (store.newestLines == 0 && quote != store.quote) {
-        store.quote.assign(quote);
-    }
-    store.newestLines += static_cast<uint32_t>(added);
-    if (store.newestHeld && store.newestShown.size() > kNewestBudget) {
-        store.newestHeld = false;
-        store.newestShown.clear();
+    const size_t added = takePlainCaptureLines(keptStarts, store.newestHeld ? &store.newestShown : nullptr,
+                                               shownLength(quote));
+    if (added > 0) {
+        countLines(quote, added);
+        keepWithinBudget();
     }
     return added;
 }

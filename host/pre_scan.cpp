@@ -146,13 +146,12 @@ void extractLastWords(DistinctEntries& lastWords) {
 // and stripped of the blank and the "･" run that led up to it.
 void extractBoards(DistinctEntries& boards) {
     const std::string& line = connection.currentLine;
-    static constexpr LineStarts kAnyStart;
     for (;;) {
         // A line with neither anchor byte holds none of the three texts: it
         // is neither the end of the search nor a board line with a marker,
         // so the searches below run only on the few lines that may be one;
         // most are passed over without being read into the line at all.
-        passCaptureLinesCounted(kAnyStart, kSearchPair, kNoNewMessagesPair);
+        passCaptureLinesCounted(kNoLineStarts, kSearchPair, kNoNewMessagesPair);
         if (!readCaptureLineCountedHolding(kSearchPair, kNoNewMessagesPair) && !captureAtEnd()) {
             continue;
         }
