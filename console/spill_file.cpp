@@ -129,3 +129,93 @@ void takeSpill(SpillReader& reader, char* into, size_t size) {
         size -= count;
     }
 }
+
+namespace {
+
+// Writes the waiting items as one chunk: the regions are closed up in place,
+// each slice after the one before.
+void writeChunk(PartitionedSpill& spill) {
+    size_t end = 0;
+    for (size_t piece = 0; piece < kSpillPieces; ++piece) {
+        std::memmove(spill.regions.data() + end, spill.regions.data() + piece * spill.regionBytes,
+                     spill.waiting[piece]);
+        end += spill.waiting[piece];
+    }
+    if (end == 0) {
+        return;
+    }
+    spill.chunkStarts.push_back(spill.file.written);
+    spill.chunks.push_back(spill.waiting);
+    appendSpill(spill.file, std::string_view(spill.regions.data(), end));
+    spill.waiting.fill(0);
+}
+
+// Where the partition's slice of a written chunk begins in the file.
+int64_t sliceStart(const PartitionedSpill& spill, size_t piece, size_t slice) {
+    int64_t offset = spill.chunkStarts[slice];
+    for (size_t before = 0; before < piece; ++before) {
+        offset += spill.chunks[slice][before];
+    }
+    return offset;
+}
+
+}  // namespace
+
+void bindPartitionedSpill(PartitionedSpill& spill, const std::string& path, size_t regionBytes) {
+    removePartitionedSpill(spill);
+    // A buffer limit of nothing: each chunk is written as it is given.
+    bindSpillFile(spill.file, path, 0);
+    spill.regionBytes = regionBytes;
+}
+
+void appendPartition(PartitionedSpill& spill, size_t piece, const char* bytes, size_t size) {
+    if (spill.regions.empty()) {
+        spill.regions.resize(kSpillPieces * spill.regionBytes);
+    }
+    if (spill.waiting[piece] + size > spill.regionBytes) {
+        writeChunk(spill);
+    }
+    std::memcpy(spill.regions.data() + piece * spill.regionBytes + spill.waiting[piece], bytes, size);
+    spill.waiting[piece] += static_cast<uint32_t>(size);
+    spill.sizes[piece] += static_cast<int64_t>(size);
+}
+
+size_t sliceCount(const PartitionedSpill& spill) {
+    return spill.chunks.size() + 1;
+}
+
+void readSlice(PartitionedSpill& spill, size_t piece, size_t slice, std::string& into) {
+    if (slice == spill.chunks.size()) {
+        into.assign(spill.regions.data() + piece * spill.regionBytes, spill.waiting[piece]);
+        return;
+    }
+    into.resize(spill.chunks[slice][piece]);
+    if (!into.empty()) {
+        readSpillAt(spill.file, sliceStart(spill, piece, slice), into.data(), into.size());
+    }
+}
+
+void readPartition(PartitionedSpill& spill, size_t piece, char* into) {
+    for (size_t slice = 0; slice < spill.chunks.size(); ++slice) {
+        const uint32_t size = spill.chunks[slice][piece];
+        if (size > 0) {
+            readSpillAt(spill.file, sliceStart(spill, piece, slice), into, size);
+            into += size;
+        }
+    }
+    if (spill.waiting[piece] > 0) {
+        std::memcpy(into, spill.regions.data() + piece * spill.regionBytes, spill.waiting[piece]);
+    }
+}
+
+void removePartitionedSpill(PartitionedSpill& spill) {
+    removeSpill(spill.file);
+    spill.regions.clear();
+    spill.regions.shrink_to_fit();
+    spill.waiting.fill(0);
+    spill.sizes.fill(0);
+    spill.chunks.clear();
+    spill.chunks.shrink_to_fit();
+    spill.chunkStarts.clear();
+    spill.chunkStarts.shrink_to_fit();
+}

@@ -3,9 +3,11 @@
 // too large to hold in memory costs one write per block, not per item.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SpillFile {
     std::string path;
@@ -41,3 +43,30 @@ bool spillLeft(const SpillReader& reader);
 void seekSpill(SpillReader& reader, int64_t offset);
 // The next size bytes; reading past the end is a run-time error.
 void takeSpill(SpillReader& reader, char* into, size_t size);
+
+// Items of many partitions in one work file. Each partition's items wait in
+// a region of their own; when one region would overflow, every region is
+// written as one chunk, so that a file of many partitions costs one write
+// per chunk rather than one per partition and block. A partition is read
+// back as its slice of each chunk, then what still waits.
+inline constexpr size_t kSpillPieces = 32;
+
+struct PartitionedSpill {
+    SpillFile file;
+    size_t regionBytes = 0;
+    std::string regions;
+    std::array<uint32_t, kSpillPieces> waiting{};  // bytes in each region
+    std::array<int64_t, kSpillPieces> sizes{};     // bytes of each partition, waiting ones included
+    std::vector<std::array<uint32_t, kSpillPieces>> chunks;  // each chunk's slices
+    std::vector<int64_t> chunkStarts;
+};
+
+void bindPartitionedSpill(PartitionedSpill& spill, const std::string& path, size_t regionBytes = 8192);
+// Appends an item of at most regionBytes; a slice holds whole items only.
+void appendPartition(PartitionedSpill& spill, size_t piece, const char* bytes, size_t size);
+// The slices of a partition: one per chunk and the waiting one last.
+size_t sliceCount(const PartitionedSpill& spill);
+void readSlice(PartitionedSpill& spill, size_t piece, size_t slice, std::string& into);
+// Reads the whole partition, sizes[piece] bytes.
+void readPartition(PartitionedSpill& spill, size_t piece, char* into);
+void removePartitionedSpill(PartitionedSpill& spill);

@@ -33,12 +33,11 @@ constexpr size_t kSetBudget = size_t{256} * 1024;
 constexpr size_t kLineCost = 64;
 // A partition or a file of pairs larger than this is split before it is read.
 constexpr size_t kPieceBudget = size_t{256} * 1024;
-constexpr size_t kPartitionBuffer = 8192;
 constexpr int kHeldMarkBits = 18;
 constexpr int kBitsPerLevel = 5;
 constexpr int kDeepestLevel = 60 / kBitsPerLevel;
 constexpr size_t kPieces = size_t{1} << kBitsPerLevel;
-static_assert(kPieces == kSpillPartitions);
+static_assert(kPieces == kSpillPieces);
 // A free place of the table of a partition's records.
 constexpr uint32_t kEmptyPlace = ~uint32_t{0};
 
@@ -65,7 +64,7 @@ struct LinePair {
 // The pairs by the later entry's place past the budget's: its bits above
 // the shift choose the file.
 struct PairFiles {
-    std::array<SpillFile, kPieces> files;
+    PartitionedSpill files;
     int64_t start = 0;
     int shift = 0;
 };
@@ -79,73 +78,75 @@ size_t partitionOf(size_t hash, int level) {
 }
 
 template <typename Record>
-void appendRecord(SpillFile& file, const Record& record) {
+void appendRecord(PartitionedSpill& spill, size_t piece, const Record& record) {
     char bytes[sizeof(Record)];
     std::memcpy(bytes, &record, sizeof bytes);
-    appendSpill(file, std::string_view(bytes, sizeof bytes));
+    appendPartition(spill, piece, bytes, sizeof bytes);
 }
 
+// Every record of a partition small enough to hold.
 template <typename Record>
-Record takeRecord(SpillReader& reader) {
-    char bytes[sizeof(Record)];
-    takeSpill(reader, bytes, sizeof bytes);
-    Record record{};
-    std::memcpy(&record, bytes, sizeof record);
-    return record;
-}
-
-// Every record of a file small enough to hold.
-template <typename Record>
-std::vector<Record> readRecords(SpillFile& file) {
-    std::vector<Record> records(static_cast<size_t>(file.written) / sizeof(Record));
-    readSpillAt(file, 0, reinterpret_cast<char*>(records.data()), records.size() * sizeof(Record));
+std::vector<Record> readRecords(PartitionedSpill& spill, size_t piece) {
+    std::vector<Record> records(static_cast<size_t>(spill.sizes[piece]) / sizeof(Record));
+    readPartition(spill, piece, reinterpret_cast<char*>(records.data()));
     return records;
+}
+
+// Hands each record of the partition, in order, to take, a slice at a time;
+// stops when take says so.
+template <typename Record, typename Take>
+void forEachRecord(PartitionedSpill& spill, size_t piece, std::string& slice, Take take) {
+    for (size_t at = 0; at < sliceCount(spill); ++at) {
+        readSlice(spill, piece, at, slice);
+        for (size_t byte = 0; byte + sizeof(Record) <= slice.size(); byte += sizeof(Record)) {
+            Record record{};
+            std::memcpy(&record, slice.data() + byte, sizeof record);
+            if (!take(record)) {
+                return;
+            }
+        }
+    }
 }
 
 std::string spillName(const DistinctEntries& target, const std::string& what) {
     return target.file.path + "." + what;
 }
 
-// Spreads the records of the file over smaller files by pieceOf, keeping
-// their order, and hands each to take, which may split it again.
+// Spreads the records of the partition over smaller ones by pieceOf,
+// keeping their order, and hands each to take, which may split it again.
 template <typename Record>
-void splitRecords(const DistinctEntries& target, SpillFile& file, const std::string& name,
+void splitRecords(const DistinctEntries& target, PartitionedSpill& spill, size_t piece, const std::string& name,
                   const std::function<size_t(const Record&)>& pieceOf,
-                  const std::function<void(SpillFile&)>& take) {
-    std::array<SpillFile, kPieces> smaller;
-    for (size_t p = 0; p < smaller.size(); ++p) {
-        bindSpillFile(smaller[p], spillName(target, name + "_" + std::to_string(p)), kPartitionBuffer);
+                  const std::function<void(PartitionedSpill&, size_t)>& take) {
+    PartitionedSpill smaller;
+    bindPartitionedSpill(smaller, spillName(target, name));
+    std::string slice;
+    forEachRecord<Record>(spill, piece, slice, [&](const Record& record) {
+        appendRecord(smaller, pieceOf(record), record);
+        return true;
+    });
+    for (size_t p = 0; p < kPieces; ++p) {
+        take(smaller, p);
     }
-    SpillReader reader;
-    reader.file = &file;
-    while (spillLeft(reader)) {
-        const Record record = takeRecord<Record>(reader);
-        appendRecord(smaller[pieceOf(record)], record);
-    }
-    for (SpillFile& piece : smaller) {
-        releaseSpillBuffer(piece);
-    }
-    for (SpillFile& piece : smaller) {
-        take(piece);
-        removeSpill(piece);
-    }
+    removePartitionedSpill(smaller);
 }
 
 // Pairs every record of the partition with the first earlier one of its
 // hash and length, if any, and appends the pairs.
-void pairRecords(const DistinctEntries& target, SpillFile& part, int level, PairFiles& pairs) {
-    if (static_cast<size_t>(part.written) > kPieceBudget && level < kDeepestLevel) {
+void pairRecords(const DistinctEntries& target, PartitionedSpill& spill, size_t piece, int level,
+                 PairFiles& pairs) {
+    if (static_cast<size_t>(spill.sizes[piece]) > kPieceBudget && level < kDeepestLevel) {
         splitRecords<LineRecord>(
-            target, part, std::to_string(level + 1),
+            target, spill, piece, std::to_string(level + 1),
             [level](const LineRecord& record) { return partitionOf(record.hash, level + 1); },
-            [&](SpillFile& piece) { pairRecords(target, piece, level + 1, pairs); });
+            [&](PartitionedSpill& smaller, size_t p) { pairRecords(target, smaller, p, level + 1, pairs); });
         return;
     }
-    if (part.written == 0) {
+    if (spill.sizes[piece] == 0) {
         return;
     }
     // A table of the records' indexes found by their hashes, at most half full.
-    const std::vector<LineRecord> records = readRecords<LineRecord>(part);
+    const std::vector<LineRecord> records = readRecords<LineRecord>(spill, piece);
     const int bits = std::max(1, static_cast<int>(std::bit_width(records.size() * 2)));
     std::vector<uint32_t> places(size_t{1} << bits, kEmptyPlace);
     const size_t mask = places.size() - 1;
@@ -162,7 +163,7 @@ void pairRecords(const DistinctEntries& target, SpillFile& part, int level, Pair
         if (places[slot] == kEmptyPlace) {
             places[slot] = index;
         } else {
-            appendRecord(pairs.files[static_cast<size_t>(record.offset - pairs.start) >> pairs.shift],
+            appendRecord(pairs.files, static_cast<size_t>(record.offset - pairs.start) >> pairs.shift,
                          LinePair{record.offset, records[places[slot]].offset, record.length, record.size});
         }
     }
@@ -197,7 +198,7 @@ void writeTaken(DistinctEntries& target, std::string_view line) {
 // its size is known.
 void closeEntry(DistinctEntries& target) {
     if (target.entryOpen) {
-        appendRecord(target.partitions[partitionOf(target.entryHash, 0)],
+        appendRecord(target.partitions, partitionOf(target.entryHash, 0),
                      LineRecord{target.entryHash, target.entryStart, target.entryLength, target.entryBytes});
         target.entryOpen = false;
     }
@@ -209,9 +210,7 @@ void closeEntry(DistinctEntries& target) {
 void startSpilling(DistinctEntries& target) {
     target.spilling = true;
     target.spillStart = target.fileBytes;
-    for (size_t p = 0; p < target.partitions.size(); ++p) {
-        bindSpillFile(target.partitions[p], spillName(target, "0_" + std::to_string(p)), kPartitionBuffer);
-    }
+    bindPartitionedSpill(target.partitions, spillName(target, "0"));
     target.heldMarks.assign(size_t{1} << kHeldMarkBits, false);
     for (const std::string& line : target.keys) {
         target.heldMarks[heldMarkOf(target.lineHash(line))] = true;
@@ -260,21 +259,18 @@ struct RepeatWalk {
 // hash and length is read back. Two different lines of one hash are rare.
 bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
     const size_t hash = target.lineHash(walk.line);
-    SpillReader reader;
-    reader.file = &target.partitions[partitionOf(hash, 0)];
-    while (spillLeft(reader)) {
-        const auto record = takeRecord<LineRecord>(reader);
+    bool held = false;
+    forEachRecord<LineRecord>(target.partitions, partitionOf(hash, 0), walk.block, [&](const LineRecord& record) {
         if (record.offset >= pair.offset) {
             return false;
         }
         if (record.hash == hash && record.length == pair.length) {
             readLineAt(walk.earlier, record.offset, record.length, walk.other);
-            if (walk.other == walk.line) {
-                return true;
-            }
+            held = walk.other == walk.line;
         }
-    }
-    return false;
+        return !held;
+    });
+    return held;
 }
 
 // Drops the later entry of the pair when its line is the earlier one's and
@@ -304,21 +300,22 @@ void walkPair(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
 // Walks the pairs of the file in the order of their entries. The later
 // entries' places past the start agree in their bits above the shift; the
 // file is split by the bits below when too large to hold.
-void walkPairs(DistinctEntries& target, SpillFile& pairs, int64_t start, int shift, RepeatWalk& walk) {
-    if (static_cast<size_t>(pairs.written) > kPieceBudget && shift > 0) {
+void walkPairs(DistinctEntries& target, PartitionedSpill& pairs, size_t piece, int64_t start, int shift,
+               RepeatWalk& walk) {
+    if (static_cast<size_t>(pairs.sizes[piece]) > kPieceBudget && shift > 0) {
         const int next = std::max(0, shift - kBitsPerLevel);
         splitRecords<LinePair>(
-            target, pairs, "pairs" + std::to_string(next),
+            target, pairs, piece, "pairs" + std::to_string(next),
             [start, next](const LinePair& pair) {
                 return (static_cast<size_t>(pair.offset - start) >> next) & (kPieces - 1);
             },
-            [&](SpillFile& piece) { walkPairs(target, piece, start, next, walk); });
+            [&](PartitionedSpill& smaller, size_t p) { walkPairs(target, smaller, p, start, next, walk); });
         return;
     }
-    if (pairs.written == 0) {
+    if (pairs.sizes[piece] == 0) {
         return;
     }
-    std::vector<LinePair> list = readRecords<LinePair>(pairs);
+    std::vector<LinePair> list = readRecords<LinePair>(pairs, piece);
     std::sort(list.begin(), list.end(),
               [](const LinePair& a, const LinePair& b) { return a.offset < b.offset; });
     for (const LinePair& pair : list) {
@@ -363,17 +360,9 @@ void sortOutRepeats(DistinctEntries& target) {
     pairs.shift = std::max(
         0, static_cast<int>(std::bit_width(static_cast<uint64_t>(target.fileBytes - target.spillStart))) -
                kBitsPerLevel);
-    for (size_t p = 0; p < pairs.files.size(); ++p) {
-        bindSpillFile(pairs.files[p], spillName(target, "pairs_" + std::to_string(p)), kPartitionBuffer);
-    }
-    for (SpillFile& part : target.partitions) {
-        releaseSpillBuffer(part);
-    }
-    for (SpillFile& part : target.partitions) {
-        pairRecords(target, part, 0, pairs);
-    }
-    for (SpillFile& file : pairs.files) {
-        releaseSpillBuffer(file);
+    bindPartitionedSpill(pairs.files, spillName(target, "pairs"));
+    for (size_t p = 0; p < kPieces; ++p) {
+        pairRecords(target, target.partitions, p, 0, pairs);
     }
     // The file as a spill file of its own size.
     SpillFile whole;
@@ -383,10 +372,10 @@ void sortOutRepeats(DistinctEntries& target) {
     walk.from.file = &whole;
     walk.earlier.file = &whole;
     bindSpillFile(walk.kept, spillName(target, "kept"));
-    for (SpillFile& file : pairs.files) {
-        walkPairs(target, file, pairs.start, pairs.shift, walk);
-        removeSpill(file);
+    for (size_t p = 0; p < kPieces; ++p) {
+        walkPairs(target, pairs.files, p, pairs.start, pairs.shift, walk);
     }
+    removePartitionedSpill(pairs.files);
     if (walk.dropped) {
         copyBytes(walk.from, &walk.kept, target.fileBytes - walk.at, walk.block);
         removeSpill(whole);
@@ -454,9 +443,7 @@ void finishEntries(DistinctEntries& target) {
     if (target.spilling) {
         closeEntry(target);
         sortOutRepeats(target);
-        for (SpillFile& part : target.partitions) {
-            removeSpill(part);
-        }
+        removePartitionedSpill(target.partitions);
     }
     target.spilling = false;
 }

@@ -5,7 +5,6 @@
 // them are taken out again after the scan.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,8 +14,6 @@
 
 #include "console/spill_file.h"
 #include "console/text_file.h"
-
-inline constexpr size_t kSpillPartitions = 32;
 
 // The hash by which first lines are sorted out past the set's budget.
 size_t hashLine(std::string_view line);
@@ -48,7 +45,7 @@ struct DistinctEntries {
     int64_t entryStart = 0;
     uint32_t entryLength = 0;
     uint32_t entryBytes = 0;
-    std::array<SpillFile, kSpillPartitions> partitions;
+    PartitionedSpill partitions;
 };
 
 // Binds the file and takes the lines a file of an earlier run holds as met.
