@@ -110,6 +110,11 @@ void seekSpill(SpillReader& reader, int64_t offset) {
     }
 }
 
+void skipSpill(SpillReader& reader, int64_t size) {
+    const int64_t blockStart = reader.next - static_cast<int64_t>(reader.block.size());
+    seekSpill(reader, blockStart + static_cast<int64_t>(reader.position) + size);
+}
+
 void takeSpill(SpillReader& reader, char* into, size_t size) {
     while (size > 0) {
         if (reader.position == reader.block.size()) {

@@ -43,6 +43,8 @@ bool spillLeft(const SpillReader& reader);
 void seekSpill(SpillReader& reader, int64_t offset);
 // The next size bytes; reading past the end is a run-time error.
 void takeSpill(SpillReader& reader, char* into, size_t size);
+// Passes over the next size bytes unread.
+void skipSpill(SpillReader& reader, int64_t size);
 
 // Items of many partitions in one work file. Each partition's items wait in
 // a region of their own; when one region would overflow, every region is

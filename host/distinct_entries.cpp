@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -225,14 +226,12 @@ void readLineAt(SpillReader& reader, int64_t offset, uint32_t length, std::strin
 }
 
 // Copies size bytes from the reader to the spill file through the block.
-void copyBytes(SpillReader& from, SpillFile* to, int64_t size, std::string& block) {
+void copyBytes(SpillReader& from, SpillFile& to, int64_t size, std::string& block) {
     while (size > 0) {
         const auto count = static_cast<size_t>(std::min<int64_t>(size, 65536));
         block.resize(count);
         takeSpill(from, block.data(), count);
-        if (to != nullptr) {
-            appendSpill(*to, block);
-        }
+        appendSpill(to, block);
         size -= static_cast<int64_t>(count);
     }
 }
@@ -283,17 +282,45 @@ void walkPair(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
         walk.from.next = pair.offset;
     }
     // The entries since the last pair's stay.
-    copyBytes(walk.from, &walk.kept, pair.offset - walk.at, walk.block);
+    copyBytes(walk.from, walk.kept, pair.offset - walk.at, walk.block);
     walk.at = pair.offset + pair.size;
     walk.line.resize(pair.length);
     takeSpill(walk.from, walk.line.data(), pair.length);
     readLineAt(walk.earlier, pair.earlier, pair.length, walk.other);
     if (walk.line == walk.other || heldEarlier(target, pair, walk)) {
         walk.dropped = true;
-        copyBytes(walk.from, nullptr, pair.size - pair.length, walk.block);
+        skipSpill(walk.from, pair.size - pair.length);
     } else {
         appendSpill(walk.kept, walk.line);
-        copyBytes(walk.from, &walk.kept, pair.size - pair.length, walk.block);
+        copyBytes(walk.from, walk.kept, pair.size - pair.length, walk.block);
+    }
+}
+
+// Sorts the pairs by the later entry's place. Each partition gave its pairs
+// in that order, so the list is a few ascending runs, merged pairwise.
+void putInOrder(std::vector<LinePair>& list) {
+    const auto earlier = [](const LinePair& a, const LinePair& b) { return a.offset < b.offset; };
+    std::vector<size_t> runs{0};
+    for (size_t at = 1; at < list.size(); ++at) {
+        if (earlier(list[at], list[at - 1])) {
+            runs.push_back(at);
+        }
+    }
+    runs.push_back(list.size());
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t run = 0; run + 1 < runs.size(); run += 2) {
+            if (run + 2 < runs.size()) {
+                const auto begin = list.begin();
+                std::inplace_merge(begin + static_cast<std::ptrdiff_t>(runs[run]),
+                                   begin + static_cast<std::ptrdiff_t>(runs[run + 1]),
+                                   begin + static_cast<std::ptrdiff_t>(runs[run + 2]), earlier);
+                merged.push_back(runs[run + 2]);
+            } else {
+                merged.push_back(runs[run + 1]);
+            }
+        }
+        runs = std::move(merged);
     }
 }
 
@@ -316,8 +343,7 @@ void walkPairs(DistinctEntries& target, PartitionedSpill& pairs, size_t piece, i
         return;
     }
     std::vector<LinePair> list = readRecords<LinePair>(pairs, piece);
-    std::sort(list.begin(), list.end(),
-              [](const LinePair& a, const LinePair& b) { return a.offset < b.offset; });
+    putInOrder(list);
     for (const LinePair& pair : list) {
         walkPair(target, pair, walk);
     }
@@ -377,7 +403,7 @@ void sortOutRepeats(DistinctEntries& target) {
     }
     removePartitionedSpill(pairs.files);
     if (walk.dropped) {
-        copyBytes(walk.from, &walk.kept, target.fileBytes - walk.at, walk.block);
+        copyBytes(walk.from, walk.kept, target.fileBytes - walk.at, walk.block);
         removeSpill(whole);
         writeKept(whole.path, walk);
     }
@@ -449,24 +475,36 @@ void finishEntries(DistinctEntries& target) {
 }
 
 size_t hashLine(std::string_view line) {
-    // Eight bytes at a time, each word folded in by a multiply and a shift,
-    // then a final mix so that every bit depends on every byte: the high
-    // bits mark the set's lines, the low ones choose the partitions. Lines
-    // of one hash are told apart by their bytes in any case.
+    // Four words at a time in four lanes, each word folded in by a multiply
+    // and a shift, so that the lanes' multiplies overlap; then the rest word
+    // by word and a final mix, so that every bit depends on every byte: the
+    // high bits mark the set's lines, the low ones choose the partitions.
+    // Lines of one hash are told apart by their bytes in any case.
     constexpr uint64_t kMultiplier = 0xBF58476D1CE4E5B9U;
-    uint64_t hash = 0x9E3779B97F4A7C15U ^ line.size();
+    const auto fold = [](uint64_t hash, const char* bytes, size_t count) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, count);
+        hash = (hash ^ word) * kMultiplier;
+        return hash ^ (hash >> 31);
+    };
+    const char* bytes = line.data();
+    const size_t size = line.size();
+    uint64_t hash = 0x9E3779B97F4A7C15U ^ size;
     size_t at = 0;
-    for (; at + 8 <= line.size(); at += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, line.data() + at, 8);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 31;
+    if (size >= 32) {
+        uint64_t lanes[4] = {hash, hash + 1, hash + 2, hash + 3};
+        for (; at + 32 <= size; at += 32) {
+            for (size_t lane = 0; lane < 4; ++lane) {
+                lanes[lane] = fold(lanes[lane], bytes + at + lane * 8, 8);
+            }
+        }
+        hash = lanes[0] ^ std::rotl(lanes[1], 16) ^ std::rotl(lanes[2], 32) ^ std::rotl(lanes[3], 48);
     }
-    if (at < line.size()) {
-        uint64_t word = 0;
-        std::memcpy(&word, line.data() + at, line.size() - at);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 31;
+    for (; at + 8 <= size; at += 8) {
+        hash = fold(hash, bytes + at, 8);
+    }
+    if (at < size) {
+        hash = fold(hash, bytes + at, size - at);
     }
     hash ^= hash >> 29;
     hash *= 0x94D049BB133111EBU;
