@@ -1,5 +1,5 @@
 // The line marks sixteen bytes at a time with SSE2 (byte by byte without
-// it), or with the wide way where the processor has AVX2.
+// it), or with the wide ways where the processor has AVX2 or AVX-512BW.
 #include "console/line_marks.h"
 
 #if defined(__SSE2__)
@@ -7,6 +7,7 @@
 #endif
 
 #include "console/avx2_scans.h"
+#include "console/avx512_scans.h"
 
 namespace {
 
@@ -15,7 +16,13 @@ bool wideAtHand() {
     return atHand;
 }
 
+bool widestAtHand() {
+    static const bool atHand = avx512_scans::built() && __builtin_cpu_supports("avx512bw");
+    return atHand;
+}
+
 bool wideAllowed = true;
+bool widestAllowed = true;
 
 #if defined(__SSE2__)
 inline uint64_t equalTo(__m128i bytes, char byte) {
@@ -36,6 +43,11 @@ bool wideScans() {
 bool useWideLineMarks(bool allowed) {
     wideAllowed = allowed;
     return wideAtHand();
+}
+
+bool useWidestLineMarks(bool allowed) {
+    widestAllowed = allowed;
+    return widestAtHand();
 }
 
 bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks) {
@@ -74,7 +86,10 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
     }
     size_t at = kMarkedBytes;
     if (wideScans() && at < size) {
-        const size_t done = avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
+        const size_t done =
+            widestAllowed && widestAtHand()
+                ? avx512_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen)
+                : avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
         const size_t count = (done - at) / kMarkedBytes;
         words.ends += count;
         words.pairs += count;

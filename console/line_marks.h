@@ -28,6 +28,9 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
 // default), or never; true when the wide way is at hand. For the tests,
 // which check both ways against each other.
 bool useWideLineMarks(bool allowed);
+// Lets the wide way take 64 bytes a step where the processor has it (the
+// default), or only 32; true when that way is at hand.
+bool useWidestLineMarks(bool allowed);
 // Whether the wide ways are taken (the processor has them and they are let).
 bool wideScans();
 

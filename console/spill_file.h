@@ -57,8 +57,8 @@ struct PartitionedSpill {
     SpillFile file;
     size_t regionBytes = 0;
     std::string regions;
-    std::array<uint32_t, kSpillPieces> waiting{};  // bytes in each region
-    std::array<int64_t, kSpillPieces> sizes{};     // bytes of each partition, waiting ones included
+    std::array<uint32_t, kSpillPieces> waiting{};            // bytes in each region
+    std::array<int64_t, kSpillPieces> sizes{};               // bytes of each partition, waiting ones included
     std::vector<std::array<uint32_t, kSpillPieces>> chunks;  // each chunk's slices
     std::vector<int64_t> chunkStarts;
 };

@@ -116,8 +116,8 @@ std::string spillName(const DistinctEntries& target, const std::string& what) {
 // Spreads the records of the partition over smaller ones by pieceOf,
 // keeping their order, and hands each to take, which may split it again.
 template <typename Record>
-void splitRecords(const DistinctEntries& target, PartitionedSpill& spill, size_t piece, const std::string& name,
-                  const std::function<size_t(const Record&)>& pieceOf,
+void splitRecords(const DistinctEntries& target, PartitionedSpill& spill, size_t piece,
+                  const std::string& name, const std::function<size_t(const Record&)>& pieceOf,
                   const std::function<void(PartitionedSpill&, size_t)>& take) {
     PartitionedSpill smaller;
     bindPartitionedSpill(smaller, spillName(target, name));
@@ -259,16 +259,17 @@ struct RepeatWalk {
 bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
     const size_t hash = target.lineHash(walk.line);
     bool held = false;
-    forEachRecord<LineRecord>(target.partitions, partitionOf(hash, 0), walk.block, [&](const LineRecord& record) {
-        if (record.offset >= pair.offset) {
-            return false;
-        }
-        if (record.hash == hash && record.length == pair.length) {
-            readLineAt(walk.earlier, record.offset, record.length, walk.other);
-            held = walk.other == walk.line;
-        }
-        return !held;
-    });
+    forEachRecord<LineRecord>(target.partitions, partitionOf(hash, 0), walk.block,
+                              [&](const LineRecord& record) {
+                                  if (record.offset >= pair.offset) {
+                                      return false;
+                                  }
+                                  if (record.hash == hash && record.length == pair.length) {
+                                      readLineAt(walk.earlier, record.offset, record.length, walk.other);
+                                      held = walk.other == walk.line;
+                                  }
+                                  return !held;
+                              });
     return held;
 }
 

@@ -97,16 +97,23 @@ std::vector<std::string> sampleBuffers() {
 }  // namespace
 
 TEST(LineMarks, EveryWayAgreesWithAByteByByteReading) {
-    for (bool wide : {true, false}) {
-        const bool atHand = useWideLineMarks(wide);
-        if (wide && !atHand) {
+    struct Way {
+        const char* name;
+        bool wide, widest;
+    } const ways[] = {
+        {"64 bytes a step, ", true, true}, {"32 bytes a step, ", true, false}, {"narrow, ", false, false}};
+    for (const Way& way : ways) {
+        const bool wideAtHand = useWideLineMarks(way.wide);
+        const bool widestAtHand = useWidestLineMarks(way.widest);
+        if ((way.wide && !wideAtHand) || (way.widest && !widestAtHand)) {
             continue;
         }
         for (const std::string& data : sampleBuffers()) {
-            expectSameMarks(data, (wide ? "wide, " : "narrow, ") + std::to_string(data.size()) + " bytes");
+            expectSameMarks(data, way.name + std::to_string(data.size()) + " bytes");
         }
     }
     useWideLineMarks(true);
+    useWidestLineMarks(true);
 }
 
 TEST(LineMarks, AskedRangesAndCounts) {

@@ -1,0 +1,63 @@
+// The line marks a whole word of 64 bytes per step: each test gives the
+// word's bits at once, and a pair's test of the byte before is taken only
+// where the byte itself matched.
+#include "console/avx512_scans.h"
+
+#if defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
+
+namespace avx512_scans {
+
+#if defined(__AVX512BW__)
+
+bool built() {
+    return true;
+}
+
+size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
+                    LineMarks words, bool& endMarkSeen) {
+    constexpr size_t kWord = 64;
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i endMark = _mm512_set1_epi8('\x1a');
+    const __m512i zero = _mm512_set1_epi8('0');
+    const __m512i colon = _mm512_set1_epi8(':');
+    const __m512i firstBefore = _mm512_set1_epi8(first.before);
+    const __m512i firstByte = _mm512_set1_epi8(first.byte);
+    const __m512i secondBefore = _mm512_set1_epi8(second.before);
+    const __m512i secondByte = _mm512_set1_epi8(second.byte);
+    __mmask64 endMarks = 0;
+    size_t at = from;
+    for (; at + kWord <= size; at += kWord) {
+        const __m512i bytes = _mm512_loadu_si512(data + at);
+        // The bytes one before, so that the pairs need no carry from word
+        // to word.
+        const __m512i before = _mm512_loadu_si512(data + at - 1);
+        const __mmask64 lineFeeds = _mm512_cmpeq_epi8_mask(bytes, lf);
+        const __mmask64 marks = _mm512_cmpeq_epi8_mask(bytes, endMark);
+        endMarks |= marks;
+        *words.ends++ = _mm512_cmpeq_epi8_mask(bytes, cr) | lineFeeds | marks;
+        *words.pairs++ = _mm512_mask_cmpeq_epi8_mask(lineFeeds, before, cr);
+        *words.stops++ = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, colon), before, zero);
+        *words.watched++ =
+            _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, firstByte), before, firstBefore) |
+            _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, secondByte), before, secondBefore);
+    }
+    endMarkSeen = endMarkSeen || endMarks != 0;
+    return at;
+}
+
+#else
+
+bool built() {
+    return false;
+}
+
+size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarks, bool&) {
+    return from;
+}
+
+#endif
+
+}  // namespace avx512_scans
