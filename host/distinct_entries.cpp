@@ -477,35 +477,44 @@ void finishEntries(DistinctEntries& target) {
 
 size_t hashLine(std::string_view line) {
     // Four words at a time in four lanes, each word folded in by a multiply
-    // and a shift, so that the lanes' multiplies overlap; then the rest word
-    // by word and a final mix, so that every bit depends on every byte: the
-    // high bits mark the set's lines, the low ones choose the partitions.
-    // Lines of one hash are told apart by their bytes in any case.
+    // and a shift, so that the lanes' multiplies overlap; the last four
+    // words are those that end the line, read again where they overlap, so
+    // that no byte is left for a slower tail. A final mix makes every bit
+    // depend on every byte: the high bits mark the set's lines, the low ones
+    // choose the partitions. Lines of one hash are told apart by their
+    // bytes in any case.
     constexpr uint64_t kMultiplier = 0xBF58476D1CE4E5B9U;
-    const auto fold = [](uint64_t hash, const char* bytes, size_t count) {
+    const auto fold = [](uint64_t hash, const char* bytes) {
         uint64_t word = 0;
-        std::memcpy(&word, bytes, count);
+        std::memcpy(&word, bytes, sizeof word);
         hash = (hash ^ word) * kMultiplier;
         return hash ^ (hash >> 31);
     };
     const char* bytes = line.data();
     const size_t size = line.size();
     uint64_t hash = 0x9E3779B97F4A7C15U ^ size;
-    size_t at = 0;
     if (size >= 32) {
         uint64_t lanes[4] = {hash, hash + 1, hash + 2, hash + 3};
-        for (; at + 32 <= size; at += 32) {
+        const auto foldBlock = [&](size_t at) {
             for (size_t lane = 0; lane < 4; ++lane) {
-                lanes[lane] = fold(lanes[lane], bytes + at + lane * 8, 8);
+                lanes[lane] = fold(lanes[lane], bytes + at + lane * 8);
             }
+        };
+        size_t at = 0;
+        for (; at + 32 < size; at += 32) {
+            foldBlock(at);
         }
+        foldBlock(size - 32);
         hash = lanes[0] ^ std::rotl(lanes[1], 16) ^ std::rotl(lanes[2], 32) ^ std::rotl(lanes[3], 48);
-    }
-    for (; at + 8 <= size; at += 8) {
-        hash = fold(hash, bytes + at, 8);
-    }
-    if (at < size) {
-        hash = fold(hash, bytes + at, size - at);
+    } else if (size >= 8) {
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            hash = fold(hash, bytes + at);
+        }
+        hash = fold(hash, bytes + size - 8);
+    } else if (size > 0) {
+        char word[8] = {};
+        std::memcpy(word, bytes, size);
+        hash = fold(hash, word);
     }
     hash ^= hash >> 29;
     hash *= 0x94D049BB133111EBU;
