@@ -110,6 +110,17 @@ void seekSpill(SpillReader& reader, int64_t offset) {
     }
 }
 
+std::string_view takeSpillView(SpillReader& reader, size_t size, std::string& spare) {
+    if (reader.position + size <= reader.block.size()) {
+        const std::string_view bytes(reader.block.data() + reader.position, size);
+        reader.position += size;
+        return bytes;
+    }
+    spare.resize(size);
+    takeSpill(reader, spare.data(), size);
+    return spare;
+}
+
 void skipSpill(SpillReader& reader, int64_t size) {
     const int64_t blockStart = reader.next - static_cast<int64_t>(reader.block.size());
     seekSpill(reader, blockStart + static_cast<int64_t>(reader.position) + size);

@@ -43,6 +43,9 @@ bool spillLeft(const SpillReader& reader);
 void seekSpill(SpillReader& reader, int64_t offset);
 // The next size bytes; reading past the end is a run-time error.
 void takeSpill(SpillReader& reader, char* into, size_t size);
+// The next size bytes: in the block where it holds them, else copied into
+// spare; good until the reader or spare is used again.
+std::string_view takeSpillView(SpillReader& reader, size_t size, std::string& spare);
 // Passes over the next size bytes unread.
 void skipSpill(SpillReader& reader, int64_t size);
 

@@ -256,8 +256,8 @@ struct RepeatWalk {
 // Whether an entry before the pair's later one has its line, when the pair's
 // lines differ though hash and length agree: every earlier line of that
 // hash and length is read back. Two different lines of one hash are rare.
-bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
-    const size_t hash = target.lineHash(walk.line);
+bool heldEarlier(DistinctEntries& target, const LinePair& pair, std::string_view line, RepeatWalk& walk) {
+    const size_t hash = target.lineHash(line);
     bool held = false;
     forEachRecord<LineRecord>(target.partitions, partitionOf(hash, 0), walk.block,
                               [&](const LineRecord& record) {
@@ -266,7 +266,7 @@ bool heldEarlier(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk
                                   }
                                   if (record.hash == hash && record.length == pair.length) {
                                       readLineAt(walk.earlier, record.offset, record.length, walk.other);
-                                      held = walk.other == walk.line;
+                                      held = walk.other == line;
                                   }
                                   return !held;
                               });
@@ -285,14 +285,15 @@ void walkPair(DistinctEntries& target, const LinePair& pair, RepeatWalk& walk) {
     // The entries since the last pair's stay.
     copyBytes(walk.from, walk.kept, pair.offset - walk.at, walk.block);
     walk.at = pair.offset + pair.size;
-    walk.line.resize(pair.length);
-    takeSpill(walk.from, walk.line.data(), pair.length);
-    readLineAt(walk.earlier, pair.earlier, pair.length, walk.other);
-    if (walk.line == walk.other || heldEarlier(target, pair, walk)) {
+    // Both lines are looked at where their blocks hold them.
+    const std::string_view line = takeSpillView(walk.from, pair.length, walk.line);
+    seekSpill(walk.earlier, pair.earlier);
+    if (line == takeSpillView(walk.earlier, pair.length, walk.other) ||
+        heldEarlier(target, pair, line, walk)) {
         walk.dropped = true;
         skipSpill(walk.from, pair.size - pair.length);
     } else {
-        appendSpill(walk.kept, walk.line);
+        appendSpill(walk.kept, line);
         copyBytes(walk.from, walk.kept, pair.size - pair.length, walk.block);
     }
 }
