@@ -311,15 +311,15 @@ void putInOrder(std::vector<LinePair>& list) {
     runs.push_back(list.size());
     while (runs.size() > 2) {
         std::vector<size_t> merged{0};
-        for (size_t run = 0; run + 1 < runs.size(); run += 2) {
-            if (run + 2 < runs.size()) {
+        for (size_t first = 0; first + 1 < runs.size(); first += 2) {
+            if (first + 2 < runs.size()) {
                 const auto begin = list.begin();
-                std::inplace_merge(begin + static_cast<std::ptrdiff_t>(runs[run]),
-                                   begin + static_cast<std::ptrdiff_t>(runs[run + 1]),
-                                   begin + static_cast<std::ptrdiff_t>(runs[run + 2]), earlier);
-                merged.push_back(runs[run + 2]);
+                std::inplace_merge(begin + static_cast<std::ptrdiff_t>(runs[first]),
+                                   begin + static_cast<std::ptrdiff_t>(runs[first + 1]),
+                                   begin + static_cast<std::ptrdiff_t>(runs[first + 2]), earlier);
+                merged.push_back(runs[first + 2]);
             } else {
-                merged.push_back(runs[run + 1]);
+                merged.push_back(runs[first + 1]);
             }
         }
         runs = std::move(merged);
