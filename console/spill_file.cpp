@@ -95,6 +95,23 @@ void removeSpill(SpillFile& file) {
     file.buffer.shrink_to_fit();
 }
 
+namespace {
+
+// Reads the reader's next block; false at the file's end.
+bool loadBlock(SpillReader& reader) {
+    const int64_t left = reader.file->written - reader.next;
+    if (left <= 0) {
+        return false;
+    }
+    reader.block.resize(static_cast<size_t>(std::min<int64_t>(left, 65536)));
+    readSpillAt(*reader.file, reader.next, reader.block.data(), reader.block.size());
+    reader.next += static_cast<int64_t>(reader.block.size());
+    reader.position = 0;
+    return true;
+}
+
+}  // namespace
+
 bool spillLeft(const SpillReader& reader) {
     return reader.position < reader.block.size() || reader.next < reader.file->written;
 }
@@ -121,6 +138,37 @@ std::string_view takeSpillView(SpillReader& reader, size_t size, std::string& sp
     return spare;
 }
 
+bool takeSpillLine(SpillReader& reader, std::string& spare, std::string_view& line) {
+    const char* from = reader.block.data() + reader.position;
+    const size_t held = reader.block.size() - reader.position;
+    if (const void* end = std::memchr(from, '\n', held); end != nullptr) {
+        const auto size = static_cast<size_t>(static_cast<const char*>(end) - from);
+        line = std::string_view(from, size);
+        reader.position += size + 1;
+        return true;
+    }
+    // The line goes on past the block: its bytes are gathered block by block.
+    const int64_t start = reader.next - static_cast<int64_t>(held);
+    spare.assign(from, held);
+    while (loadBlock(reader)) {
+        const size_t end = reader.block.find('\n');
+        if (end != std::string::npos) {
+            reader.position = end + 1;
+            if (spare.empty()) {
+                line = std::string_view(reader.block.data(), end);
+            } else {
+                spare.append(reader.block, 0, end);
+                line = spare;
+            }
+            return true;
+        }
+        spare += reader.block;
+        reader.position = reader.block.size();
+    }
+    seekSpill(reader, start);
+    return false;
+}
+
 void skipSpill(SpillReader& reader, int64_t size) {
     const int64_t blockStart = reader.next - static_cast<int64_t>(reader.block.size());
     seekSpill(reader, blockStart + static_cast<int64_t>(reader.position) + size);
@@ -128,15 +176,8 @@ void skipSpill(SpillReader& reader, int64_t size) {
 
 void takeSpill(SpillReader& reader, char* into, size_t size) {
     while (size > 0) {
-        if (reader.position == reader.block.size()) {
-            const int64_t left = reader.file->written - reader.next;
-            if (left <= 0) {
-                runTimeError(100);
-            }
-            reader.block.resize(static_cast<size_t>(std::min<int64_t>(left, 65536)));
-            readSpillAt(*reader.file, reader.next, reader.block.data(), reader.block.size());
-            reader.next += static_cast<int64_t>(reader.block.size());
-            reader.position = 0;
+        if (reader.position == reader.block.size() && !loadBlock(reader)) {
+            runTimeError(100);
         }
         const size_t count = std::min(size, reader.block.size() - reader.position);
         std::memcpy(into, reader.block.data() + reader.position, count);

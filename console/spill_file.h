@@ -46,6 +46,10 @@ void takeSpill(SpillReader& reader, char* into, size_t size);
 // The next size bytes: in the block where it holds them, else copied into
 // spare; good until the reader or spare is used again.
 std::string_view takeSpillView(SpillReader& reader, size_t size, std::string& spare);
+// The bytes up to the next LF, which is passed over: in the block where it
+// holds them, else copied into spare; false when no LF is left, and then
+// nothing is taken.
+bool takeSpillLine(SpillReader& reader, std::string& spare, std::string_view& line);
 // Passes over the next size bytes unread.
 void skipSpill(SpillReader& reader, int64_t size);
 

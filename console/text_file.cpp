@@ -402,6 +402,12 @@ void writeLine(TextFile& file, std::string_view text, std::source_location where
     }
 }
 
+void flushWrites(TextFile& file, std::source_location where) {
+    if (isOpen(file) && file.writing) {
+        flushOutput(file, where);
+    }
+}
+
 bool endOfFileAfterBuffer(TextFile& file, std::source_location where) {
     if (!isOpen(file) || !file.reading) {
         runTimeError(104, where);

@@ -63,6 +63,8 @@ IoResult createFile(TextFile& file, std::source_location where = std::source_loc
 IoResult createNewFile(TextFile& file, std::source_location where = std::source_location::current());
 // A failure is a run-time error.
 IoResult closeFile(TextFile& file, std::source_location where = std::source_location::current());
+// Writes the pending output of a file open for writing.
+void flushWrites(TextFile& file, std::source_location where = std::source_location::current());
 // Reads on from the offset (from the file's start); 104 when not open for
 // reading.
 IoResult seekRead(TextFile& file, int64_t offset);

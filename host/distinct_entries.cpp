@@ -35,6 +35,11 @@ constexpr size_t kLineCost = 64;
 // A partition or a file of pairs larger than this is split before it is read.
 constexpr size_t kPieceBudget = size_t{256} * 1024;
 constexpr int kHeldMarkBits = 18;
+// One entry in sixteen, by its hash, is sampled; the samples' table has a
+// place for each of 16384 by the hash, a later sample taking an earlier's.
+constexpr int kSampleTableBits = 14;
+constexpr uint64_t kSampledBits = 0xF;
+constexpr int kSampleShift = 24;
 constexpr int kBitsPerLevel = 5;
 constexpr int kDeepestLevel = 60 / kBitsPerLevel;
 constexpr size_t kPieces = size_t{1} << kBitsPerLevel;
@@ -213,9 +218,80 @@ void startSpilling(DistinctEntries& target) {
     target.spillStart = target.fileBytes;
     bindPartitionedSpill(target.partitions, spillName(target, "0"));
     target.heldMarks.assign(size_t{1} << kHeldMarkBits, false);
+    target.samples.assign(size_t{1} << kSampleTableBits, DistinctEntries::Sample{});
+    target.written.path = target.file.path;
+    target.follower.file = &target.written;
     for (const std::string& line : target.keys) {
         target.heldMarks[heldMarkOf(target.lineHash(line))] = true;
     }
+}
+
+bool isSampled(size_t hash) {
+    return ((hash >> kSampleShift) & kSampledBits) == 0;
+}
+
+DistinctEntries::Sample& sampleOf(DistinctEntries& target, size_t hash) {
+    const size_t place = (hash >> (kSampleShift + 4)) & ((size_t{1} << kSampleTableBits) - 1);
+    return target.samples[place];
+}
+
+// The next line the follower reads back, without its line end; false at
+// the end of what was written.
+bool followerLine(DistinctEntries& target, std::string_view& line) {
+    if (!takeSpillLine(target.follower, target.followerSpare, line)) {
+        return false;
+    }
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    return true;
+}
+
+// Moves the follower past the rest of the entry it stands at to the next
+// entry's first line; it stops following at the end of what was written.
+void followOn(DistinctEntries& target) {
+    std::string_view line;
+    while (followerLine(target, line)) {
+        if (!continuesEntry(line)) {
+            target.followedHead.assign(line);
+            return;
+        }
+    }
+    target.following = false;
+}
+
+// Whether the entry sampled with the hash has the line: the follower then
+// stands after it. Nothing is written while it follows, so what it reads
+// back is written out first.
+bool followFromSample(DistinctEntries& target, size_t hash, std::string_view line) {
+    const DistinctEntries::Sample& sample = sampleOf(target, hash);
+    if (sample.offset < 0 || sample.hash != hash) {
+        return false;
+    }
+    flushWrites(target.file);
+    target.written.written = target.fileBytes;
+    seekSpill(target.follower, sample.offset);
+    std::string_view earlier;
+    if (!followerLine(target, earlier) || earlier != line) {
+        return false;
+    }
+    target.following = true;
+    followOn(target);
+    return true;
+}
+
+// Whether the line is the first line of the entry the follower stands at:
+// the follower then goes on to the next one. A line that is not ends the run.
+bool followedRepeat(DistinctEntries& target, std::string_view line) {
+    if (!target.following) {
+        return false;
+    }
+    if (line != target.followedHead) {
+        target.following = false;
+        return false;
+    }
+    followOn(target);
+    return true;
 }
 
 // Reads the line of the given length at the offset of the file.
@@ -430,14 +506,24 @@ void prepareEntries(DistinctEntries& target, const std::string& path) {
 
 bool startEntry(DistinctEntries& target, std::string_view line) {
     if (target.spilling) {
+        if (followedRepeat(target, line)) {
+            return false;
+        }
         const size_t hash = target.lineHash(line);
         if (target.heldMarks[heldMarkOf(hash)] && target.keys.contains(line)) {
+            return false;
+        }
+        const bool sampled = isSampled(hash);
+        if (sampled && followFromSample(target, hash, line)) {
             return false;
         }
         closeEntry(target);
         const int64_t offset = target.fileBytes;
         writeTaken(target, line);
         if (target.fileBytes != offset) {
+            if (sampled) {
+                sampleOf(target, hash) = DistinctEntries::Sample{hash, offset};
+            }
             target.entryOpen = true;
             target.entryHash = hash;
             target.entryStart = offset;
@@ -468,6 +554,11 @@ void finishEntries(DistinctEntries& target) {
     target.keys.rehash(0);
     target.heldMarks.clear();
     target.heldMarks.shrink_to_fit();
+    target.samples.clear();
+    target.samples.shrink_to_fit();
+    removeSpill(target.written);  // only closes: the follower never writes it
+    target.follower = SpillReader{};
+    target.following = false;
     if (target.spilling) {
         closeEntry(target);
         sortOutRepeats(target);

@@ -15,6 +15,12 @@
 #include "console/spill_file.h"
 #include "console/text_file.h"
 
+// Whether the line goes on the entry above it rather than starting one: it
+// begins with a blank.
+inline bool continuesEntry(std::string_view line) {
+    return !line.empty() && line[0] == ' ';
+}
+
 // The hash by which first lines are sorted out past the set's budget.
 size_t hashLine(std::string_view line);
 
@@ -39,6 +45,22 @@ struct DistinctEntries {
     // A mark for each line of the set by the top bits of its hash: a line
     // whose mark is not set is not in the set, which is then not asked.
     std::vector<bool> heldMarks;
+    // Past the budget, a few of the entries written, by their hash, each
+    // the hash and place of its first line: a later entry whose line is a
+    // sampled one's sets the follower there. The follower reads the file on
+    // from that entry while the capture shows the entries after it again,
+    // in order, and drops each as it comes; the first entry that differs
+    // ends the run. So a chat board looked at again is not written twice.
+    struct Sample {
+        uint64_t hash = 0;
+        int64_t offset = -1;
+    };
+    std::vector<Sample> samples;
+    SpillFile written;  // the file as written, read back by the follower
+    SpillReader follower;
+    bool following = false;
+    std::string followedHead;  // the first line of the entry the follower stands at
+    std::string followerSpare;
     // The entry last written past the budget, whose record waits for its size.
     bool entryOpen = false;
     size_t entryHash = 0;

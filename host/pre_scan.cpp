@@ -80,10 +80,6 @@ bool asksLogout(const std::string& line) {
            findByByte(line, kLogoutQuestion, kLogoutAnchor, 1) != std::string::npos;
 }
 
-bool beginsWithSpace(std::string_view line) {
-    return !line.empty() && line[0] == ' ';
-}
-
 // Adds the number of a new-mail line; a number not followed by a space adds 0.
 void countNewMail(const std::string& line) {
     const std::string ga = "が";
@@ -111,13 +107,13 @@ void extractGather(DistinctEntries& gather) {
     // The entries are only looked at and written: seen where they stand.
     std::string_view line = nextCaptureLineCounted();
     while (!captureAtEnd() && !contains(line, kGatherRule)) {
-        if (beginsWithSpace(line) || !startEntry(gather, line)) {
+        if (continuesEntry(line) || !startEntry(gather, line)) {
             // A stray continuation line, or the head of an entry already kept.
             line = nextCaptureLineCounted();
             continue;
         }
         line = nextCaptureLineCounted();
-        while (!captureAtEnd() && beginsWithSpace(line)) {
+        while (!captureAtEnd() && continuesEntry(line)) {
             addToEntry(gather, line);
             line = nextCaptureLineCounted();
         }
