@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -13,12 +14,13 @@
 
 namespace {
 
-// Feeds count entries, the n-th headed by head(n) with one continuation
-// line, under the given hash of first lines; gives what a set of every head
-// lets through.
+// Feeds count entries, the n-th headed by head(n) with more(n) continuation
+// lines (one unless given), under the given hash of first lines; gives what
+// a set of every head lets through.
 template <typename Head>
-std::string feed(const std::string& path, size_t count, Head head,
-                 size_t (*hash)(std::string_view) = hashLine) {
+std::string feed(
+    const std::string& path, size_t count, Head head, size_t (*hash)(std::string_view) = hashLine,
+    const std::function<size_t(size_t)>& more = [](size_t) { return size_t{1}; }) {
     DistinctEntries entries;
     entries.lineHash = hash;
     prepareEntries(entries, path);
@@ -26,12 +28,19 @@ std::string feed(const std::string& path, size_t count, Head head,
     std::string expected;
     for (size_t n = 0; n < count; ++n) {
         const std::string line = head(n);
-        const std::string more = " more " + std::to_string(n);
-        if (startEntry(entries, line)) {
-            addToEntry(entries, more);
+        const bool taken = startEntry(entries, line);
+        const bool first = seen.insert(line).second;
+        if (first) {
+            expected += line + "\r\n";
         }
-        if (seen.insert(line).second) {
-            expected += line + "\r\n" + more + "\r\n";
+        for (size_t m = 0; m < more(n); ++m) {
+            const std::string further = " more " + std::to_string(n) + "." + std::to_string(m);
+            if (taken) {
+                addToEntry(entries, further);
+            }
+            if (first) {
+                expected += further + "\r\n";
+            }
         }
     }
     finishEntries(entries);
@@ -100,5 +109,39 @@ TEST(DistinctEntries, AChatShownAgainLeavesOnlyItsNewLines) {
         const size_t key = n < kHalf || n % 10 == 0 ? n : n - kHalf;
         return "AB" + std::to_string(key);
     });
+    EXPECT_EQ(dir.read("GATHER.$$$"), expected);
+}
+
+// Entries shown again in order, as a chat board looked at again: runs that
+// end where the entries written so far end, some still waiting to be
+// written; runs broken by a new entry or by one shown out of turn; entries
+// of no, one or three continuation lines, whose repeats bring other ones.
+TEST(DistinctEntries, EntriesShownAgainInOrderAreDroppedAsTheyCome) {
+    ScratchDirectory dir("distinct");
+    const std::string path = dir.path + "/GATHER.$$$";
+    std::vector<size_t> keys;
+    for (size_t n = 0; n < 30000; ++n) {
+        keys.push_back(n);
+    }
+    size_t next = keys.size();
+    for (size_t look = 1; look <= 6; ++look) {
+        // The last entries again, then a few new ones.
+        const size_t again = look * 2000;
+        const size_t from = next - again;
+        for (size_t n = from; n < next; ++n) {
+            keys.push_back(n % 997 == 0 ? next + n : n);
+        }
+        // One shown out of turn, then the rest of the run.
+        keys.push_back(from + 5);
+        for (size_t n = 0; n < look; ++n) {
+            keys.push_back(next++);
+        }
+        // The very last entries again, right after they came.
+        keys.push_back(next - 2);
+        keys.push_back(next - 1);
+    }
+    const auto head = [&keys](size_t n) { return "AB" + std::to_string(keys[n] * 7919 % 1000003) + " chat"; };
+    const std::string expected = feed(path, keys.size(), head, hashLine,
+                                      [&keys](size_t n) { return (keys[n] + n) % 5 == 0 ? 3 : keys[n] % 2; });
     EXPECT_EQ(dir.read("GATHER.$$$"), expected);
 }
