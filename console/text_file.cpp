@@ -16,7 +16,6 @@ TextFile captureLog;
 namespace {
 
 constexpr size_t kReadBlock = 65536;
-constexpr size_t kWriteLimit = 65536;
 
 // Marks the read buffer; the blocks are marked for the pairs watched last.
 void markBuffer(TextFile& file) {
@@ -397,7 +396,7 @@ void writeLine(TextFile& file, std::string_view text, std::source_location where
     }
     file.buffer += text;
     file.buffer += "\r\n";
-    if (file.buffer.size() >= kWriteLimit) {
+    if (file.buffer.size() >= file.writeLimit) {
         flushOutput(file, where);
     }
 }

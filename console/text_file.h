@@ -25,8 +25,9 @@ struct TextFile {
     size_t position = 0;      // read position in buffer
     int64_t bufferStart = 0;  // offset in the file of the buffer's first byte
     bool atPhysicalEnd = false;
-    bool sawEndMark = false;  // 0x1A met
-    int64_t sizeAtOpen = 0;   // for cutting back a failed write
+    bool sawEndMark = false;    // 0x1A met
+    int64_t sizeAtOpen = 0;     // for cutting back a failed write
+    size_t writeLimit = 65536;  // pending output written once it holds this much
     // Marks of the read buffer (console/line_marks.h): its line ends, the
     // LFs of its CR LF pairs, its stop marks "0:" and the bytes a scan
     // watches for, the pair it named last; and whether it holds an end

@@ -35,6 +35,7 @@ constexpr size_t kLineCost = 64;
 // A partition or a file of pairs larger than this is split before it is read.
 constexpr size_t kPieceBudget = size_t{256} * 1024;
 constexpr int kHeldMarkBits = 18;
+constexpr size_t kEntriesWriteLimit = size_t{256} * 1024;
 // One entry in sixteen, by its hash, is sampled; the samples' table has a
 // place for each of 16384 by the hash, a later sample taking an earlier's.
 constexpr int kSampleTableBits = 14;
@@ -493,6 +494,8 @@ void sortOutRepeats(DistinctEntries& target) {
 
 void prepareEntries(DistinctEntries& target, const std::string& path) {
     assignFile(target.file, path);
+    // A file of many megabytes is written in fewer, larger writes.
+    target.file.writeLimit = kEntriesWriteLimit;
     std::vector<std::string> old;
     target.exists = readAllLines(path, old);
     target.fileBytes = target.exists ? fileSize(path) : 0;
