@@ -202,16 +202,22 @@ std::string upperCase(const std::string& text) {
 }
 
 int32_t textToNumber(const std::string& text) {
-    std::string t;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ' || text[i] == '\t') {
-            continue;
+    // The blanks are left out wherever they stand; a text with none, as
+    // most are, is read as it stands.
+    std::string compact;
+    std::string_view t = text;
+    if (t.find_first_of(" \t\x81") != std::string_view::npos) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ' || text[i] == '\t') {
+                continue;
+            }
+            if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
+                ++i;
+                continue;
+            }
+            compact += text[i];
         }
-        if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
-            ++i;
-            continue;
-        }
-        t += text[i];
+        t = compact;
     }
     size_t i = 0;
     bool negative = false;

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr const char* kColourBoardMark = "\x1b[m(\x1b[32m#";
-constexpr const char* kPlainBoardMark = "(#";
+constexpr std::string_view kColourBoardMark = "\x1b[m(\x1b[32m#";
+constexpr std::string_view kPlainBoardMark = "(#";
 
 // The bytes after the first occurrence of mark, at most count of them.
-std::string bytesAfter(const std::string& line, const std::string& mark, size_t count) {
+std::string bytesAfter(const std::string& line, std::string_view mark, size_t count) {
     size_t at = line.find(mark);
     if (at == std::string::npos) {
         return "";
@@ -40,7 +40,11 @@ bool hasBoardMark(const std::string& line) {
 }
 
 std::string boardFieldOf(const std::string& line) {
-    return isColourLine(line) ? bytesAfter(line, kColourBoardMark, 3) : bytesAfter(line, kPlainBoardMark, 3);
+    // A colour line is one with the colour mark: the one search finds both.
+    if (const size_t at = line.find(kColourBoardMark); at != std::string::npos) {
+        return line.substr(at + kColourBoardMark.size(), 3);
+    }
+    return bytesAfter(line, kPlainBoardMark, 3);
 }
 
 std::string numberFieldOf(const std::string& line) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kEndOfInput = -1;
 constexpr int kNoByteYet = -2;
-constexpr size_t kOutputLimit = 16384;
+constexpr size_t kOutputLimit = 65536;
 // The screen line kept for showing it again after a Ctrl-Z stop.
 constexpr size_t kScreenLineLimit = 1024;
 
