@@ -206,7 +206,7 @@ int32_t textToNumber(const std::string& text) {
     // most are, is read as it stands.
     std::string compact;
     std::string_view t = text;
-    if (t.find_first_of(" \t\x81") != std::string_view::npos) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\x81'; })) {
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == ' ' || text[i] == '\t') {
                 continue;

@@ -194,7 +194,7 @@ namespace {
 void writeChunk(PartitionedSpill& spill) {
     size_t end = 0;
     for (size_t piece = 0; piece < kSpillPieces; ++piece) {
-        std::memmove(spill.regions.data() + end, spill.regions.data() + piece * spill.regionBytes,
+        std::memmove(spill.regions.get() + end, spill.regions.get() + piece * spill.regionBytes,
                      spill.waiting[piece]);
         end += spill.waiting[piece];
     }
@@ -203,7 +203,7 @@ void writeChunk(PartitionedSpill& spill) {
     }
     spill.chunkStarts.push_back(spill.file.written);
     spill.chunks.push_back(spill.waiting);
-    appendSpill(spill.file, std::string_view(spill.regions.data(), end));
+    appendSpill(spill.file, std::string_view(spill.regions.get(), end));
     spill.waiting.fill(0);
 }
 
@@ -226,13 +226,13 @@ void bindPartitionedSpill(PartitionedSpill& spill, const std::string& path, size
 }
 
 void appendPartition(PartitionedSpill& spill, size_t piece, const char* bytes, size_t size) {
-    if (spill.regions.empty()) {
-        spill.regions.resize(kSpillPieces * spill.regionBytes);
+    if (!spill.regions) {
+        spill.regions = std::make_unique_for_overwrite<char[]>(kSpillPieces * spill.regionBytes);
     }
     if (spill.waiting[piece] + size > spill.regionBytes) {
         writeChunk(spill);
     }
-    std::memcpy(spill.regions.data() + piece * spill.regionBytes + spill.waiting[piece], bytes, size);
+    std::memcpy(spill.regions.get() + piece * spill.regionBytes + spill.waiting[piece], bytes, size);
     spill.waiting[piece] += static_cast<uint32_t>(size);
     spill.sizes[piece] += static_cast<int64_t>(size);
 }
@@ -243,7 +243,7 @@ size_t sliceCount(const PartitionedSpill& spill) {
 
 void readSlice(PartitionedSpill& spill, size_t piece, size_t slice, std::string& into) {
     if (slice == spill.chunks.size()) {
-        into.assign(spill.regions.data() + piece * spill.regionBytes, spill.waiting[piece]);
+        into.assign(spill.regions.get() + piece * spill.regionBytes, spill.waiting[piece]);
         return;
     }
     into.resize(spill.chunks[slice][piece]);
@@ -261,14 +261,13 @@ void readPartition(PartitionedSpill& spill, size_t piece, char* into) {
         }
     }
     if (spill.waiting[piece] > 0) {
-        std::memcpy(into, spill.regions.data() + piece * spill.regionBytes, spill.waiting[piece]);
+        std::memcpy(into, spill.regions.get() + piece * spill.regionBytes, spill.waiting[piece]);
     }
 }
 
 void removePartitionedSpill(PartitionedSpill& spill) {
     removeSpill(spill.file);
-    spill.regions.clear();
-    spill.regions.shrink_to_fit();
+    spill.regions.reset();
     spill.waiting.fill(0);
     spill.sizes.fill(0);
     spill.chunks.clear();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,9 @@ inline constexpr size_t kSpillPieces = 32;
 struct PartitionedSpill {
     SpillFile file;
     size_t regionBytes = 0;
-    std::string regions;
+    // Left unfilled when made, so that the system gives a page only when a
+    // region first reaches it.
+    std::unique_ptr<char[]> regions;
     std::array<uint32_t, kSpillPieces> waiting{};            // bytes in each region
     std::array<int64_t, kSpillPieces> sizes{};               // bytes of each partition, waiting ones included
     std::vector<std::array<uint32_t, kSpillPieces>> chunks;  // each chunk's slices

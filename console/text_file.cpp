@@ -394,11 +394,14 @@ void writeLine(TextFile& file, std::string_view text, std::source_location where
     if (!isOpen(file) || !file.writing) {
         runTimeError(isOpen(file) ? 105 : 103, where);
     }
-    file.buffer += text;
-    file.buffer += "\r\n";
-    if (file.buffer.size() >= file.writeLimit) {
+    // What waits is written before the line would take it past the limit,
+    // so that the buffer, made at the limit's size, never grows.
+    if (file.buffer.size() + text.size() + 2 > file.writeLimit) {
         flushOutput(file, where);
     }
+    file.buffer.reserve(file.writeLimit);
+    file.buffer += text;
+    file.buffer += "\r\n";
 }
 
 void flushWrites(TextFile& file, std::source_location where) {

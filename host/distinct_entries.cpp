@@ -37,8 +37,8 @@ constexpr size_t kPieceBudget = size_t{256} * 1024;
 constexpr int kHeldMarkBits = 18;
 constexpr size_t kEntriesWriteLimit = size_t{256} * 1024;
 // One entry in sixteen, by its hash, is sampled; the samples' table has a
-// place for each of 16384 by the hash, a later sample taking an earlier's.
-constexpr int kSampleTableBits = 14;
+// place for each of 4096 by the hash, a later sample taking an earlier's.
+constexpr int kSampleTableBits = 12;
 constexpr uint64_t kSampledBits = 0xF;
 constexpr int kSampleShift = 24;
 constexpr int kBitsPerLevel = 5;
