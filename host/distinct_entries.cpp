@@ -589,18 +589,24 @@ size_t hashLine(std::string_view line) {
     const size_t size = line.size();
     uint64_t hash = 0x9E3779B97F4A7C15U ^ size;
     if (size >= 32) {
-        uint64_t lanes[4] = {hash, hash + 1, hash + 2, hash + 3};
+        // Four plain words, not an array, which the compiler would fold as
+        // one vector with slow 64-bit multiplies.
+        uint64_t lane0 = hash;
+        uint64_t lane1 = hash + 1;
+        uint64_t lane2 = hash + 2;
+        uint64_t lane3 = hash + 3;
         const auto foldBlock = [&](size_t at) {
-            for (size_t lane = 0; lane < 4; ++lane) {
-                lanes[lane] = fold(lanes[lane], bytes + at + lane * 8);
-            }
+            lane0 = fold(lane0, bytes + at);
+            lane1 = fold(lane1, bytes + at + 8);
+            lane2 = fold(lane2, bytes + at + 16);
+            lane3 = fold(lane3, bytes + at + 24);
         };
         size_t at = 0;
         for (; at + 32 < size; at += 32) {
             foldBlock(at);
         }
         foldBlock(size - 32);
-        hash = lanes[0] ^ std::rotl(lanes[1], 16) ^ std::rotl(lanes[2], 32) ^ std::rotl(lanes[3], 48);
+        hash = lane0 ^ std::rotl(lane1, 16) ^ std::rotl(lane2, 32) ^ std::rotl(lane3, 48);
     } else if (size >= 8) {
         for (size_t at = 0; at + 8 < size; at += 8) {
             hash = fold(hash, bytes + at);
