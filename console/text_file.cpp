@@ -508,9 +508,10 @@ template <bool kWatch>
 [[gnu::always_inline]] inline bool plainLineAt(const MarkedBuffer<kWatch>& marked,
                                                const LineStarts& keptStarts, ByteWatch& watch, size_t at,
                                                std::string_view& line, size_t& next) {
-    // The line's second byte, or its line end, is at hand whenever the line
-    // can be taken; one at the buffer's end stops in any case.
-    if (at + 1 >= marked.size || keptStarts.begins(marked.data + at)) {
+    // The line's first four bytes (its line end among them when it is
+    // shorter) are at hand whenever the line can be taken; one at the
+    // buffer's end stops in any case.
+    if (at + 3 >= marked.size || keptStarts.begins(marked.data + at)) {
         return false;
     }
     bool stopMark = false;
@@ -566,6 +567,12 @@ size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptSt
 
 size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair second) {
     if (!captureLog.reading || captureLog.sawEndMark) {
+        return 0;
+    }
+    // The next line beginning a kept text, the most common stop of a scan
+    // that passes lines between the ones it looks at, is told at once.
+    if (const size_t at = captureLog.position;
+        at + 3 < captureLog.buffer.size() && keptStarts.begins(captureLog.buffer.data() + at)) {
         return 0;
     }
     ByteWatch watch{first, second};

@@ -111,6 +111,9 @@ extern TextFile captureLog;
 // marks of all 65536 pairs: a line whose first two bytes (or its first and
 // its line end) begin none of them can start with none, and a scan passes
 // it by. Most lines of Japanese text share their first byte with some text.
+// Coloured lines all begin with ESC '[': for a text that does, its third
+// and fourth bytes are marked too, and a line that begins so is told by its
+// first four.
 class LineStarts {
   public:
     constexpr void mark(std::string_view text) {
@@ -120,28 +123,61 @@ class LineStarts {
         const auto first = static_cast<uint8_t>(text[0]);
         if (text.size() == 1) {
             for (unsigned second = 0; second < 256; ++second) {
-                set(first, static_cast<uint8_t>(second));
+                set(marks_, first, static_cast<uint8_t>(second));
             }
-        } else {
-            set(first, static_cast<uint8_t>(text[1]));
+            return;
+        }
+        set(marks_, first, static_cast<uint8_t>(text[1]));
+        if (pairOf(text[0], text[1]) == kColourPair) {
+            if (text.size() < 4) {
+                anyColoured_ = true;
+            } else {
+                set(colouredMarks_, static_cast<uint8_t>(text[2]), static_cast<uint8_t>(text[3]));
+            }
         }
     }
     // Whether any text is marked.
     [[nodiscard]] constexpr bool marksAny() const { return marksAny_; }
-    // Whether the bytes at data[0] and data[1] begin a marked text.
+    // Whether the bytes from data[0] on begin a marked text; data[0] to
+    // data[3] are read.
     [[nodiscard]] bool begins(const char* data) const {
-        const size_t pair =
-            static_cast<size_t>(static_cast<uint8_t>(data[0])) << 8 | static_cast<uint8_t>(data[1]);
-        return ((marks_[pair / 64] >> (pair % 64)) & 1U) != 0;
+        const size_t pair = pairOf(data[0], data[1]);
+        if (!isSet(marks_, pair)) {
+            return false;
+        }
+        return pair != kColourPair || anyColoured_ || isSet(colouredMarks_, pairOf(data[2], data[3]));
+    }
+    // The same for a whole line, however short.
+    [[nodiscard]] bool beginsLine(const std::string& line) const {
+        if (line.size() >= 4) {
+            return begins(line.data());
+        }
+        // The string's closing NUL stands for the second byte of a line of
+        // one; a coloured text of four bytes or more is longer than the line.
+        if (line.empty()) {
+            return false;
+        }
+        const size_t pair = pairOf(line[0], line[1]);
+        return isSet(marks_, pair) && (pair != kColourPair || anyColoured_);
     }
 
   private:
-    constexpr void set(uint8_t first, uint8_t second) {
-        const size_t pair = static_cast<size_t>(first) << 8 | second;
-        marks_[pair / 64] |= uint64_t{1} << (pair % 64);
+    using Marks = std::array<uint64_t, 1024>;
+    static constexpr size_t pairOf(char first, char second) {
+        return static_cast<size_t>(static_cast<uint8_t>(first)) << 8 | static_cast<uint8_t>(second);
+    }
+    static constexpr size_t kColourPair = size_t{0x1B} << 8 | '[';
+    static constexpr bool isSet(const Marks& marks, size_t pair) {
+        return ((marks[pair / 64] >> (pair % 64)) & 1U) != 0;
+    }
+    constexpr void set(Marks& marks, uint8_t first, uint8_t second) {
+        const size_t pair = pairOf(static_cast<char>(first), static_cast<char>(second));
+        marks[pair / 64] |= uint64_t{1} << (pair % 64);
         marksAny_ = true;
     }
-    std::array<uint64_t, 1024> marks_{};
+    Marks marks_{};
+    Marks colouredMarks_{};
+    bool anyColoured_ = false;
     bool marksAny_ = false;
 };
 

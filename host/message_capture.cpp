@@ -20,6 +20,21 @@ MessageInHand message;
 
 namespace {
 
+// The starts of the lines a scan looks at between messages: the message
+// headings, and the news headings that begin an unread search.
+constexpr LineStarts kScanStarts = [] {
+    LineStarts starts;
+    for (const auto& texts : {kBoardHeadingStarts, kMailHeadingStarts, kNewsHeadingStarts}) {
+        for (std::string_view text : texts) {
+            starts.mark(text);
+        }
+    }
+    return starts;
+}();
+// A pair that no capture line holds, two LFs being line ends: a pass over
+// lines that watches for nothing.
+constexpr BytePair kNothingWatched{'\n', '\n'};
+
 bool isMessageHeading(const std::string& line) {
     return isBoardHeading(line) || isMailHeading(line);
 }
@@ -156,9 +171,16 @@ void scanMessages(int boardFilter, bool newsDisplay) {
             if (newsDisplay) {
                 showNewsLine();
             }
+            // Outside an unread search shown, a line that begins no heading
+            // is only read to be passed by: such lines are passed unread.
+            if (!newsDisplay || !scan.inNews) {
+                passCaptureLines(kScanStarts, kNothingWatched, kNothingWatched);
+            }
             readCaptureLine(connection.currentLine);
         }
         if (scan.stop) {
+            // The rest of a stopped scan is only passed over.
+            passCaptureLines(kNoLineStarts, kNothingWatched, kNothingWatched);
             readCaptureLine(connection.currentLine);
         }
     }

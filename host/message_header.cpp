@@ -26,13 +26,11 @@ bool isColourLine(const std::string& line) {
 }  // namespace
 
 bool isBoardHeading(const std::string& line) {
-    return startsWithAnyOf(line, {"Read subjects:", "\x1b[36mRead subjects\x1b[m:",
-                                  "\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]", "目的 [ボード]"});
+    return startsWithAnyOf(line, kBoardHeadingStarts);
 }
 
 bool isMailHeading(const std::string& line) {
-    return startsWithAnyOf(line, {"Mail stacks:", "\x1b[35mMail stacks\x1b[m:",
-                                  "\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]", "目的 [メール]"});
+    return startsWithAnyOf(line, kMailHeadingStarts);
 }
 
 bool hasBoardMark(const std::string& line) {

@@ -2,7 +2,17 @@
 // display modes, and the values taken from them.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+
+// The texts that board and mail headings begin with, plain and coloured.
+inline constexpr std::array<std::string_view, 4> kBoardHeadingStarts = {
+    "Read subjects:", "\x1b[36mRead subjects\x1b[m:", "\x1b[36m目的 \x1b[m[\x1b[36mボード\x1b[m]",
+    "目的 [ボード]"};
+inline constexpr std::array<std::string_view, 4> kMailHeadingStarts = {
+    "Mail stacks:", "\x1b[35mMail stacks\x1b[m:", "\x1b[36m目的 \x1b[m[\x1b[36mメール\x1b[m]",
+    "目的 [メール]"};
 
 // "Read subjects:" or "目的 [ボード]" at byte 1, plain or coloured.
 bool isBoardHeading(const std::string& line);

@@ -184,8 +184,7 @@ void preScanCapture() {
         // The lines that can be nothing below are passed over unread.
         passCaptureLinesCounted(kStarts, kLogoutPair, kLogoutPair);
         readCaptureLineCounted();
-        // The string's closing NUL stands for the second byte of a line of one.
-        if (line.empty() || !kStarts.begins(line.data())) {
+        if (!kStarts.beginsLine(line)) {
             if (asksLogout(line)) {
                 connection.logoutPrompt = true;
                 extractLastWords(lastWords);

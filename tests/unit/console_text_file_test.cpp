@@ -415,6 +415,8 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
         "  本文の行です。",
         "\x1b[33mheader\x1b[m",
         "\x1b[36mNEWS : x",
+        "\x1b[36mother",
+        "\x1b[m",
         "新しく届いた",
         "新年",
         "X",
@@ -466,7 +468,7 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
             }
             for (size_t n = at; n < at + passed; ++n) {
                 ASSERT_LT(n, expected.size());
-                EXPECT_FALSE(kStarts.begins((expected[n] + '\r').c_str())) << n;
+                EXPECT_FALSE(kStarts.beginsLine(expected[n])) << n;
                 EXPECT_EQ(take || (expected[n].find("a\xF5") == std::string::npos &&
                                    expected[n].find("v\xF5") == std::string::npos),
                           true)
@@ -483,5 +485,41 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
         }
         closeFile(captureLog);
         EXPECT_EQ(at, expected.size()) << static_cast<int>(way);
+    }
+}
+
+// A line start is told from the marked texts by its first two bytes, and a
+// coloured one by its first four: only lines that may begin a marked text
+// are said to.
+TEST(LineStarts, ColouredLinesAreToldByTheirFirstFourBytes) {
+    LineStarts starts;
+    starts.mark("\x1b[36mNEWS");
+    starts.mark("新しく");
+    starts.mark("X");
+    LineStarts shortColour;
+    shortColour.mark("\x1b[m");
+    struct Case {
+        const LineStarts& starts;
+        std::string line;
+        bool begins;
+    } const cases[] = {
+        {starts, "\x1b[36mNEWS : x", true},
+        {starts, "\x1b[36mother", true},
+        {starts, "\x1b[33mheader", false},
+        {starts, "\x1b[m", false},
+        {starts, "\x1b[", false},
+        {starts, "X", true},
+        {starts, "Xray", true},
+        {starts, "新年", true},
+        {starts, "plain", false},
+        {starts, "", false},
+        {shortColour, "\x1b[33mx", true},
+        {shortColour, "\x1b[", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.starts.beginsLine(c.line), c.begins) << c.line;
+        if (c.line.size() >= 4) {
+            EXPECT_EQ(c.starts.begins(c.line.data()), c.begins) << c.line;
+        }
     }
 }
