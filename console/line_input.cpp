@@ -202,6 +202,15 @@ std::string upperCase(const std::string& text) {
 }
 
 int32_t textToNumber(const std::string& text) {
+    // Plain digits, as a header's fields are, are read at once.
+    if (!text.empty() && text.size() <= 9 &&
+        std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        int32_t value = 0;
+        for (char c : text) {
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
     // The blanks are left out wherever they stand; a text with none, as
     // most are, is read as it stands.
     std::string compact;

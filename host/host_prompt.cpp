@@ -75,6 +75,13 @@ constexpr std::array kPromptRows = {
     PromptRow{"\x1b[36mﾒｰﾙ\x1b[m", "N,T,R,K,F,L,E,H,nn,?,0\x1b[m) >", 5},
 };
 
+// The colour every coloured row begins with, "\x1b[3Nm".
+constexpr size_t kColourLength = 5;
+
+static_assert(std::ranges::all_of(kPromptRows, [](const PromptRow& row) {
+    return row.start[0] != '\x1b' || row.start.size() > kColourLength;
+}));
+
 // True when the line matches the row.
 bool matchesRow(const std::string& line, const PromptRow& row) {
     // The rows of a first byte share their first bytes ("\x1b[36m" above
@@ -94,13 +101,23 @@ bool matchesRow(const std::string& line, const PromptRow& row) {
 // The rows by the byte they begin with: a line is tested only against the
 // rows of its first byte, and a line whose first byte begins no row (the
 // common case of a body line) is rejected at once, which keeps long
-// captures fast.
-const std::array<std::vector<const PromptRow*>, 256> kRowsByFirstByte = [] {
-    std::array<std::vector<const PromptRow*>, 256> rows{};
+// captures fast. The coloured rows, all of which begin with a colour of
+// five bytes, go by their sixth byte instead.
+struct RowIndex {
+    std::array<std::vector<const PromptRow*>, 256> byFirstByte;
+    std::array<std::vector<const PromptRow*>, 256> colouredBySixthByte;
+};
+
+const RowIndex kRowIndex = [] {
+    RowIndex index;
     for (const PromptRow& row : kPromptRows) {
-        rows[static_cast<unsigned char>(row.start[0])].push_back(&row);
+        if (row.start[0] == '\x1b') {
+            index.colouredBySixthByte[static_cast<unsigned char>(row.start[kColourLength])].push_back(&row);
+        } else {
+            index.byFirstByte[static_cast<unsigned char>(row.start[0])].push_back(&row);
+        }
     }
-    return rows;
+    return index;
 }();
 
 constexpr LineStarts kPromptStarts = [] {
@@ -117,7 +134,12 @@ bool isHostPromptLine(const std::string& line) {
     if (line.empty()) {
         return false;
     }
-    const auto& rows = kRowsByFirstByte[static_cast<unsigned char>(line[0])];
+    if (line[0] == '\x1b' && line.size() <= kColourLength) {
+        return false;
+    }
+    const auto& rows = line[0] == '\x1b'
+                           ? kRowIndex.colouredBySixthByte[static_cast<unsigned char>(line[kColourLength])]
+                           : kRowIndex.byFirstByte[static_cast<unsigned char>(line[0])];
     return std::ranges::any_of(rows, [&line](const PromptRow* row) { return matchesRow(line, *row); });
 }
 
