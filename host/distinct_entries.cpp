@@ -35,7 +35,10 @@ constexpr size_t kLineCost = 64;
 // A partition or a file of pairs larger than this is split before it is read.
 constexpr size_t kPieceBudget = size_t{256} * 1024;
 constexpr int kHeldMarkBits = 18;
-constexpr size_t kEntriesWriteLimit = size_t{256} * 1024;
+// A file that grows past a few megabytes is written in larger writes; a
+// small one keeps the small buffer.
+constexpr size_t kLargeWriteLimit = size_t{256} * 1024;
+constexpr int64_t kLargeFileBytes = int64_t{4} * 1024 * 1024;
 // One entry in sixteen, by its hash, is sampled; the samples' table has a
 // place for each of 4096 by the hash, a later sample taking an earlier's.
 constexpr int kSampleTableBits = 12;
@@ -195,6 +198,9 @@ void openForWriting(DistinctEntries& target) {
 void writeTaken(DistinctEntries& target, std::string_view line) {
     openForWriting(target);
     if (isOpen(target.file)) {
+        if (target.fileBytes > kLargeFileBytes) {
+            target.file.writeLimit = kLargeWriteLimit;
+        }
         writeLine(target.file, line);
         target.fileBytes += static_cast<int64_t>(line.size()) + 2;
         target.entryBytes += static_cast<uint32_t>(line.size()) + 2;
@@ -494,8 +500,6 @@ void sortOutRepeats(DistinctEntries& target) {
 
 void prepareEntries(DistinctEntries& target, const std::string& path) {
     assignFile(target.file, path);
-    // A file of many megabytes is written in fewer, larger writes.
-    target.file.writeLimit = kEntriesWriteLimit;
     std::vector<std::string> old;
     target.exists = readAllLines(path, old);
     target.fileBytes = target.exists ? fileSize(path) : 0;
