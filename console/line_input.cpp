@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 
 #include "console/run_config.h"
 #include "platform/platform.h"
@@ -205,11 +206,8 @@ int32_t textToNumber(const std::string& text) {
     // Plain digits, as a header's fields are, are read at once.
     if (!text.empty() && text.size() <= 9 &&
         std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
-        int32_t value = 0;
-        for (char c : text) {
-            value = value * 10 + (c - '0');
-        }
-        return value;
+        return std::accumulate(text.begin(), text.end(), int32_t{0},
+                               [](int32_t value, char c) { return value * 10 + (c - '0'); });
     }
     // The blanks are left out wherever they stand; a text with none, as
     // most are, is read as it stands.

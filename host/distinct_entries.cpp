@@ -237,9 +237,9 @@ bool isSampled(size_t hash) {
     return ((hash >> kSampleShift) & kSampledBits) == 0;
 }
 
-DistinctEntries::Sample& sampleOf(DistinctEntries& target, size_t hash) {
-    const size_t place = (hash >> (kSampleShift + 4)) & ((size_t{1} << kSampleTableBits) - 1);
-    return target.samples[place];
+// The place of the hash's sample in the table.
+size_t samplePlace(size_t hash) {
+    return (hash >> (kSampleShift + 4)) & ((size_t{1} << kSampleTableBits) - 1);
 }
 
 // The next line the follower reads back, without its line end; false at
@@ -271,7 +271,7 @@ void followOn(DistinctEntries& target) {
 // stands after it. Nothing is written while it follows, so what it reads
 // back is written out first.
 bool followFromSample(DistinctEntries& target, size_t hash, std::string_view line) {
-    const DistinctEntries::Sample& sample = sampleOf(target, hash);
+    const DistinctEntries::Sample& sample = target.samples[samplePlace(hash)];
     if (sample.offset < 0 || sample.hash != hash) {
         return false;
     }
@@ -529,7 +529,7 @@ bool startEntry(DistinctEntries& target, std::string_view line) {
         writeTaken(target, line);
         if (target.fileBytes != offset) {
             if (sampled) {
-                sampleOf(target, hash) = DistinctEntries::Sample{hash, offset};
+                target.samples[samplePlace(hash)] = DistinctEntries::Sample{hash, offset};
             }
             target.entryOpen = true;
             target.entryHash = hash;
