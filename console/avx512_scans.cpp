@@ -1,6 +1,7 @@
 // The line marks a whole word of 64 bytes per step: each test gives the
 // word's bits at once, and a pair's test of the byte before is taken only
-// where the byte itself matched.
+// where the byte itself matched. The screen's held bytes are looked for by
+// blocks of the same size.
 #include "console/avx512_scans.h"
 
 #if defined(__AVX512BW__)
@@ -48,6 +49,24 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
     return at;
 }
 
+size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
+    const __m512i lastControl = _mm512_set1_epi8(0x1F);
+    const __m512i lineEnd = _mm512_set1_epi8('\n');
+    const __m512i tab = _mm512_set1_epi8('\t');
+    const __m512i del = _mm512_set1_epi8(0x7F);
+    const __m512i high = _mm512_set1_epi8(static_cast<char>(0x80));
+    for (; at + 64 <= size; at += 64) {
+        const __m512i bytes = _mm512_loadu_si512(data + at);
+        const __mmask64 control =
+            _mm512_cmple_epu8_mask(bytes, lastControl) &
+            ~(_mm512_cmpeq_epi8_mask(bytes, lineEnd) | _mm512_cmpeq_epi8_mask(bytes, tab));
+        if ((control | _mm512_cmpeq_epi8_mask(bytes, del) | _mm512_cmpeq_epi8_mask(bytes, high)) != 0) {
+            return at;
+        }
+    }
+    return at;
+}
+
 #else
 
 bool built() {
@@ -56,6 +75,10 @@ bool built() {
 
 size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarks, bool&) {
     return from;
+}
+
+size_t passPlainScreenBlocks(const char*, size_t at, size_t) {
+    return at;
 }
 
 #endif

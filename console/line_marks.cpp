@@ -40,6 +40,10 @@ bool wideScans() {
     return wideAllowed && wideAtHand();
 }
 
+bool widestScans() {
+    return wideScans() && widestAllowed && widestAtHand();
+}
+
 bool useWideLineMarks(bool allowed) {
     wideAllowed = allowed;
     return wideAtHand();

@@ -33,6 +33,8 @@ bool useWideLineMarks(bool allowed);
 bool useWidestLineMarks(bool allowed);
 // Whether the wide ways are taken (the processor has them and they are let).
 bool wideScans();
+// Whether they take 64 bytes a step.
+bool widestScans();
 
 // The first marked bit at or after from in the words marking size bytes, or
 // size when there is none.

@@ -13,6 +13,7 @@
 #endif
 
 #include "console/avx2_scans.h"
+#include "console/avx512_scans.h"
 #include "console/line_marks.h"
 #include "platform/platform.h"
 
@@ -226,6 +227,13 @@ inline unsigned heldMarksAt(const char* data) {
 }
 #endif
 
+// The start of the first block from at on that holds a byte the screen
+// may hold back, by the widest blocks the processor takes.
+size_t passWideScreenBlocks(std::string_view text, size_t at) {
+    return widestScans() ? avx512_scans::passPlainScreenBlocks(text.data(), at, text.size())
+                         : avx2_scans::passPlainScreenBlocks(text.data(), at, text.size());
+}
+
 // Position of the first held byte from start on, or the text's size. Every
 // byte shown passes this scan, so where SSE2 is at hand sixteen bytes are
 // tested at a time for the few that may be held (controls, DEL, 0x80).
@@ -233,7 +241,7 @@ size_t firstHeldByte(std::string_view text, size_t start) {
     size_t at = start;
     // A long text is passed over 32 bytes at a time where AVX2 is at hand.
     if (text.size() - start >= kWideScanFrom && wideScans()) {
-        at = avx2_scans::passPlainScreenBlocks(text.data(), at, text.size());
+        at = passWideScreenBlocks(text, at);
     }
 #if defined(__SSE2__)
     auto marksAt = [&](size_t block) { return heldMarksAt(text.data() + block); };
@@ -373,7 +381,7 @@ bool passesAsItStands(const ScreenFilter& filter, std::string_view text) {
             at += sizeof(__m128i);
             // A longer run of text, as a message's body, 32 bytes at a time.
             if (text.size() - at >= kWideScanFrom && wideScans()) {
-                at = avx2_scans::passPlainScreenBlocks(text.data(), at, text.size());
+                at = passWideScreenBlocks(text, at);
             }
             continue;
         }

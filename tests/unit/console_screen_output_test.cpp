@@ -159,23 +159,34 @@ TEST(ScreenFilter, SameWholeAsOneByteAtATime) {
     }
 }
 
+// The ways of the wide scan: 64 bytes a step, 32, and none; a way the
+// processor lacks falls back to the next.
+struct ScanWay {
+    const char* name;
+    bool wide, widest;
+};
+constexpr ScanWay kScanWays[] = {
+    {"64 bytes a step ", true, true}, {"32 bytes a step ", true, false}, {"narrow ", false, false}};
+
 // Long texts, mostly of bytes that pass, with the few that do not anywhere
-// around the blocks of the wide scan; with and without it.
+// around the blocks of the wide scan; with each way of it.
 TEST(ScreenFilter, LongTextsSameWholeAsOneByteAtATime) {
     const std::string rare = std::string("\x1b[m\a\r\0\x7f\x80\x81\x9f\xe0\x01\x1f", 13);
     const std::string plain = "abc \x82\xa0\x8a\xbf\n\t";
     std::mt19937 random(1220);
-    for (bool wide : {true, false}) {
-        useWideLineMarks(wide);
+    for (const ScanWay& way : kScanWays) {
+        useWideLineMarks(way.wide);
+        useWidestLineMarks(way.widest);
         for (int n = 0; n < 400; ++n) {
             std::string text;
             for (size_t i = 128 + random() % 600; i > 0; --i) {
                 text += random() % 40 == 0 ? rare[random() % rare.size()] : plain[random() % plain.size()];
             }
-            ASSERT_TRUE(sameWholeAsByteByByte(text)) << (wide ? "wide " : "narrow ") << n;
+            ASSERT_TRUE(sameWholeAsByteByByte(text)) << way.name << n;
         }
     }
     useWideLineMarks(true);
+    useWidestLineMarks(true);
 }
 
 // Through the output stage, coloured texts as a host writes them (with now
@@ -204,8 +215,9 @@ TEST(ScreenFilter, TheStageShowsColouredTextsAsTheFilterDoes) {
         "\x1b[" + std::string(40, '1') + "m",
     };
     std::mt19937 random(20261220);
-    for (bool wide : {true, false}) {
-        useWideLineMarks(wide);
+    for (const ScanWay& way : kScanWays) {
+        useWideLineMarks(way.wide);
+        useWidestLineMarks(way.widest);
         startScreenOutput();
         std::vector<std::string> writes;
         for (int n = 0; n < 300; ++n) {
@@ -217,9 +229,10 @@ TEST(ScreenFilter, TheStageShowsColouredTextsAsTheFilterDoes) {
             writes.push_back(text);
         }
         EXPECT_TRUE(sameBytes(screenOfWrites(writes), filtered(screenFilterForEnvironment(), joined(writes))))
-            << (wide ? "wide" : "narrow");
+            << way.name;
     }
     useWideLineMarks(true);
+    useWidestLineMarks(true);
 }
 
 // Through the output stage a text written again shows again as it did,
