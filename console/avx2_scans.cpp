@@ -1,6 +1,6 @@
 // The line marks and the screen's held bytes thirty-two bytes at a time,
 // for processors with AVX2.
-#include "console/avx2_scans.h"
+#include "console/wide_scans.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

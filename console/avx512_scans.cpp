@@ -2,7 +2,7 @@
 // word's bits at once, and a pair's test of the byte before is taken only
 // where the byte itself matched. The screen's held bytes are looked for by
 // blocks of the same size.
-#include "console/avx512_scans.h"
+#include "console/wide_scans.h"
 
 #if defined(__AVX512BW__)
 #include <immintrin.h>

@@ -209,22 +209,16 @@ int32_t textToNumber(const std::string& text) {
         return std::accumulate(text.begin(), text.end(), int32_t{0},
                                [](int32_t value, char c) { return value * 10 + (c - '0'); });
     }
-    // The blanks are left out wherever they stand; a text with none, as
-    // most are, is read as it stands.
-    std::string compact;
-    std::string_view t = text;
-    if (std::any_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\x81'; })) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == ' ' || text[i] == '\t') {
-                continue;
-            }
-            if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
-                ++i;
-                continue;
-            }
-            compact += text[i];
+    std::string t;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            continue;
         }
-        t = compact;
+        if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
+            ++i;
+            continue;
+        }
+        t += text[i];
     }
     size_t i = 0;
     bool negative = false;

@@ -1,5 +1,5 @@
 // The plain types of the line marks, shared by every way of making them
-// (console/line_marks.h, console/avx2_scans.h) and by the text files.
+// (console/line_marks.h, console/wide_scans.h) and by the text files.
 #pragma once
 
 #include <cstdint>

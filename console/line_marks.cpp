@@ -6,8 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/avx2_scans.h"
-#include "console/avx512_scans.h"
+#include "console/wide_scans.h"
 
 namespace {
 
@@ -91,9 +90,8 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
     size_t at = kMarkedBytes;
     if (wideScans() && at < size) {
         const size_t done =
-            widestAllowed && widestAtHand()
-                ? avx512_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen)
-                : avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
+            widestScans() ? avx512_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen)
+                          : avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
         const size_t count = (done - at) / kMarkedBytes;
         words.ends += count;
         words.pairs += count;

@@ -12,9 +12,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/avx2_scans.h"
-#include "console/avx512_scans.h"
 #include "console/line_marks.h"
+#include "console/wide_scans.h"
 #include "platform/platform.h"
 
 namespace {

@@ -110,6 +110,11 @@ bool loadBlock(SpillReader& reader) {
     return true;
 }
 
+// Where the reader stands in the file.
+int64_t spillPosition(const SpillReader& reader) {
+    return reader.next - static_cast<int64_t>(reader.block.size() - reader.position);
+}
+
 }  // namespace
 
 bool spillLeft(const SpillReader& reader) {
@@ -148,7 +153,7 @@ bool takeSpillLine(SpillReader& reader, std::string& spare, std::string_view& li
         return true;
     }
     // The line goes on past the block: its bytes are gathered block by block.
-    const int64_t start = reader.next - static_cast<int64_t>(held);
+    const int64_t start = spillPosition(reader);
     spare.assign(from, held);
     while (loadBlock(reader)) {
         const size_t end = reader.block.find('\n');
@@ -170,8 +175,7 @@ bool takeSpillLine(SpillReader& reader, std::string& spare, std::string_view& li
 }
 
 void skipSpill(SpillReader& reader, int64_t size) {
-    const int64_t blockStart = reader.next - static_cast<int64_t>(reader.block.size());
-    seekSpill(reader, blockStart + static_cast<int64_t>(reader.position) + size);
+    seekSpill(reader, spillPosition(reader) + size);
 }
 
 void takeSpill(SpillReader& reader, char* into, size_t size) {
@@ -189,13 +193,20 @@ void takeSpill(SpillReader& reader, char* into, size_t size) {
 
 namespace {
 
+// What waits in the partition's region (nothing before the first append).
+std::string_view waitingIn(const PartitionedSpill& spill, size_t piece) {
+    if (!spill.regions) {
+        return {};
+    }
+    return {spill.regions.get() + piece * spill.regionBytes, spill.waiting[piece]};
+}
+
 // Writes the waiting items as one chunk: the regions are closed up in place,
 // each slice after the one before.
 void writeChunk(PartitionedSpill& spill) {
     size_t end = 0;
     for (size_t piece = 0; piece < kSpillPieces; ++piece) {
-        std::memmove(spill.regions.get() + end, spill.regions.get() + piece * spill.regionBytes,
-                     spill.waiting[piece]);
+        std::memmove(spill.regions.get() + end, waitingIn(spill, piece).data(), spill.waiting[piece]);
         end += spill.waiting[piece];
     }
     if (end == 0) {
@@ -243,7 +254,7 @@ size_t sliceCount(const PartitionedSpill& spill) {
 
 void readSlice(PartitionedSpill& spill, size_t piece, size_t slice, std::string& into) {
     if (slice == spill.chunks.size()) {
-        into.assign(spill.regions.get() + piece * spill.regionBytes, spill.waiting[piece]);
+        into.assign(waitingIn(spill, piece));
         return;
     }
     into.resize(spill.chunks[slice][piece]);
@@ -260,9 +271,8 @@ void readPartition(PartitionedSpill& spill, size_t piece, char* into) {
             into += size;
         }
     }
-    if (spill.waiting[piece] > 0) {
-        std::memcpy(into, spill.regions.get() + piece * spill.regionBytes, spill.waiting[piece]);
-    }
+    const std::string_view waiting = waitingIn(spill, piece);
+    std::copy(waiting.begin(), waiting.end(), into);
 }
 
 void removePartitionedSpill(PartitionedSpill& spill) {

@@ -1,19 +1,21 @@
-// Entries taken once by their first line, in bounded memory. While the set
-// of first lines fits its budget each entry is decided at once and written.
-// Past the budget the set is only asked, and every further entry it does not
-// hold is written, and a record of it (its first line's hash and length,
-// its place and size in the file) goes to the partition of the hash, so
-// that equal lines meet in one partition. After the scan each partition is
-// read alone (split again when it is too large) and every record whose hash
-// and length an earlier one has is paired with the first such. The pairs,
-// sorted by the later entry's place, are settled in one walk over the file
-// from the first of them on: the later line is read where the walk passes
-// its entry, the earlier one from its place, both in blocks as the walk
-// runs forward; an entry whose line is its twin's is dropped, the others
-// are copied aside and written again after the file is cut back. The file
-// then holds every entry whose first line no earlier entry had, as with a
-// set of every line; in a capture whose repeats come late (a chat board
-// looked at again) little is written twice.
+// Entries taken once by their first line, in bounded memory. While the set of
+// first lines fits its budget each entry is decided at once and written. Past
+// the budget the set is only asked, and every further entry it does not hold
+// is written, and a record of it (its first line's hash and length, its place
+// and size in the file) goes to the partition of the hash, so that equal
+// lines meet in one partition. After the scan each partition is read alone
+// (split again when it is too large) and every record whose hash and length
+// an earlier one has is paired with the first such. The pairs, put in the
+// order of the later entry's place, are settled in one walk over the file
+// from the first of them on: the later line is read where the walk passes its
+// entry, the earlier one from its place, both in blocks as the walk runs
+// forward; an entry whose line is its twin's is dropped, the others are
+// copied aside and written again after the file is cut back. The file then
+// holds every entry whose first line no earlier entry had, as with a set of
+// every line. A capture that shows entries again in order (a chat board
+// looked at again) has most repeats dropped as they come, by a follower that
+// reads the file on from the earlier copy: they are never written, recorded
+// or paired.
 #include "host/distinct_entries.h"
 
 #include <algorithm>
@@ -39,10 +41,11 @@ constexpr int kHeldMarkBits = 18;
 // small one keeps the small buffer.
 constexpr size_t kLargeWriteLimit = size_t{256} * 1024;
 constexpr int64_t kLargeFileBytes = int64_t{4} * 1024 * 1024;
-// One entry in sixteen, by its hash, is sampled; the samples' table has a
-// place for each of 4096 by the hash, a later sample taking an earlier's.
+// One entry in sixteen, by four bits of its hash, is sampled; the samples'
+// table has a place for each of 4096 by the bits above them, a later sample
+// taking an earlier's.
 constexpr int kSampleTableBits = 12;
-constexpr uint64_t kSampledBits = 0xF;
+constexpr int kSampledBits = 4;
 constexpr int kSampleShift = 24;
 constexpr int kBitsPerLevel = 5;
 constexpr int kDeepestLevel = 60 / kBitsPerLevel;
@@ -234,12 +237,12 @@ void startSpilling(DistinctEntries& target) {
 }
 
 bool isSampled(size_t hash) {
-    return ((hash >> kSampleShift) & kSampledBits) == 0;
+    return ((hash >> kSampleShift) & ((size_t{1} << kSampledBits) - 1)) == 0;
 }
 
 // The place of the hash's sample in the table.
 size_t samplePlace(size_t hash) {
-    return (hash >> (kSampleShift + 4)) & ((size_t{1} << kSampleTableBits) - 1);
+    return (hash >> (kSampleShift + kSampledBits)) & ((size_t{1} << kSampleTableBits) - 1);
 }
 
 // The next line the follower reads back, without its line end; false at
@@ -301,13 +304,6 @@ bool followedRepeat(DistinctEntries& target, std::string_view line) {
     return true;
 }
 
-// Reads the line of the given length at the offset of the file.
-void readLineAt(SpillReader& reader, int64_t offset, uint32_t length, std::string& line) {
-    seekSpill(reader, offset);
-    line.resize(length);
-    takeSpill(reader, line.data(), length);
-}
-
 // Copies size bytes from the reader to the spill file through the block.
 void copyBytes(SpillReader& from, SpillFile& to, int64_t size, std::string& block) {
     while (size > 0) {
@@ -348,8 +344,8 @@ bool heldEarlier(DistinctEntries& target, const LinePair& pair, std::string_view
                                       return false;
                                   }
                                   if (record.hash == hash && record.length == pair.length) {
-                                      readLineAt(walk.earlier, record.offset, record.length, walk.other);
-                                      held = walk.other == line;
+                                      seekSpill(walk.earlier, record.offset);
+                                      held = takeSpillView(walk.earlier, record.length, walk.other) == line;
                                   }
                                   return !held;
                               });
@@ -475,9 +471,8 @@ void sortOutRepeats(DistinctEntries& target) {
     for (size_t p = 0; p < kPieces; ++p) {
         pairRecords(target, target.partitions, p, 0, pairs);
     }
-    // The file as a spill file of its own size.
-    SpillFile whole;
-    whole.path = target.file.path;
+    // The file as the follower read it, now of its whole size.
+    SpillFile& whole = target.written;
     whole.written = target.fileBytes;
     RepeatWalk walk;
     walk.from.file = &whole;
@@ -563,7 +558,6 @@ void finishEntries(DistinctEntries& target) {
     target.heldMarks.shrink_to_fit();
     target.samples.clear();
     target.samples.shrink_to_fit();
-    removeSpill(target.written);  // only closes: the follower never writes it
     target.follower = SpillReader{};
     target.following = false;
     if (target.spilling) {
@@ -571,6 +565,7 @@ void finishEntries(DistinctEntries& target) {
         sortOutRepeats(target);
         removePartitionedSpill(target.partitions);
     }
+    removeSpill(target.written);  // only closes: it is never written through
     target.spilling = false;
 }
 

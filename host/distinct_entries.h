@@ -2,7 +2,8 @@
 // line, in the order the capture shows them, in bounded memory: an exact
 // set of the first lines up to a fixed budget; past it, every further entry
 // not in the set is written and noted in spill files, and the repeats among
-// them are taken out again after the scan.
+// them are taken out again after the scan; entries shown again in the order
+// they came are dropped as they come.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +57,7 @@ struct DistinctEntries {
         int64_t offset = -1;
     };
     std::vector<Sample> samples;
-    SpillFile written;  // the file as written, read back by the follower
+    SpillFile written;  // the file as written, read back by the follower and the walk
     SpillReader follower;
     bool following = false;
     std::string followedHead;  // the first line of the entry the follower stands at

@@ -1,8 +1,10 @@
 // The wide ways of the scans over every byte of a capture (the line marks,
-// the screen's held bytes), built for processors with AVX2 and chosen only
-// where the processor running the program has it. Its source includes
-// no header with inline functions of the program, so that nothing built for
-// AVX2 can stand in for code the other sources share.
+// the screen's held bytes): 32 bytes a step for processors with AVX2
+// (avx2_scans.cpp), 64 for those with AVX-512BW (avx512_scans.cpp). Each is
+// built for its instruction set and chosen only where the processor running
+// the program has it. Their sources include no header with inline functions
+// of the program, so that nothing built for those sets can stand in for code
+// the other sources share.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +13,7 @@
 #include "console/line_mark_types.h"
 
 namespace avx2_scans {
-// False where the program was built without the wide way.
+// False where the program was built without this way.
 bool built();
 // The marks of line_marks.h for the whole words of data[from, size), from
 // being past the first word (the byte before it is read); returns where
@@ -23,3 +25,11 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
 // LF, DEL, 0x80), or of the bytes after the last whole block.
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
 }  // namespace avx2_scans
+
+// The same, 64 bytes a step.
+namespace avx512_scans {
+bool built();
+size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
+                    LineMarks words, bool& endMarkSeen);
+size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
+}  // namespace avx512_scans
