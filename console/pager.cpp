@@ -83,6 +83,14 @@ void printPrompt(const std::string& text) {
     consoleFlushIfTerminal();
 }
 
+void printProgress(std::string_view text) {
+    if (!run.typeaheadQueue.empty()) {
+        return;
+    }
+    consoleWrite(text);
+    consoleFlushProgress();
+}
+
 void printDirect(const std::string& text) {
     consoleWriteLine(text);
 }

@@ -15,6 +15,9 @@ void printLine(std::string_view text);
 void printLines(std::string_view lines);
 // A text without line end, written only while the typeahead queue is empty.
 void printPrompt(const std::string& text);
+// The same for marks of progress that come many a second: shown on a
+// terminal every few hundredths of a second rather than each at once.
+void printProgress(std::string_view text);
 // Direct output of one line, whatever the pager state.
 void printDirect(const std::string& text);
 // Direct output without line end.

@@ -2,6 +2,8 @@
 // the capture operations that every scanning command shares.
 #include "host/connection.h"
 
+#include <string>
+
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
@@ -63,7 +65,7 @@ namespace {
 void countLine() {
     ++connection.lineCounter;
     if (connection.lineCounter % 50 == 0) {
-        printPrompt(".");
+        printProgress(".");
     }
 }
 
@@ -95,8 +97,8 @@ void passCaptureLinesCounted(const LineStarts& keptStarts, BytePair first, ByteP
     const auto passed = static_cast<int32_t>(passCaptureLines(keptStarts, first, second));
     const int32_t before = connection.lineCounter;
     connection.lineCounter += passed;
-    for (int32_t dots = connection.lineCounter / 50 - before / 50; dots > 0; --dots) {
-        printPrompt(".");
+    if (const int32_t dots = connection.lineCounter / 50 - before / 50; dots > 0) {
+        printProgress(std::string(static_cast<size_t>(dots), '.'));
     }
 }
 

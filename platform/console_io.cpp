@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <string>
 
@@ -470,6 +471,25 @@ void consoleFlush() {
 void consoleFlushIfTerminal() {
     startConsole();
     if (console.outputIsTerminal) {
+        consoleFlush();
+    }
+}
+
+// A scan of a large capture writes tens of thousands of dots a second: one
+// write each to a terminal would cost more than the scan. The eye sees no
+// difference between that and a write every few hundredths of a second.
+void consoleFlushProgress() {
+    constexpr int64_t kProgressSpacing = 40'000'000;  // nanoseconds
+    static int64_t lastFlush = 0;
+    startConsole();
+    if (!console.outputIsTerminal) {
+        return;
+    }
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t moment = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    if (lastFlush == 0 || moment - lastFlush >= kProgressSpacing) {
+        lastFlush = moment;
         consoleFlush();
     }
 }

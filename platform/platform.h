@@ -126,9 +126,9 @@ uint16_t readFileHandle(int handle, char* buffer, size_t size, size_t& count);
 uint16_t readFileHandleAt(int handle, int64_t offset, char* buffer, size_t size, size_t& count);
 // Writes all bytes or fails with the DOS error code (101 for a full disk).
 uint16_t writeFileHandle(int handle, const char* data, size_t size);
-// Current size of an open file (-1 on failure).
 // Moves the read position of the handle to the offset from the start.
 uint16_t seekFileHandle(int handle, int64_t offset);
+// Current size of an open file (-1 on failure).
 int64_t fileHandleSize(int handle);
 // Cuts an open file back to the given size.
 uint16_t truncateFileHandle(int handle, int64_t size);
@@ -214,6 +214,9 @@ void consoleFlush();
 // show while work goes on; elsewhere the output waits for the flush before
 // the next key or line is read, before an outside program and at the end.
 void consoleFlushIfTerminal();
+// The same for marks of progress that come in a fast stream: a terminal's
+// output is flushed at most every few hundredths of a second.
+void consoleFlushProgress();
 // One key without echo. Cursor and function keys arrive as 0 and the DOS
 // scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C ends the run as
 // an interruption, the end of input with endAtEndOfInput().
