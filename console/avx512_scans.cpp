@@ -22,8 +22,8 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
     const __m512i cr = _mm512_set1_epi8('\r');
     const __m512i lf = _mm512_set1_epi8('\n');
     const __m512i endMark = _mm512_set1_epi8('\x1a');
-    const __m512i zero = _mm512_set1_epi8('0');
     const __m512i colon = _mm512_set1_epi8(':');
+    const __m512i stopLead = _mm512_set1_epi8(kStopLead);
     const __m512i firstBefore = _mm512_set1_epi8(first.before);
     const __m512i firstByte = _mm512_set1_epi8(first.byte);
     const __m512i secondBefore = _mm512_set1_epi8(second.before);
@@ -40,7 +40,7 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
         endMarks |= marks;
         *words.ends++ = _mm512_cmpeq_epi8_mask(bytes, cr) | lineFeeds | marks;
         *words.pairs++ = _mm512_mask_cmpeq_epi8_mask(lineFeeds, before, cr);
-        *words.stops++ = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, colon), before, zero);
+        *words.stops++ = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, stopLead), before, colon);
         *words.watched++ =
             _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, firstByte), before, firstBefore) |
             _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, secondByte), before, secondBefore);

@@ -3,6 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+// The stop mark that every page prompt of the host holds. The marks of a
+// buffer note each place where the byte after its ':' follows a ':', a pair
+// that other lines seldom hold ("0:" stands in every time of day).
+inline constexpr std::string_view kPageStopMark = "0:中止";
+inline constexpr char kStopLead = kPageStopMark[2];
+static_assert(kPageStopMark[1] == ':');
 
 // Two bytes in a row that a scan looks for: the second is one few lines
 // hold, the first the byte before it in the text looked for.

@@ -75,7 +75,7 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
             const uint64_t bit = uint64_t{1} << n;
             ends |= c == '\r' || c == '\n' || c == '\x1a' ? bit : 0;
             pairs |= c == '\n' && before == '\r' ? bit : 0;
-            stops |= c == ':' && before == '0' ? bit : 0;
+            stops |= c == kStopLead && before == ':' ? bit : 0;
             watched |=
                 (c == first.byte && before == first.before) || (c == second.byte && before == second.before)
                     ? bit
@@ -113,7 +113,7 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
             endMarkSeen = endMarkSeen || endMarks != 0;
             ends |= (equalTo(bytes, '\r') | lineFeeds | endMarks) << part;
             pairs |= (lineFeeds & equalTo(before, '\r')) << part;
-            stops |= (equalTo(bytes, ':') & equalTo(before, '0')) << part;
+            stops |= (equalTo(bytes, kStopLead) & equalTo(before, ':')) << part;
             watched |= ((equalTo(bytes, first.byte) & equalTo(before, first.before)) |
                         (equalTo(bytes, second.byte) & equalTo(before, second.before)))
                        << part;

@@ -108,9 +108,9 @@ struct MarkedBuffer {
           holdsEndMark(file.holdsEndMark) {}
 
     // Position of the first CR, LF or 0x1A from start on, or the size;
-    // stopMark tells whether "0:" stands before it, the start of the stop
-    // mark "0:中止" that every page prompt of the host holds (a ':' alone is
-    // in many lines). With kWatch, watch.held tells the same of the two
+    // stopMark tells whether the ':' and the next byte of the stop mark
+    // "0:中止" that every page prompt of the host holds stand before it (a
+    // ':' alone, or "0:", is in many lines). With kWatch, watch.held tells the same of the two
     // watched pairs, so a caller that tests every line for them needs no
     // second pass over it. Every capture line passes here, so its bytes
     // are not looked at again: their marks were made as the block was read.
@@ -139,8 +139,8 @@ struct MarkedBuffer {
 // Takes the next line in one step when it lies whole in the buffer, its
 // line end and the byte after it included, as most lines do; false leaves
 // the file and the line as they were. stopMark tells whether the line holds
-// "0:", and with kWatch watch.held whether the line as kept holds a watched
-// byte.
+// the ':' and the byte after it of the stop mark, and with kWatch watch.held whether the line as kept holds a
+// watched byte.
 template <bool kWatch>
 [[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& stopMark,
                                                  ByteWatch& watch) {
@@ -209,11 +209,10 @@ void closeIfOpen(TextFile& file, const std::source_location& where) {
 // Its stop mark "0:中止" is looked for at each ':' (few in a line), since a
 // search on its first byte stops at every digit.
 bool isPagePrompt(std::string_view line) {
-    constexpr std::string_view kStop = "0:中止";
     bool stop = false;
     for (size_t colon = line.find(':', 1); colon != std::string_view::npos && !stop;
          colon = line.find(':', colon + 1)) {
-        stop = line.substr(colon - 1).starts_with(kStop);
+        stop = line.substr(colon - 1).starts_with(kPageStopMark);
     }
     return stop && (line.find("---More---") != std::string_view::npos ||
                     line.find("--- More ---") != std::string_view::npos ||
@@ -435,12 +434,11 @@ void reportInputError(IoResult result) {
 
 namespace {
 
-// One line of the capture log; true when it holds "0:", without which it
-// cannot be a page prompt (few lines do, so the full test is seldom run).
-// With kWatch, watch.held tells whether the line holds a watched pair.
-// Every line of the capture comes through here, so the usual case, a whole
-// line in the buffer of the open log, is taken without the checks of
-// readLine.
+// One line of the capture log; true when it holds the ':' and the byte
+// after it of the stop mark, without which it cannot be a page prompt (few lines do, so the full test is
+// seldom run). With kWatch, watch.held tells whether the line holds a watched pair. Every line of the capture
+// comes through here, so the usual case, a whole line in the buffer of the open log, is taken without the
+// checks of readLine.
 int64_t lastCaptureLineStart = 0;
 
 template <bool kWatch>
@@ -455,7 +453,7 @@ template <bool kWatch>
     if constexpr (kWatch) {
         watch.held = holdsWatched(line.data(), line.size(), watch);
     }
-    return line.find("0:") != std::string::npos;
+    return line.find(kPageStopMark.substr(1, 2)) != std::string::npos;
 }
 
 }  // namespace

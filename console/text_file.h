@@ -29,9 +29,9 @@ struct TextFile {
     int64_t sizeAtOpen = 0;     // for cutting back a failed write
     size_t writeLimit = 65536;  // pending output written once it holds this much
     // Marks of the read buffer (console/line_marks.h): its line ends, the
-    // LFs of its CR LF pairs, its stop marks "0:" and the bytes a scan
-    // watches for, the pair it named last; and whether it holds an end
-    // mark 0x1A.
+    // LFs of its CR LF pairs, the places that may begin a page prompt's stop
+    // mark and the bytes a scan watches for, the pair it named last; and
+    // whether it holds an end mark 0x1A.
     std::vector<uint64_t> endMarks;
     std::vector<uint64_t> pairMarks;
     std::vector<uint64_t> stopMarks;

@@ -35,7 +35,7 @@ Marks expectedMarks(const std::string& data, BytePair first, BytePair second) {
         if (c == '\n' && before == '\r') {
             setBit(m.pairs, at);
         }
-        if (c == ':' && before == '0') {
+        if (c == kStopLead && before == ':') {
             setBit(m.stops, at);
         }
         if ((c == first.byte && before == first.before) || (c == second.byte && before == second.before)) {

@@ -275,13 +275,15 @@ TEST(CaptureLine, PassesOverHostPagePromptsAndTheLineAfterThem) {
     }
 }
 
-// The prompt test is skipped for lines without "0:"; one far into the line,
-// one split over two sixteen-byte blocks (lead 3 and 19: "0" ends a block),
-// or a prompt line that straddles the read block, still counts.
+// The prompt test is skipped for lines without the stop mark's ':' and the
+// byte after it; one far into the line, one split over two blocks of
+// sixteen or sixty-four bytes (lead 2, 18 and 50: the ':' ends a block; 3
+// and 19: the "0"), or a prompt line that straddles the read block, still
+// counts.
 TEST(CaptureLine, FindsPagePromptsWhereverTheirColonStands) {
     const std::string prompt = "---More--- (0:中止)";
     ScratchDirectory dir("textfile");
-    for (size_t lead : {0UL, 3UL, 15UL, 16UL, 17UL, 19UL, 31UL, 200UL, 235UL}) {
+    for (size_t lead : {0UL, 2UL, 3UL, 15UL, 16UL, 17UL, 18UL, 19UL, 31UL, 50UL, 200UL, 235UL}) {
         for (size_t filler : {0UL, 65536UL - 10, 65536UL - 3}) {
             std::string before = filler > 0 ? std::string(filler - 2, 'x') + "\r\n" : "";
             // A long last line, so that the blocks after the prompt's are
