@@ -120,9 +120,11 @@ std::string convertWith(iconv_t converter, std::string_view text, std::string_vi
 
 // What the converter makes of the bytes as one whole: false when it takes
 // them not all or not as one character's worth of at most four bytes.
-// incomplete tells whether they only begin a character.
+// incomplete tells whether they only begin a character. The table asks
+// this of some 16,000 pairs at every start: the converter, which a
+// conversion that went through leaves in its first state, is put back
+// only after one that failed.
 bool convertsWhole(iconv_t converter, std::string_view bytes, ConsoleBytes& into, bool& incomplete) {
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
     char buffer[16];
@@ -130,7 +132,9 @@ bool convertsWhole(iconv_t converter, std::string_view bytes, ConsoleBytes& into
     size_t outLeft = sizeof buffer;
     const size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
     incomplete = done == static_cast<size_t>(-1) && errno == EINVAL;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (done == static_cast<size_t>(-1) || inLeft != 0) {
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
     const auto size = static_cast<size_t>(out - buffer);
     if (done == static_cast<size_t>(-1) || inLeft != 0 || size > into.bytes.size()) {
         return false;
@@ -145,6 +149,7 @@ bool convertsWhole(iconv_t converter, std::string_view bytes, ConsoleBytes& into
 // that turns out longer than four bytes leaves the table unused.
 void buildTable(iconv_t converter, ConsoleTable& table) {
     table.built = true;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
     table.pairs.assign(size_t{256} * 256, ConsoleBytes{});
     for (unsigned first = 0; first < 256; ++first) {
         const char byte = static_cast<char>(first);
