@@ -18,13 +18,15 @@ namespace {
 constexpr size_t kReadBlock = 65536;
 
 // Marks the read buffer; the blocks are marked for the pairs watched last.
+// The marks grow to the largest block read, which for most files is their
+// only one.
 void markBuffer(TextFile& file) {
     for (std::vector<uint64_t>* marks :
          {&file.endMarks, &file.pairMarks, &file.stopMarks, &file.watchMarks}) {
-        marks->resize(markWords(kReadBlock) + 1);
+        marks->resize(std::max(marks->size(), markWords(file.blockSize) + 1));
     }
     file.holdsEndMark =
-        markLineEnds(file.buffer.data(), file.buffer.size(), file.watchedFirst, file.watchedSecond,
+        markLineEnds(file.block.get(), file.blockSize, file.watchedFirst, file.watchedSecond,
                      LineMarks{file.endMarks.data(), file.pairMarks.data(), file.stopMarks.data(),
                                file.watchMarks.data()});
 }
@@ -33,15 +35,18 @@ void markBuffer(TextFile& file) {
 // A read error is returned in result.
 bool fillBuffer(TextFile& file, IoResult& result) {
     result = 0;
-    if (file.position < file.buffer.size()) {
+    if (file.position < file.blockSize) {
         return true;
     }
-    file.bufferStart += static_cast<int64_t>(file.buffer.size());
-    file.buffer.resize(kReadBlock);
+    file.bufferStart += static_cast<int64_t>(file.blockSize);
+    file.blockSize = 0;
     file.position = 0;
+    if (file.block == nullptr) {
+        file.block = std::make_unique_for_overwrite<char[]>(kReadBlock);
+    }
     size_t count = 0;
-    result = file.atPhysicalEnd ? 0 : readFileHandle(file.handle, file.buffer.data(), kReadBlock, count);
-    file.buffer.resize(count);
+    result = file.atPhysicalEnd ? 0 : readFileHandle(file.handle, file.block.get(), kReadBlock, count);
+    file.blockSize = count;
     if (count == 0) {
         file.atPhysicalEnd = true;
         return false;
@@ -79,7 +84,7 @@ const uint64_t* watchMarksOf(TextFile& file, const ByteWatch& watch) {
     if (!samePair(file.watchedFirst, watch.first) || !samePair(file.watchedSecond, watch.second)) {
         file.watchedFirst = watch.first;
         file.watchedSecond = watch.second;
-        if (!file.buffer.empty()) {
+        if (file.blockSize != 0) {
             markBuffer(file);
         }
     }
@@ -99,8 +104,8 @@ struct MarkedBuffer {
     bool holdsEndMark;
 
     MarkedBuffer(TextFile& file, const ByteWatch& watch)
-        : data(file.buffer.data()),
-          size(file.buffer.size()),
+        : data(file.block.get()),
+          size(file.blockSize),
           ends(file.endMarks.data()),
           pairs(file.pairMarks.data()),
           stops(file.stopMarks.data()),
@@ -145,7 +150,7 @@ template <bool kWatch>
 [[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& stopMark,
                                                  ByteWatch& watch) {
     size_t start = file.position;
-    if (start >= file.buffer.size()) {
+    if (start >= file.blockSize) {
         return false;
     }
     const MarkedBuffer<kWatch> marked(file, watch);
@@ -191,6 +196,7 @@ void startOpen(TextFile& file, int handle, bool reading) {
     file.reading = reading;
     file.writing = !reading;
     file.buffer.clear();
+    file.blockSize = 0;
     file.position = 0;
     file.bufferStart = 0;
     file.atPhysicalEnd = false;
@@ -318,6 +324,7 @@ IoResult closeFile(TextFile& file, std::source_location where) {
     file.reading = false;
     file.writing = false;
     file.buffer.clear();
+    file.blockSize = 0;
     file.position = 0;
     if (result != 0) {
         runTimeError(result, where);
@@ -332,7 +339,7 @@ IoResult seekRead(TextFile& file, int64_t offset) {
     if (IoResult result = seekFileHandle(file.handle, offset); result != 0) {
         return result;
     }
-    file.buffer.clear();
+    file.blockSize = 0;
     file.position = 0;
     file.bufferStart = offset;
     file.atPhysicalEnd = false;
@@ -358,8 +365,8 @@ IoResult readLine(TextFile& file, std::string& line) {
             return result;
         }
         // Take the run of ordinary bytes at once.
-        const char* data = file.buffer.data();
-        size_t end = file.buffer.size();
+        const char* data = file.block.get();
+        size_t end = file.blockSize;
         size_t start = file.position;
         bool stopMark = false;
         size_t stop = MarkedBuffer<false>(file, unwatched).lineEnd(start, stopMark, unwatched);
@@ -381,7 +388,7 @@ IoResult readLine(TextFile& file, std::string& line) {
             if (!fillBuffer(file, result)) {
                 return result;
             }
-            if (file.buffer[file.position] == '\n') {
+            if (file.block[file.position] == '\n') {
                 ++file.position;
             }
         }
@@ -420,7 +427,7 @@ bool endOfFileAfterBuffer(TextFile& file, std::source_location where) {
     if (!fillBuffer(file, result)) {
         return true;
     }
-    return file.buffer[file.position] == '\x1a';
+    return file.block[file.position] == '\x1a';
 }
 
 void reportInputError(IoResult result) {
@@ -570,7 +577,7 @@ size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair s
     // The next line beginning a kept text, the most common stop of a scan
     // that passes lines between the ones it looks at, is told at once.
     if (const size_t at = captureLog.position;
-        at + 3 < captureLog.buffer.size() && keptStarts.begins(captureLog.buffer.data() + at)) {
+        at + 3 < captureLog.blockSize && keptStarts.begins(captureLog.block.get() + at)) {
         return 0;
     }
     ByteWatch watch{first, second};

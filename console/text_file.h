@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -21,9 +22,13 @@ struct TextFile {
     int handle = -1;
     bool reading = false;
     bool writing = false;
-    std::string buffer;       // read-ahead or pending output
-    size_t position = 0;      // read position in buffer
-    int64_t bufferStart = 0;  // offset in the file of the buffer's first byte
+    std::string buffer;  // pending output
+    // The block read, made once at the read block's size and never filled
+    // beforehand: a small file's read touches a page of it, not all.
+    std::unique_ptr<char[]> block;
+    size_t blockSize = 0;     // bytes read into the block
+    size_t position = 0;      // read position in the block
+    int64_t bufferStart = 0;  // offset in the file of the block's first byte
     bool atPhysicalEnd = false;
     bool sawEndMark = false;    // 0x1A met
     int64_t sizeAtOpen = 0;     // for cutting back a failed write
@@ -85,8 +90,8 @@ bool endOfFileAfterBuffer(TextFile& file, std::source_location where);
 // A scan asks this before every line, so the usual answer, from the byte
 // waiting in the buffer, is given without a call.
 inline bool endOfFile(TextFile& file, std::source_location where = std::source_location::current()) {
-    if (file.reading && !file.sawEndMark && file.position < file.buffer.size()) {
-        return file.buffer[file.position] == '\x1a';
+    if (file.reading && !file.sawEndMark && file.position < file.blockSize) {
+        return file.block[file.position] == '\x1a';
     }
     return endOfFileAfterBuffer(file, where);
 }
