@@ -25,10 +25,9 @@ void markBuffer(TextFile& file) {
          {&file.endMarks, &file.pairMarks, &file.stopMarks, &file.watchMarks}) {
         marks->resize(std::max(marks->size(), markWords(file.blockSize) + 1));
     }
-    file.holdsEndMark =
-        markLineEnds(file.block.get(), file.blockSize, file.watchedFirst, file.watchedSecond,
-                     LineMarks{file.endMarks.data(), file.pairMarks.data(), file.stopMarks.data(),
-                               file.watchMarks.data()});
+    file.holdsEndMark = markLineEnds(file.block.get(), file.blockSize, file.watchedFirst, file.watchedSecond,
+                                     LineMarks{file.endMarks.data(), file.pairMarks.data(),
+                                               file.stopMarks.data(), file.watchMarks.data()});
 }
 
 // Refills the read buffer when it is used up; false at the physical end.
@@ -535,19 +534,27 @@ template <bool kWatch>
 // plainLineAt would take it. Stops at the first other word, and before the
 // last whole word of the buffer, whose lines plainLineAt takes one by one
 // (so that the line after each one passed is in the buffer); adds the
-// lines passed.
-size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptStarts, size_t at,
-                      size_t& passed) {
+// lines passed. Most of a capture's bytes pass here: where the processor
+// counts bits in one instruction, a copy made for it does.
+[[gnu::target_clones("popcnt", "default")]] size_t passPlainWords(const MarkedBuffer<true>& marked,
+                                                                  const LineStarts& keptStarts, size_t at,
+                                                                  size_t& passed) {
     if (marked.holdsEndMark) {
         return at;
     }
     const size_t wholeWords = marked.size / kMarkedBytes;
+    // Counted here and added once, not through the reference at each word.
+    size_t lines = 0;
+    const auto done = [&passed, &lines](size_t stop) {
+        passed += lines;
+        return stop;
+    };
     for (size_t word = at / kMarkedBytes; word + 2 <= wholeWords; ++word) {
         const size_t base = word * kMarkedBytes;
         // What lies before at in its word is left out.
         const uint64_t from = at > base ? ~uint64_t{0} << (at - base) : ~uint64_t{0};
         if (((marked.stops[word] | marked.watched[word]) & from) != 0) {
-            return at;
+            return done(at);
         }
         const uint64_t lineEnds = marked.lineEndsIn(word) & from;
         // The line at at, when it begins in this word, and every line that
@@ -558,14 +565,14 @@ size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptSt
             kept |= keptStarts.begins(marked.data + base + static_cast<size_t>(__builtin_ctzll(each)));
         }
         if (kept) {
-            return at;
+            return done(at);
         }
         if (lineEnds != 0) {
-            passed += countMarked(lineEnds);
+            lines += countMarked(lineEnds);
             at = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds)));
         }
     }
-    return at;
+    return done(at);
 }
 
 }  // namespace
