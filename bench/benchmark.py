@@ -3,7 +3,8 @@
 
 For each shape (the mixed visit and the dense one, qlm_capture_generator
 --dense) and each size (5, 10, 20 and 100 MB by default) it generates a
-capture and measures, in one run, side by side:
+capture and measures, in one run, side by side, in rounds that run each
+figure once in turn (the median of the rounds is taken):
 
   - the floor: qlm_line_scan, a read of the capture in 64 KiB blocks with a
     memchr per line (built with the programs);
@@ -102,18 +103,23 @@ def timed(argv, cwd, stdin_path=None):
     return seconds, peak, status
 
 
-def median_of(repeat, run):
-    """The median time and the largest peak memory of repeated runs, after
-    two runs that are not counted: on a machine that slows its processor
-    down when idle, the first runs of a figure take longer than the ones
-    after them."""
-    for _ in range(2):
-        run()
-    results = [run() for _ in range(repeat)]
-    for _, _, status in results:
-        if status != 0:
-            raise RuntimeError("a run ended with status %d" % status)
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+def medians_of(repeat, runs):
+    """Each figure's median time and largest peak memory over repeated
+    rounds, each round running every figure once in turn, after two rounds
+    that are not counted: on a machine that slows its processor down when
+    idle, the first runs take longer than the ones after them. Taking the
+    figures in turn, rather than each one's runs together, measures a figure
+    and its floor under the same state of the machine, whose speed drifts
+    over seconds on a shared host."""
+    results = {name: [] for name in runs}
+    for round_ in range(2 + repeat):
+        for name, run in runs.items():
+            result = run()
+            if result[2] != 0:
+                raise RuntimeError("%s: a run ended with status %d" % (name, result[2]))
+            if round_ >= 2:
+                results[name].append(result)
+    return {name: (statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for name, rs in results.items()}
 
 
 def prepare(work, shape, size, generator):
@@ -147,16 +153,17 @@ def measure(shape, size, work, programs, repeat):
     folder, capture, counts = prepare(work, shape, size, generator)
     # Warm the page cache so that every figure reads the capture from memory.
     timed([line_scan, capture], folder)
-    figures = {"counts": counts}
-    figures["line scan"] = median_of(repeat, lambda: timed([line_scan, capture], folder))
-    runs = {
+    keys = {
         "main prompt": QUIT,
         "BN walk": "BN\n" + "\n" * counts["messages"] + QUIT,
         "FN walk": "FN\n" + "\n" * counts["fileBoards"] + QUIT,
     }
-    for name, keys in runs.items():
-        path = keys_file(folder, name.replace(" ", "_") + ".keys", keys)
-        figures[name] = median_of(repeat, lambda path=path: timed([qlm, "BENCH"], folder, path))
+    runs = {"line scan": lambda: timed([line_scan, capture], folder)}
+    for name, text in keys.items():
+        path = keys_file(folder, name.replace(" ", "_") + ".keys", text)
+        runs[name] = lambda path=path: timed([qlm, "BENCH"], folder, path)
+    figures = {"counts": counts}
+    figures.update(medians_of(repeat, runs))
     # Only the capture is kept for a later look; it is made again next time.
     os.remove(capture)
     return figures
