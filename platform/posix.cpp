@@ -161,7 +161,9 @@ std::string argumentText(int n) {
     return arguments[static_cast<size_t>(n)];
 }
 
-std::string programPath() {
+namespace {
+
+std::string findProgramPath() {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length > 0) {
@@ -175,6 +177,15 @@ std::string programPath() {
         }
     }
     return first;
+}
+
+}  // namespace
+
+std::string programPath() {
+    // Asked several times a start; /proc answers a link slowly, and the
+    // program's place does not change while it runs.
+    static const std::string path = findProgramPath();
+    return path;
 }
 
 void setExitHandler(ExitHandler handler) {
