@@ -23,6 +23,14 @@ bool widestAtHand() {
 bool wideAllowed = true;
 bool widestAllowed = true;
 
+ScanWays chosenWays() {
+    // The processor's features are read before any constructor of the
+    // program asks them.
+    __builtin_cpu_init();
+    const bool wide = wideAllowed && wideAtHand();
+    return ScanWays{wide, wide && widestAllowed && widestAtHand()};
+}
+
 #if defined(__SSE2__)
 inline uint64_t equalTo(__m128i bytes, char byte) {
     return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
@@ -35,21 +43,17 @@ inline __m128i load(const char* data) {
 
 }  // namespace
 
-bool wideScans() {
-    return wideAllowed && wideAtHand();
-}
-
-bool widestScans() {
-    return wideScans() && widestAllowed && widestAtHand();
-}
+ScanWays scanWays = chosenWays();
 
 bool useWideLineMarks(bool allowed) {
     wideAllowed = allowed;
+    scanWays = chosenWays();
     return wideAtHand();
 }
 
 bool useWidestLineMarks(bool allowed) {
     widestAllowed = allowed;
+    scanWays = chosenWays();
     return widestAtHand();
 }
 

@@ -31,10 +31,21 @@ bool useWideLineMarks(bool allowed);
 // Lets the wide way take 64 bytes a step where the processor has it (the
 // default), or only 32; true when that way is at hand.
 bool useWidestLineMarks(bool allowed);
+// The ways taken, as the processor and the two calls above decide them;
+// asked for every text written and every block read, so kept at hand.
+struct ScanWays {
+    bool wide;    // AVX2 or wider
+    bool widest;  // 64 bytes a step
+};
+extern ScanWays scanWays;
 // Whether the wide ways are taken (the processor has them and they are let).
-bool wideScans();
+inline bool wideScans() {
+    return scanWays.wide;
+}
 // Whether they take 64 bytes a step.
-bool widestScans();
+inline bool widestScans() {
+    return scanWays.widest;
+}
 
 // The first marked bit at or after from in the words marking size bytes, or
 // size when there is none.
