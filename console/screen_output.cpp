@@ -428,7 +428,7 @@ void writeShown(std::string_view shown) {
     if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
         consoleWriteBytes(shown);
     } else {
-        consoleWriteBytes(shiftJisToConsole(shown));
+        consoleWriteBytes(shiftJisToConsoleView(shown));
     }
 }
 

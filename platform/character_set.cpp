@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,16 +30,42 @@ struct ConsoleBytes {
     std::array<char, 4> bytes{};
 };
 
+// A character's console bytes packed in a word: up to three bytes, in the
+// order they are written, and their number in the top byte (kNoCode where
+// the converter takes none). A word is written whole and the output moves
+// on by the number.
+constexpr uint32_t kNoCode = uint32_t{0xFF} << 24;
+
 // The console's bytes of every Shift-JIS character, made once from the
 // converter: a table look-up in place of a call of iconv for every text,
-// which cost more than the rest of the way to the screen.
+// which cost more than the rest of the way to the screen. The pairs have a
+// row of 256 for each lead byte only, so that the rows of the characters a
+// text uses stay in the cache.
 struct ConsoleTable {
+    static constexpr uint8_t kNoRow = 0xFF;
     bool built = false;
     bool usable = false;
-    std::array<ConsoleBytes, 256> single;
-    std::array<bool, 256> lead{};     // a byte that only begins a character
-    std::vector<ConsoleBytes> pairs;  // by lead byte times 256 plus trail byte
+    bool asciiSame = false;  // every byte below 0x80 is itself in the console's set
+    std::array<uint32_t, 256> single{};
+    std::array<uint8_t, 256> leadRow{};  // the row of a byte that only begins a character
+    std::vector<uint32_t> pairs;         // by row times 256 plus trail byte
 };
+
+// The bytes packed, or false when they are more than a word holds.
+bool packCode(const ConsoleBytes& bytes, uint32_t& code) {
+    if (bytes.size == ConsoleBytes::kNone) {
+        code = kNoCode;
+        return true;
+    }
+    if (bytes.size > 3) {
+        return false;
+    }
+    std::array<char, 4> word{};
+    std::memcpy(word.data(), bytes.bytes.data(), bytes.size);
+    word[3] = static_cast<char>(bytes.size);
+    std::memcpy(&code, word.data(), sizeof code);
+    return true;
+}
 
 struct Converters {
     bool known = false;
@@ -146,63 +175,113 @@ bool convertsWhole(iconv_t converter, std::string_view bytes, ConsoleBytes& into
 
 // Fills the table from the converter: every byte alone, and after each byte
 // that only begins a character, every byte that may follow it. A character
-// that turns out longer than four bytes leaves the table unused.
+// that turns out longer than three bytes or than two Shift-JIS bytes leaves
+// the table unused.
 void buildTable(iconv_t converter, ConsoleTable& table) {
     table.built = true;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    table.pairs.assign(size_t{256} * 256, ConsoleBytes{});
+    table.leadRow.fill(ConsoleTable::kNoRow);
+    table.pairs.clear();
+    uint8_t rows = 0;
     for (unsigned first = 0; first < 256; ++first) {
         const char byte = static_cast<char>(first);
         bool incomplete = false;
-        convertsWhole(converter, std::string_view(&byte, 1), table.single[first], incomplete);
-        table.lead[first] = incomplete;
+        ConsoleBytes single;
+        convertsWhole(converter, std::string_view(&byte, 1), single, incomplete);
+        if (!packCode(single, table.single[first])) {
+            return;
+        }
         if (!incomplete) {
             continue;
         }
+        table.leadRow[first] = rows++;
+        table.pairs.resize(size_t{rows} * 256);
         for (unsigned second = 0; second < 256; ++second) {
             const std::array<char, 2> pair = {byte, static_cast<char>(second)};
             bool more = false;
-            ConsoleBytes& entry = table.pairs[first * 256 + second];
+            ConsoleBytes entry;
             if (!convertsWhole(converter, std::string_view(pair.data(), 2), entry, more) && more) {
                 return;  // a character of three bytes: the converter is used itself
+            }
+            if (!packCode(entry, table.pairs[(rows - 1U) * 256U + second])) {
+                return;
             }
         }
     }
     table.usable = true;
+    table.asciiSame = true;
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+        const uint32_t code = table.single[byte];
+        table.asciiSame = table.asciiSame && table.leadRow[byte] == ConsoleTable::kNoRow &&
+                          code == (uint32_t{1} << 24 | byte);
+    }
+}
+
+// The room for a converted text, kept from call to call and never filled
+// beforehand: the screen converts every text it writes.
+char* convertedRoom(size_t size) {
+    static std::unique_ptr<char[]> room;
+    static size_t roomSize = 0;
+    if (size > roomSize) {
+        roomSize = std::max(size, roomSize * 2);
+        room = std::make_unique_for_overwrite<char[]>(roomSize);
+    }
+    return room.get();
+}
+
+// The number of bytes from at on, up to eight at a time, that are below
+// 0x80: the runs of ASCII between a text's Japanese characters.
+size_t asciiRun(std::string_view text, size_t at) {
+    size_t end = at;
+    for (uint64_t word = 0; end + sizeof word <= text.size(); end += sizeof word) {
+        std::memcpy(&word, text.data() + end, sizeof word);
+        if (const uint64_t high = word & 0x8080808080808080U; high != 0) {
+            return end - at + static_cast<size_t>(std::countr_zero(high)) / 8;
+        }
+    }
+    while (end < text.size() && static_cast<uint8_t>(text[end]) < 0x80) {
+        ++end;
+    }
+    return end - at;
 }
 
 // The text in the console's set by the table: each character as the
 // converter gives it, each byte it cannot take as the stand-in, as
-// convertWith does.
-std::string convertByTable(const ConsoleTable& table, std::string_view text, std::string_view standIn) {
-    // Written into room for the longest result, four bytes at a time
-    // whatever a character's size: a byte gives at most four, or the
-    // stand-in.
+// convertWith does. The view is of the converted room.
+std::string_view convertByTable(const ConsoleTable& table, std::string_view text, std::string_view standIn) {
+    // Written into room for the longest result, a word at a time whatever
+    // a character's size: a byte gives at most four, or the stand-in.
     const size_t most = std::max<size_t>(4, standIn.size());
-    std::string result(text.size() * most + 4, '\0');
-    char* out = result.data();
+    char* const start = convertedRoom(text.size() * most + 4);
+    char* out = start;
     for (size_t at = 0; at < text.size();) {
         const auto first = static_cast<uint8_t>(text[at]);
-        const ConsoleBytes* found = &table.single[first];
+        if (first < 0x80 && table.asciiSame) {
+            const size_t run = asciiRun(text, at);
+            std::memcpy(out, text.data() + at, run);
+            out += run;
+            at += run;
+            continue;
+        }
+        uint32_t code = table.single[first];
         size_t taken = 1;
-        if (table.lead[first] && at + 1 < text.size()) {
-            const ConsoleBytes& pair = table.pairs[first * 256U + static_cast<uint8_t>(text[at + 1])];
-            if (pair.size != ConsoleBytes::kNone) {
-                found = &pair;
+        if (const uint8_t row = table.leadRow[first]; row != ConsoleTable::kNoRow && at + 1 < text.size()) {
+            const uint32_t pair = table.pairs[row * 256U + static_cast<uint8_t>(text[at + 1])];
+            if (pair != kNoCode) {
+                code = pair;
                 taken = 2;
             }
         }
-        if (found->size == ConsoleBytes::kNone) {
+        if (code == kNoCode) {
             std::memcpy(out, standIn.data(), standIn.size());
             out += standIn.size();
         } else {
-            std::memcpy(out, found->bytes.data(), found->bytes.size());
-            out += found->size;
+            std::memcpy(out, &code, sizeof code);
+            out += code >> 24;
         }
         at += taken;
     }
-    result.resize(static_cast<size_t>(out - result.data()));
-    return result;
+    return {start, static_cast<size_t>(out - start)};
 }
 
 }  // namespace
@@ -212,10 +291,10 @@ ConsoleCharacterSet consoleCharacterSet() {
     return converters.set;
 }
 
-std::string shiftJisToConsole(std::string_view text) {
+std::string_view shiftJisToConsoleView(std::string_view text) {
     learnCharacterSet();
     if (converters.set == ConsoleCharacterSet::shiftJis) {
-        return std::string(text);
+        return text;
     }
     ConsoleTable& table = converters.table;
     if (!table.built) {
@@ -224,8 +303,14 @@ std::string shiftJisToConsole(std::string_view text) {
     if (table.usable) {
         return convertByTable(table, text, "?");
     }
+    static std::string converted;
     bool refused = false;
-    return convertWith(converters.toConsole, text, "?", refused);
+    converted = convertWith(converters.toConsole, text, "?", refused);
+    return converted;
+}
+
+std::string shiftJisToConsole(std::string_view text) {
+    return std::string(shiftJisToConsoleView(text));
 }
 
 std::string consoleToShiftJis(std::string_view text, bool& refused) {

@@ -232,6 +232,9 @@ ConsoleCharacterSet consoleCharacterSet();
 // Complete Shift-JIS characters in the console's set; a byte that cannot be
 // converted becomes "?".
 std::string shiftJisToConsole(std::string_view text);
+// The same in a buffer kept from call to call, for the screen, which writes
+// every text at once: the view lasts until the next call.
+std::string_view shiftJisToConsoleView(std::string_view text);
 // Text in the console's set as Shift-JIS; a character that Shift-JIS cannot
 // hold is left out and refused is set.
 std::string consoleToShiftJis(std::string_view text, bool& refused);
