@@ -49,7 +49,7 @@ const Filtered* recentlyFiltered(std::string_view text) {
     return known == recent.texts.end() ? nullptr : &*known;
 }
 
-void rememberFiltered(std::string_view text, const std::string& shown) {
+void rememberFiltered(std::string_view text, std::string_view shown) {
     Filtered& kept = recent.texts[recent.next];
     recent.next = (recent.next + 1) % recent.texts.size();
     kept.text.assign(text);
@@ -456,7 +456,7 @@ void writeToScreen(std::string_view text) {
         // Kept for the next time when short, as a prompt is; a message,
         // longer, seldom shows twice in a row.
         if (text.size() <= kRememberedPassingLimit) {
-            rememberFiltered(text, std::string(text));
+            rememberFiltered(text, text);
         }
         writeShown(text);
         return;
