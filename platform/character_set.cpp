@@ -30,10 +30,9 @@ struct ConsoleBytes {
     std::array<char, 4> bytes{};
 };
 
-// A character's console bytes packed in a word: up to three bytes, in the
-// order they are written, and their number in the top byte (kNoCode where
-// the converter takes none). A word is written whole and the output moves
-// on by the number.
+// A character's console bytes packed in a word: up to three bytes, the
+// first in the low byte, and their number in the top byte (kNoCode where
+// the converter takes none). The output moves on by the number.
 constexpr uint32_t kNoCode = uint32_t{0xFF} << 24;
 
 // The console's bytes of every Shift-JIS character, made once from the
@@ -60,11 +59,24 @@ bool packCode(const ConsoleBytes& bytes, uint32_t& code) {
     if (bytes.size > 3) {
         return false;
     }
-    std::array<char, 4> word{};
-    std::memcpy(word.data(), bytes.bytes.data(), bytes.size);
-    word[3] = static_cast<char>(bytes.size);
-    std::memcpy(&code, word.data(), sizeof code);
+    code = uint32_t{bytes.size} << 24;
+    for (unsigned n = 0; n < bytes.size; ++n) {
+        code |= uint32_t{static_cast<uint8_t>(bytes.bytes[n])} << (8 * n);
+    }
     return true;
+}
+
+// Writes the packed bytes; on a little-endian processor as one word, in
+// which they stand in the order they are written.
+char* writeCode(char* out, uint32_t code) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &code, sizeof code);
+    } else {
+        for (unsigned n = 0; n < 3; ++n) {
+            out[n] = static_cast<char>(code >> (8 * n));
+        }
+    }
+    return out + (code >> 24);
 }
 
 struct Converters {
@@ -276,8 +288,7 @@ std::string_view convertByTable(const ConsoleTable& table, std::string_view text
             std::memcpy(out, standIn.data(), standIn.size());
             out += standIn.size();
         } else {
-            std::memcpy(out, &code, sizeof code);
-            out += code >> 24;
+            out = writeCode(out, code);
         }
         at += taken;
     }
