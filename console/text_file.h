@@ -146,6 +146,10 @@ class LineStarts {
     // Whether the bytes from data[0] on begin a marked text; data[0] to
     // data[3] are read.
     [[nodiscard]] bool begins(const char* data) const {
+        // A scan that keeps no start is spared the look into the marks.
+        if (!marksAny_) {
+            return false;
+        }
         const size_t pair = pairOf(data[0], data[1]);
         if (!isSet(marks_, pair)) {
             return false;
@@ -180,10 +184,11 @@ class LineStarts {
         marks[pair / 64] |= uint64_t{1} << (pair % 64);
         marksAny_ = true;
     }
-    Marks marks_{};
-    Marks colouredMarks_{};
+    // The flags first, in the cache line every test reads.
     bool anyColoured_ = false;
     bool marksAny_ = false;
+    Marks marks_{};
+    Marks colouredMarks_{};
 };
 
 // Starts that mark no text, for a scan that keeps no line for its start.
