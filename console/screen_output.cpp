@@ -238,7 +238,8 @@ size_t passWideScreenBlocks(std::string_view text, size_t at) {
 // tested at a time for the few that may be held (controls, DEL, 0x80).
 size_t firstHeldByte(std::string_view text, size_t start) {
     size_t at = start;
-    // A long text is passed over 32 bytes at a time where AVX2 is at hand.
+    // A long text is passed over 32 or 64 bytes at a time where the wide
+    // ways are at hand.
     if (text.size() - start >= kWideScanFrom && wideScans()) {
         at = passWideScreenBlocks(text, at);
     }
@@ -378,7 +379,8 @@ bool passesAsItStands(const ScreenFilter& filter, std::string_view text) {
         const unsigned found = heldMarksAt(text.data() + at);
         if (found == 0) {
             at += sizeof(__m128i);
-            // A longer run of text, as a message's body, 32 bytes at a time.
+            // A longer run of text, as a message's body, 32 or 64 bytes at
+            // a time.
             if (text.size() - at >= kWideScanFrom && wideScans()) {
                 at = passWideScreenBlocks(text, at);
             }

@@ -114,9 +114,9 @@ struct MarkedBuffer {
     // Position of the first CR, LF or 0x1A from start on, or the size;
     // stopMark tells whether the ':' and the next byte of the stop mark
     // "0:中止" that every page prompt of the host holds stand before it (a
-    // ':' alone, or "0:", is in many lines). With kWatch, watch.held tells the same of the two
-    // watched pairs, so a caller that tests every line for them needs no
-    // second pass over it. Every capture line passes here, so its bytes
+    // ':' alone, or "0:", is in many lines). With kWatch, watch.held tells
+    // the same of the two watched pairs, so a caller that tests every line
+    // for them needs no second pass over it. Every capture line passes here, so its bytes
     // are not looked at again: their marks were made as the block was read.
     [[gnu::always_inline]] size_t lineEnd(size_t start, bool& stopMark, ByteWatch& watch) const {
         // Most lines end in the word they begin in.
@@ -143,8 +143,8 @@ struct MarkedBuffer {
 // Takes the next line in one step when it lies whole in the buffer, its
 // line end and the byte after it included, as most lines do; false leaves
 // the file and the line as they were. stopMark tells whether the line holds
-// the ':' and the byte after it of the stop mark, and with kWatch watch.held whether the line as kept holds a
-// watched byte.
+// the ':' and the byte after it of the stop mark, and with kWatch
+// watch.held whether the line as kept holds a watched pair.
 template <bool kWatch>
 [[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& stopMark,
                                                  ByteWatch& watch) {
@@ -441,10 +441,11 @@ void reportInputError(IoResult result) {
 namespace {
 
 // One line of the capture log; true when it holds the ':' and the byte
-// after it of the stop mark, without which it cannot be a page prompt (few lines do, so the full test is
-// seldom run). With kWatch, watch.held tells whether the line holds a watched pair. Every line of the capture
-// comes through here, so the usual case, a whole line in the buffer of the open log, is taken without the
-// checks of readLine.
+// after it of the stop mark, without which it cannot be a page prompt (few
+// lines do, so the full test is seldom run). With kWatch, watch.held tells
+// whether the line holds a watched pair. Every line of the capture comes
+// through here, so the usual case, a whole line in the buffer of the open
+// log, is taken without the checks of readLine.
 int64_t lastCaptureLineStart = 0;
 
 template <bool kWatch>
