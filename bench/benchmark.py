@@ -4,7 +4,8 @@
 For each shape (the mixed visit and the dense one, qlm_capture_generator
 --dense) and each size (5, 10, 20 and 100 MB by default) it generates a
 capture and measures, in one run, side by side, in rounds that run each
-figure once in turn (the median of the rounds is taken):
+figure of each size of the shape once in turn (the median of the rounds is
+taken):
 
   - the floor: qlm_line_scan, a read of the capture in 64 KiB blocks with a
     memchr per line (built with the programs);
@@ -116,7 +117,7 @@ def medians_of(repeat, runs):
         for name, run in runs.items():
             result = run()
             if result[2] != 0:
-                raise RuntimeError("%s: a run ended with status %d" % (name, result[2]))
+                raise RuntimeError("%s: a run ended with status %d" % (" ".join(map(str, name)), result[2]))
             if round_ >= 2:
                 results[name].append(result)
     return {name: (statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for name, rs in results.items()}
@@ -148,24 +149,35 @@ def keys_file(folder, name, keys):
     return path
 
 
-def measure(shape, size, work, programs, repeat):
+def measure(shape, sizes, work, programs, repeat):
+    """Every figure of every size of the shape, in the same rounds: a growth
+    from one size to another is then also taken between runs made under the
+    same state of the machine, and no capture stays in the processor's cache
+    from one of its runs to the next, since the runs of the others come
+    between them."""
     qlm, generator, line_scan = programs
-    folder, capture, counts = prepare(work, shape, size, generator)
-    # Warm the page cache so that every figure reads the capture from memory.
-    timed([line_scan, capture], folder)
-    keys = {
-        "main prompt": QUIT,
-        "BN walk": "BN\n" + "\n" * counts["messages"] + QUIT,
-        "FN walk": "FN\n" + "\n" * counts["fileBoards"] + QUIT,
-    }
-    runs = {"line scan": lambda: timed([line_scan, capture], folder)}
-    for name, text in keys.items():
-        path = keys_file(folder, name.replace(" ", "_") + ".keys", text)
-        runs[name] = lambda path=path: timed([qlm, "BENCH"], folder, path)
-    figures = {"counts": counts}
-    figures.update(medians_of(repeat, runs))
-    # Only the capture is kept for a later look; it is made again next time.
-    os.remove(capture)
+    counts, runs, captures = {}, {}, []
+    for size in sizes:
+        folder, capture, counts[size] = prepare(work, shape, size, generator)
+        captures.append(capture)
+        # Warm the page cache so that every figure reads the capture from memory.
+        timed([line_scan, capture], folder)
+        keys = {
+            "main prompt": QUIT,
+            "BN walk": "BN\n" + "\n" * counts[size]["messages"] + QUIT,
+            "FN walk": "FN\n" + "\n" * counts[size]["fileBoards"] + QUIT,
+        }
+        runs[size, "line scan"] = lambda capture=capture, folder=folder: timed([line_scan, capture], folder)
+        for name, text in keys.items():
+            path = keys_file(folder, name.replace(" ", "_") + ".keys", text)
+            runs[size, name] = lambda path=path, folder=folder: timed([qlm, "BENCH"], folder, path)
+    medians = medians_of(repeat, runs)
+    # Only the captures are kept for a later look; they are made again next time.
+    for capture in captures:
+        os.remove(capture)
+    figures = {size: {"counts": counts[size]} for size in sizes}
+    for (size, name), figure in medians.items():
+        figures[size][name] = figure
     return figures
 
 
@@ -261,11 +273,8 @@ def main():
     results = {}
     try:
         for shape in args.shapes.split(","):
-            results[shape] = {}
-            results[shape][FIXED_SIZE] = measure(shape, FIXED_SIZE, work, programs, args.repeat)
-            for size in sizes:
-                print("measuring %s %d MB ..." % (shape, size), file=sys.stderr, flush=True)
-                results[shape][size] = measure(shape, size, work, programs, args.repeat)
+            print("measuring %s ..." % shape, file=sys.stderr, flush=True)
+            results[shape] = measure(shape, [FIXED_SIZE] + sizes, work, programs, args.repeat)
     finally:
         if not args.keep and args.work is None:
             shutil.rmtree(work, ignore_errors=True)
