@@ -576,6 +576,34 @@ template <bool kWatch>
     return done(at);
 }
 
+// Takes the plain lines that follow one after the other, handing each to
+// take until it says to stop; returns the number of lines taken.
+template <typename Take>
+size_t takePlainLines(const LineStarts& keptStarts, const Take& take) {
+    if (!captureLog.reading || captureLog.sawEndMark) {
+        return 0;
+    }
+    ByteWatch unwatched;
+    const MarkedBuffer<false> marked(captureLog, unwatched);
+    size_t at = captureLog.position;
+    size_t taken = 0;
+    size_t lastStart = at;
+    std::string_view line;
+    for (size_t next = 0; plainLineAt(marked, keptStarts, unwatched, at, line, next);) {
+        ++taken;
+        lastStart = at;
+        at = next;
+        if (!take(line)) {
+            break;
+        }
+    }
+    if (taken > 0) {
+        lastCaptureLineStart = captureLog.bufferStart + static_cast<int64_t>(lastStart);
+        captureLog.position = at;
+    }
+    return taken;
+}
+
 }  // namespace
 
 size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair second) {
@@ -605,28 +633,18 @@ size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair s
 }
 
 size_t takePlainCaptureLines(const LineStarts& keptStarts, std::string* into, size_t limit) {
-    if (!captureLog.reading || captureLog.sawEndMark) {
-        return 0;
-    }
-    ByteWatch unwatched;
-    const MarkedBuffer<false> marked(captureLog, unwatched);
-    size_t at = captureLog.position;
-    size_t taken = 0;
-    size_t lastStart = at;
-    std::string_view line;
-    for (size_t next = 0; plainLineAt(marked, keptStarts, unwatched, at, line, next); ++taken) {
+    return takePlainLines(keptStarts, [into, limit](std::string_view line) {
         if (into != nullptr) {
             appendBytes(*into, line.data(), std::min(line.size(), limit));
             into->push_back('\n');
         }
-        lastStart = at;
-        at = next;
-    }
-    if (taken > 0) {
-        lastCaptureLineStart = captureLog.bufferStart + static_cast<int64_t>(lastStart);
-        captureLog.position = at;
-    }
-    return taken;
+        return true;
+    });
+}
+
+size_t takePlainCaptureLines(const LineStarts& keptStarts,
+                             const std::function<bool(std::string_view)>& take) {
+    return takePlainLines(keptStarts, take);
 }
 
 bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line) {

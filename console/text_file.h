@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -223,6 +224,10 @@ bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line);
 // ended by "\n"; returns the number of lines taken. One call for the run of
 // a message's body lines.
 size_t takePlainCaptureLines(const LineStarts& keptStarts, std::string* into, size_t limit);
+// The same, handing each line to take, which tells whether to go on: the
+// line it refuses is taken all the same, and is the last. One call for the
+// run of a scan's lines that are only looked at; take reads no capture.
+size_t takePlainCaptureLines(const LineStarts& keptStarts, const std::function<bool(std::string_view)>& take);
 // Reads all lines of a file (for small files); false when it cannot be opened.
 bool readAllLines(const std::string& path, std::vector<std::string>& lines);
 // Deletes the file when it exists (a failed delete is a run-time error).

@@ -69,6 +69,16 @@ void countLine() {
     }
 }
 
+// Counts lines read together: their dots show at once, as nothing else is
+// written to the screen while they pass.
+void countLines(size_t lines) {
+    const int32_t before = connection.lineCounter;
+    connection.lineCounter += static_cast<int32_t>(lines);
+    if (const int32_t dots = connection.lineCounter / 50 - before / 50; dots > 0) {
+        printProgress(std::string(static_cast<size_t>(dots), '.'));
+    }
+}
+
 }  // namespace
 
 void readCaptureLineCounted() {
@@ -92,14 +102,11 @@ bool readCaptureLineCountedHolding(BytePair first, BytePair second) {
 }
 
 void passCaptureLinesCounted(const LineStarts& keptStarts, BytePair first, BytePair second) {
-    // Counted at once: the dots of the lines passed show together, as
-    // nothing else is written while they pass.
-    const auto passed = static_cast<int32_t>(passCaptureLines(keptStarts, first, second));
-    const int32_t before = connection.lineCounter;
-    connection.lineCounter += passed;
-    if (const int32_t dots = connection.lineCounter / 50 - before / 50; dots > 0) {
-        printProgress(std::string(static_cast<size_t>(dots), '.'));
-    }
+    countLines(passCaptureLines(keptStarts, first, second));
+}
+
+void takeCaptureLinesCounted(const std::function<bool(std::string_view)>& take) {
+    countLines(takePlainCaptureLines(kNoLineStarts, take));
 }
 
 void returnToStartPosition() {

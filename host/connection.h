@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/text_file.h"
 
@@ -40,6 +42,9 @@ bool readCaptureLineCountedHolding(BytePair first, BytePair second);
 // Passes over the lines a pre-scan loop has no use for, counted as reads
 // (see passCaptureLines).
 void passCaptureLinesCounted(const LineStarts& keptStarts, BytePair first, BytePair second);
+// Takes the lines that follow where they stand, handing each to take until
+// it says to stop, counted as reads (see takePlainCaptureLines).
+void takeCaptureLinesCounted(const std::function<bool(std::string_view)>& take);
 void returnToStartPosition();
 void showBoardList();
 // The board number or name on entry, "#" + the board number on success.

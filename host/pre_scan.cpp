@@ -97,25 +97,48 @@ void countNewMail(const std::string& line) {
     connection.newMailCount = static_cast<uint16_t>(connection.newMailCount + static_cast<uint16_t>(count));
 }
 
-// The entries of a gather screen, each once by its head; a continuation line
-// (first byte a space) belongs to the head above it.
+// Where the walk over the lines of a gather screen stands.
+struct GatherWalk {
+    DistinctEntries& gather;
+    bool taking = false;  // the entry above was taken
+    bool ended = false;   // the rule below the entries was met
+};
+
+// Takes a line of a gather screen below its rule: the head of an entry, or
+// a continuation line (first byte a space), which belongs to the head above
+// it. False at the closing rule.
+bool takeGatherLine(GatherWalk& walk, std::string_view line) {
+    if (contains(line, kGatherRule)) {
+        walk.ended = true;
+        return false;
+    }
+    if (!continuesEntry(line)) {
+        walk.taking = startEntry(walk.gather, line);
+    } else if (walk.taking) {
+        addToEntry(walk.gather, line);
+    }
+    // Else a stray continuation line, or one of an entry already kept.
+    return true;
+}
+
+// The entries of a gather screen, each once by its head.
 void extractGather(DistinctEntries& gather) {
     readCaptureLineCounted();
     if (!contains(connection.currentLine, kGatherRule)) {
         return;
     }
-    // The entries are only looked at and written: seen where they stand.
-    std::string_view line = nextCaptureLineCounted();
-    while (!captureAtEnd() && !contains(line, kGatherRule)) {
-        if (continuesEntry(line) || !startEntry(gather, line)) {
-            // A stray continuation line, or the head of an entry already kept.
-            line = nextCaptureLineCounted();
-            continue;
+    // The entries are only looked at and written: seen where they stand, a
+    // run of them at a time.
+    GatherWalk walk{gather};
+    const auto take = [&walk](std::string_view line) { return takeGatherLine(walk, line); };
+    for (;;) {
+        takeCaptureLinesCounted(take);
+        if (walk.ended) {
+            return;
         }
-        line = nextCaptureLineCounted();
-        while (!captureAtEnd() && continuesEntry(line)) {
-            addToEntry(gather, line);
-            line = nextCaptureLineCounted();
+        const std::string_view line = nextCaptureLineCounted();
+        if (captureAtEnd() || !takeGatherLine(walk, line)) {
+            return;
         }
     }
 }

@@ -442,8 +442,8 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
     const std::string path = dir.write("capture.log", content);
     const Lines expected = captureLinesOf(path);
 
-    enum class Way { pass, take, takeAll };
-    for (Way way : {Way::pass, Way::take, Way::takeAll}) {
+    enum class Way { pass, take, takeAll, takeUntil };
+    for (Way way : {Way::pass, Way::take, Way::takeAll, Way::takeUntil}) {
         const bool take = way != Way::pass;
         captureLog = TextFile{};
         assignFile(captureLog, path);
@@ -465,12 +465,24 @@ TEST(CaptureLine, LinesPassedOrTakenAreThoseReadOneByOne) {
                     joined += expected[n].substr(0, 200) + "\n";
                 }
                 ASSERT_EQ(taken, joined) << at;
+            } else if (way == Way::takeUntil) {
+                // The taker refuses a line of "Xray": it is the last taken.
+                std::vector<std::string> taken;
+                passed = takePlainCaptureLines(kNoLineStarts, [&taken](std::string_view each) {
+                    taken.emplace_back(each);
+                    return each != "Xray";
+                });
+                ASSERT_EQ(taken.size(), passed) << at;
+                for (size_t n = 0; n < passed; ++n) {
+                    ASSERT_EQ(taken[n], expected[at + n]) << at + n;
+                    EXPECT_TRUE(taken[n] != "Xray" || n + 1 == passed) << at + n;
+                }
             } else {
                 passed = passCaptureLines(kStarts, BytePair{'a', watched}, BytePair{'v', watched});
             }
             for (size_t n = at; n < at + passed; ++n) {
                 ASSERT_LT(n, expected.size());
-                EXPECT_FALSE(kStarts.beginsLine(expected[n])) << n;
+                EXPECT_TRUE(way == Way::takeUntil || !kStarts.beginsLine(expected[n])) << n;
                 EXPECT_EQ(take || (expected[n].find("a\xF5") == std::string::npos &&
                                    expected[n].find("v\xF5") == std::string::npos),
                           true)
