@@ -43,6 +43,7 @@ Without --build it configures and builds an optimised tree in build-bench.
 
 import argparse
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -111,16 +112,23 @@ def medians_of(repeat, runs):
     idle, the first runs take longer than the ones after them. Taking the
     figures in turn, rather than each one's runs together, measures a figure
     and its floor under the same state of the machine, whose speed drifts
-    over seconds on a shared host."""
-    results = {name: [] for name in runs}
+    over seconds on a shared host. The runs are keyed by size and figure;
+    each round takes the sizes in an order of its own (the figures of a size
+    stay together, in their order), so that no size always runs right after
+    the largest one and meets what the system still does for it."""
+    results = {key: [] for key in runs}
+    sizes = list(dict.fromkeys(size for size, _ in runs))
     for round_ in range(2 + repeat):
-        for name, run in runs.items():
-            result = run()
-            if result[2] != 0:
-                raise RuntimeError("%s: a run ended with status %d" % (" ".join(map(str, name)), result[2]))
-            if round_ >= 2:
-                results[name].append(result)
-    return {name: (statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for name, rs in results.items()}
+        order = sizes[:]
+        random.Random(round_).shuffle(order)
+        for size in order:
+            for key in (key for key in runs if key[0] == size):
+                result = runs[key]()
+                if result[2] != 0:
+                    raise RuntimeError("%s %s: a run ended with status %d" % (key[0], key[1], result[2]))
+                if round_ >= 2:
+                    results[key].append(result)
+    return {key: (statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for key, rs in results.items()}
 
 
 def prepare(work, shape, size, generator):
