@@ -231,8 +231,10 @@ void startSpilling(DistinctEntries& target) {
     target.samples.assign(size_t{1} << kSampleTableBits, DistinctEntries::Sample{});
     target.written.path = target.file.path;
     target.follower.file = &target.written;
-    for (const std::string& line : target.keys) {
-        target.heldMarks[heldMarkOf(target.lineHash(line))] = true;
+    for (const HeldLines::Place& place : target.keys.places) {
+        if (place.offset != HeldLines::kFree) {
+            target.heldMarks[heldMarkOf(place.hash)] = true;
+        }
     }
 }
 
@@ -500,9 +502,11 @@ void prepareEntries(DistinctEntries& target, const std::string& path) {
     target.fileBytes = target.exists ? fileSize(path) : 0;
     // A file of an earlier run is held whole: the run's private temporary
     // directory starts empty, so only a file placed there by hand has lines.
-    for (std::string& line : old) {
-        target.keyBytes += line.size() + kLineCost;
-        target.keys.insert(std::move(line));
+    for (const std::string& line : old) {
+        if (const size_t hash = target.lineHash(line); !holdsLine(target.keys, hash, line)) {
+            target.keyBytes += line.size() + kLineCost;
+            holdLine(target.keys, hash, line);
+        }
     }
 }
 
@@ -512,7 +516,7 @@ bool startEntry(DistinctEntries& target, std::string_view line) {
             return false;
         }
         const size_t hash = target.lineHash(line);
-        if (target.heldMarks[heldMarkOf(hash)] && target.keys.contains(line)) {
+        if (target.heldMarks[heldMarkOf(hash)] && holdsLine(target.keys, hash, line)) {
             return false;
         }
         const bool sampled = isSampled(hash);
@@ -533,7 +537,8 @@ bool startEntry(DistinctEntries& target, std::string_view line) {
         }
         return true;
     }
-    if (target.keys.contains(line)) {
+    const size_t hash = target.lineHash(line);
+    if (holdsLine(target.keys, hash, line)) {
         return false;
     }
     if (target.keyBytes + line.size() + kLineCost > kSetBudget) {
@@ -541,7 +546,7 @@ bool startEntry(DistinctEntries& target, std::string_view line) {
         return startEntry(target, line);
     }
     target.keyBytes += line.size() + kLineCost;
-    target.keys.emplace(line);
+    holdLine(target.keys, hash, line);
     writeTaken(target, line);
     return true;
 }
@@ -552,8 +557,7 @@ void addToEntry(DistinctEntries& target, std::string_view line) {
 
 void finishEntries(DistinctEntries& target) {
     closeFile(target.file);
-    target.keys.clear();
-    target.keys.rehash(0);
+    target.keys = HeldLines{};
     target.heldMarks.clear();
     target.heldMarks.shrink_to_fit();
     target.samples.clear();
@@ -567,6 +571,60 @@ void finishEntries(DistinctEntries& target) {
     }
     removeSpill(target.written);  // only closes: it is never written through
     target.spilling = false;
+}
+
+namespace {
+
+// The first place to look for the hash in a table of the size: the hash's
+// bits mixed again, as its high and low bits choose the marks and the
+// partitions.
+size_t firstPlace(size_t hash, size_t size) {
+    return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32) & (size - 1);
+}
+
+// Puts the line's place into a table with room for it.
+void placeLine(std::vector<HeldLines::Place>& places, const HeldLines::Place& line) {
+    const size_t mask = places.size() - 1;
+    size_t at = firstPlace(line.hash, places.size());
+    while (places[at].offset != HeldLines::kFree) {
+        at = (at + 1) & mask;
+    }
+    places[at] = line;
+}
+
+}  // namespace
+
+bool holdsLine(const HeldLines& held, size_t hash, std::string_view line) {
+    if (held.count == 0) {
+        return false;
+    }
+    const size_t mask = held.places.size() - 1;
+    for (size_t at = firstPlace(hash, held.places.size());; at = (at + 1) & mask) {
+        const HeldLines::Place& place = held.places[at];
+        if (place.offset == HeldLines::kFree) {
+            return false;
+        }
+        if (place.hash == hash && place.length == line.size() &&
+            std::string_view(held.bytes).substr(place.offset, place.length) == line) {
+            return true;
+        }
+    }
+}
+
+void holdLine(HeldLines& held, size_t hash, std::string_view line) {
+    // Twice as many places as lines, at least: the table grows by doubling.
+    if (2 * (held.count + 1) > held.places.size()) {
+        std::vector<HeldLines::Place> larger(std::max<size_t>(64, 2 * held.places.size()));
+        for (const HeldLines::Place& place : held.places) {
+            if (place.offset != HeldLines::kFree) {
+                placeLine(larger, place);
+            }
+        }
+        held.places = std::move(larger);
+    }
+    placeLine(held.places, HeldLines::Place{hash, held.bytes.size(), line.size()});
+    held.bytes.append(line);
+    ++held.count;
 }
 
 size_t hashLine(std::string_view line) {

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "console/spill_file.h"
@@ -25,16 +24,31 @@ inline bool continuesEntry(std::string_view line) {
 // The hash by which first lines are sorted out past the set's budget.
 size_t hashLine(std::string_view line);
 
-// The hash of the set's lines, which also finds a line given as a view.
-struct HeldLineHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view line) const { return std::hash<std::string_view>{}(line); }
+// The first lines the set holds, each once: their bytes one after the
+// other in one block, found by a table of places by their hash, at most
+// half full. Two blocks in all, however many lines, rather than two
+// allocations a line.
+struct HeldLines {
+    struct Place {
+        size_t hash = 0;
+        size_t offset = kFree;  // of the line's bytes in the block
+        size_t length = 0;
+    };
+    static constexpr size_t kFree = ~size_t{0};
+    std::string bytes;
+    std::vector<Place> places;
+    size_t count = 0;
 };
+
+// Whether the set holds the line of the hash.
+bool holdsLine(const HeldLines& held, size_t hash, std::string_view line);
+// Adds a line the set does not hold.
+void holdLine(HeldLines& held, size_t hash, std::string_view line);
 
 struct DistinctEntries {
     TextFile file;
     bool exists = false;
-    std::unordered_set<std::string, HeldLineHash, std::equal_to<>> keys;
+    HeldLines keys;
     size_t keyBytes = 0;
     int64_t fileBytes = 0;                            // size of the file with all written to it
     size_t (*lineHash)(std::string_view) = hashLine;  // a test may make lines collide

@@ -64,6 +64,26 @@ TEST(DistinctEntries, RepeatsBeforeAndAfterTheBudgetAreDropped) {
     EXPECT_EQ(dir.read("GATHER.$$$"), expected);
 }
 
+// A file that holds lines already (placed there by hand: the run's own
+// directory starts empty) keeps them, and its lines count as met; lines of
+// one hash are told apart by their bytes within the set too.
+TEST(DistinctEntries, LinesOfAFileThereBeforeCountAsMet) {
+    ScratchDirectory dir("distinct");
+    const std::string before = "old 1\r\nold 2\r\nold 1\r\n";
+    const std::string path = dir.write("GATHER.$$$", before);
+    DistinctEntries entries;
+    entries.lineHash = [](std::string_view) { return size_t{7}; };
+    prepareEntries(entries, path);
+    EXPECT_FALSE(startEntry(entries, "old 2"));
+    EXPECT_TRUE(startEntry(entries, "new"));
+    addToEntry(entries, " more");
+    EXPECT_FALSE(startEntry(entries, "new"));
+    EXPECT_FALSE(startEntry(entries, "old 1"));
+    EXPECT_TRUE(startEntry(entries, "old 3"));
+    finishEntries(entries);
+    EXPECT_EQ(dir.read("GATHER.$$$"), before + "new\r\n more\r\nold 3\r\n");
+}
+
 // Enough lines that the partitions outgrow their budget and are split; a
 // hash whose low bits are all zero puts every line in one first partition.
 TEST(DistinctEntries, SplitPartitionsStillMeetTheirRepeats) {
