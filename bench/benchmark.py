@@ -266,7 +266,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--sizes", default="5,10,20,100")
     parser.add_argument("--shapes", default="mixed,dense")
-    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--repeat", type=int, default=21)
     parser.add_argument("--work", default=None)
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--cpu", type=int, default=None)
