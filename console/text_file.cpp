@@ -116,8 +116,9 @@ struct MarkedBuffer {
     // "0:中止" that every page prompt of the host holds stand before it (a
     // ':' alone, or "0:", is in many lines). With kWatch, watch.held tells
     // the same of the two watched pairs, so a caller that tests every line
-    // for them needs no second pass over it. Every capture line passes here, so its bytes
-    // are not looked at again: their marks were made as the block was read.
+    // for them needs no second pass over it. Every capture line passes
+    // here, so its bytes are not looked at again: their marks were made as
+    // the block was read.
     [[gnu::always_inline]] size_t lineEnd(size_t start, bool& stopMark, ByteWatch& watch) const {
         // Most lines end in the word they begin in.
         const uint64_t near = ends[start / kMarkedBytes] >> (start % kMarkedBytes);

@@ -3,6 +3,7 @@
 // list files that later commands read instead of the capture.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -130,7 +131,9 @@ void extractGather(DistinctEntries& gather) {
     // The entries are only looked at and written: seen where they stand, a
     // run of them at a time.
     GatherWalk walk{gather};
-    const auto take = [&walk](std::string_view line) { return takeGatherLine(walk, line); };
+    const std::function<bool(std::string_view)> take = [&walk](std::string_view line) {
+        return takeGatherLine(walk, line);
+    };
     for (;;) {
         takeCaptureLinesCounted(take);
         if (walk.ended) {

@@ -304,9 +304,9 @@ TEST(CaptureLine, FindsPagePromptsWhereverTheirColonStands) {
 
 // The watched-pair test of readCaptureLineHolding agrees with a search of
 // the line it gives, and the lines are those of readCaptureLine: a pair (or
-// its second byte alone) at any place around the marks' words, beyond the 255 kept bytes (does
-// not count), in lines that straddle the read block, and in the lines
-// around a page prompt.
+// its second byte alone) at any place around the marks' words, beyond the
+// 255 kept bytes (does not count), in lines that straddle the read block,
+// and in the lines around a page prompt.
 TEST(CaptureLine, TellsWhetherTheLineHoldsAWatchedPair) {
     const BytePair first{'\x8D', '\xF5'};
     const BytePair second{' ', '\xD2'};
