@@ -31,12 +31,17 @@
 
 namespace {
 
-// Bytes of first lines the set holds, counting each line's own cost.
-constexpr size_t kSetBudget = size_t{256} * 1024;
+// Bytes of first lines the set holds, counting each line's own cost: some
+// 500 lines of a chat board, more than a board looked at again and again
+// shows. A longer history of distinct entries is sorted out through the
+// spill files, which cost no more a line than the set, whose every line
+// takes fresh memory.
+constexpr size_t kSetBudget = size_t{64} * 1024;
 constexpr size_t kLineCost = 64;
 // A partition or a file of pairs larger than this is split before it is read.
 constexpr size_t kPieceBudget = size_t{256} * 1024;
-constexpr int kHeldMarkBits = 18;
+// At most a thousand lines of the set, one in sixty-four bits marked.
+constexpr int kHeldMarkBits = 16;
 // A file that grows past a few megabytes is written in larger writes; a
 // small one keeps the small buffer.
 constexpr size_t kLargeWriteLimit = size_t{256} * 1024;
