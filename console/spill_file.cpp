@@ -15,8 +15,16 @@ void failOn(uint16_t result) {
     }
 }
 
+// Opens the file for writing, creating it, on the first bytes it is given.
+void openWriter(SpillFile& file) {
+    if (file.writer < 0) {
+        failOn(openFileHandle(file.path, OpenMode::create, file.writer));
+    }
+}
+
 void flushSpill(SpillFile& file) {
     if (!file.buffer.empty()) {
+        openWriter(file);
         failOn(writeFileHandle(file.writer, file.buffer.data(), file.buffer.size()));
         file.buffer.clear();
     }
@@ -31,15 +39,14 @@ void bindSpillFile(SpillFile& file, const std::string& path, size_t bufferLimit)
 }
 
 void appendSpill(SpillFile& file, std::string_view bytes) {
-    if (file.writer < 0) {
-        failOn(openFileHandle(file.path, OpenMode::create, file.writer));
-    }
     // The buffer is flushed before it would outgrow its limit, so it is
-    // allocated once at that size; an item as large is written at once.
+    // allocated once at that size; an item as large is written at once. A
+    // file whose bytes all fit the buffer is never made.
     if (file.buffer.size() + bytes.size() > file.bufferLimit) {
         flushSpill(file);
     }
     if (bytes.size() >= file.bufferLimit) {
+        openWriter(file);
         failOn(writeFileHandle(file.writer, bytes.data(), bytes.size()));
     } else {
         file.buffer.reserve(file.bufferLimit);
@@ -49,17 +56,13 @@ void appendSpill(SpillFile& file, std::string_view bytes) {
 }
 
 void releaseSpillBuffer(SpillFile& file) {
-    if (file.writer >= 0) {
-        flushSpill(file);
-    }
+    flushSpill(file);
     file.buffer.clear();
     file.buffer.shrink_to_fit();
 }
 
 void readSpillAt(SpillFile& file, int64_t offset, char* into, size_t size) {
-    if (file.writer >= 0) {
-        flushSpill(file);
-    }
+    flushSpill(file);
     if (file.reader < 0) {
         failOn(openFileHandle(file.path, OpenMode::read, file.reader));
     }

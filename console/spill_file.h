@@ -19,7 +19,7 @@ struct SpillFile {
     std::string buffer;
 };
 
-// Binds the path (the file is created by the first append).
+// Binds the path (the file is created when the buffer is first written).
 void bindSpillFile(SpillFile& file, const std::string& path, size_t bufferLimit = 65536);
 void appendSpill(SpillFile& file, std::string_view bytes);
 // Writes what the buffer holds and lets the buffer go, for a file that is

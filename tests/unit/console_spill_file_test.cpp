@@ -60,6 +60,29 @@ TEST(PartitionedSpill, EachPartitionReadsBackAsAppended) {
     }
 }
 
+// A file is made when its buffer is first written: bytes that all fit it
+// make none until they are read back.
+TEST(SpillFile, MadeWhenItsBufferIsFirstWritten) {
+    ScratchDirectory dir("spill");
+    for (size_t total : {size_t{300}, size_t{2500}}) {
+        SpillFile file;
+        bindSpillFile(file, dir.path + "/bytes", 1000);
+        std::string bytes;
+        for (size_t n = 0; bytes.size() < total; ++n) {
+            const std::string item = itemOf(n, 90);
+            appendSpill(file, item);
+            bytes += item;
+        }
+        EXPECT_EQ(dir.exists("bytes"), total > 1000) << total;
+        std::string read(bytes.size(), '\0');
+        readSpillAt(file, 0, read.data(), read.size());
+        EXPECT_EQ(read, bytes) << total;
+        EXPECT_TRUE(dir.exists("bytes")) << total;
+        removeSpill(file);
+        EXPECT_FALSE(dir.exists("bytes"));
+    }
+}
+
 TEST(SpillReader, ViewsAndSkipsGiveTheBytesInTurn) {
     ScratchDirectory dir("spill");
     SpillFile file;
