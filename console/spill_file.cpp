@@ -15,7 +15,7 @@ void failOn(uint16_t result) {
     }
 }
 
-// Opens the file for writing, creating it, on the first bytes it is given.
+// Opens the file for writing, creating it, when bytes are first written to it.
 void openWriter(SpillFile& file) {
     if (file.writer < 0) {
         failOn(openFileHandle(file.path, OpenMode::create, file.writer));
