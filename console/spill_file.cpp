@@ -80,6 +80,21 @@ void readSpillAt(SpillFile& file, int64_t offset, char* into, size_t size) {
     }
 }
 
+uint16_t writeSpillTo(SpillFile& file, int handle) {
+    if (file.writer < 0) {
+        return file.buffer.empty() ? 0 : writeFileHandle(handle, file.buffer.data(), file.buffer.size());
+    }
+    std::string block;
+    uint16_t result = 0;
+    for (int64_t at = 0; result == 0 && at < file.written;) {
+        block.resize(static_cast<size_t>(std::min<int64_t>(file.written - at, 65536)));
+        readSpillAt(file, at, block.data(), block.size());
+        result = writeFileHandle(handle, block.data(), block.size());
+        at += static_cast<int64_t>(block.size());
+    }
+    return result;
+}
+
 void removeSpill(SpillFile& file) {
     const bool made = file.writer >= 0;
     if (file.writer >= 0) {

@@ -27,6 +27,10 @@ void appendSpill(SpillFile& file, std::string_view bytes);
 void releaseSpillBuffer(SpillFile& file);
 // Reads size bytes at the offset; a failure is a run-time error.
 void readSpillAt(SpillFile& file, int64_t offset, char* into, size_t size);
+// Writes every byte appended to the handle: from the buffer alone when the
+// file was never made, else read back from the file. Returns the first
+// failure to write; a failure to read is a run-time error.
+uint16_t writeSpillTo(SpillFile& file, int handle);
 // Closes the file and deletes it when it was made.
 void removeSpill(SpillFile& file);
 

@@ -445,20 +445,8 @@ void writeKept(const std::string& path, RepeatWalk& walk) {
     if (result == 0) {
         result = truncateFileHandle(handle, walk.cut);
     }
-    // Entries that all fit the buffer of those kept were never written
-    // aside: the buffer is written back as it stands.
-    const bool aside = walk.kept.writer >= 0;
-    if (result == 0 && !aside && !walk.kept.buffer.empty()) {
-        result = writeFileHandle(handle, walk.kept.buffer.data(), walk.kept.buffer.size());
-    }
-    SpillReader back;
-    back.file = &walk.kept;
-    std::string block;
-    for (int64_t left = aside ? walk.kept.written : 0; result == 0 && left > 0;) {
-        block.resize(static_cast<size_t>(std::min<int64_t>(left, 65536)));
-        takeSpill(back, block.data(), block.size());
-        result = writeFileHandle(handle, block.data(), block.size());
-        left -= static_cast<int64_t>(block.size());
+    if (result == 0) {
+        result = writeSpillTo(walk.kept, handle);
     }
     if (handle >= 0) {
         closeFileHandle(handle);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/spill_file.h"
+#include "platform/platform.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(PartitionedSpill, EachPartitionReadsBackAsAppended) {
 }
 
 // A file is made when its buffer is first written: bytes that all fit it
-// make none until they are read back.
+// make none until they are read back, and are written out from the buffer.
 TEST(SpillFile, MadeWhenItsBufferIsFirstWritten) {
     ScratchDirectory dir("spill");
     for (size_t total : {size_t{300}, size_t{2500}}) {
@@ -73,6 +74,13 @@ TEST(SpillFile, MadeWhenItsBufferIsFirstWritten) {
             appendSpill(file, item);
             bytes += item;
         }
+        EXPECT_EQ(dir.exists("bytes"), total > 1000) << total;
+        // Written out whole, from the buffer or from the file.
+        int handle = -1;
+        ASSERT_EQ(openFileHandle(dir.path + "/copy", OpenMode::create, handle), 0);
+        EXPECT_EQ(writeSpillTo(file, handle), 0);
+        closeFileHandle(handle);
+        EXPECT_EQ(dir.read("copy"), bytes) << total;
         EXPECT_EQ(dir.exists("bytes"), total > 1000) << total;
         std::string read(bytes.size(), '\0');
         readSpillAt(file, 0, read.data(), read.size());
