@@ -28,6 +28,12 @@ grows from the smallest to the largest capture, and the goals:
     line scan's own growth is printed beside it: on a machine whose programs
     run faster per byte the longer they run (clock boost, caches), even the
     floor grows less than the size ratio;
+  - the main prompt growing no faster than linear (at most 1.25 times the
+    size ratio). It is not held to the lower bound: start-up is not a walk,
+    and a capture whose chat outgrows the set of first lines pays once for
+    sorting its entries out through work files, which the 64 KiB capture
+    does not; that cost makes the growth smaller, never larger. Each walk
+    includes the start-up and is held to both bounds;
   - the peak memory of the main prompt, BN and FN within 1 MB from the
     smallest to the largest capture, on both shapes.
 
@@ -248,7 +254,12 @@ def report(sizes, results):
         if large > base:
             expected = large / base
             floor = net_growth(r, "line scan", base, large)
-            for name in ["main prompt", "BN walk", "FN walk"]:
+            growth = net_growth(r, "main prompt", base, large)
+            goal(growth <= 1.25 * expected,
+                 "%s: main prompt grows x%.1f from %d MB to %d MB without the fixed cost (goal: no faster than "
+                 "linear, at most %.1fx; the line scan grows x%.1f)"
+                 % (shape, growth, base, large, 1.25 * expected, floor))
+            for name in ["BN walk", "FN walk"]:
                 growth = net_growth(r, name, base, large)
                 goal(0.8 * expected <= growth <= 1.25 * expected,
                      "%s: %s grows x%.1f from %d MB to %d MB without the fixed cost (goal: linear, %.1fx to "
