@@ -254,17 +254,16 @@ def report(sizes, results):
         if large > base:
             expected = large / base
             floor = net_growth(r, "line scan", base, large)
-            growth = net_growth(r, "main prompt", base, large)
-            goal(growth <= 1.25 * expected,
-                 "%s: main prompt grows x%.1f from %d MB to %d MB without the fixed cost (goal: no faster than "
-                 "linear, at most %.1fx; the line scan grows x%.1f)"
-                 % (shape, growth, base, large, 1.25 * expected, floor))
-            for name in ["BN walk", "FN walk"]:
+            for name in ["main prompt", "BN walk", "FN walk"]:
                 growth = net_growth(r, name, base, large)
-                goal(0.8 * expected <= growth <= 1.25 * expected,
-                     "%s: %s grows x%.1f from %d MB to %d MB without the fixed cost (goal: linear, %.1fx to "
-                     "%.1fx; the line scan grows x%.1f)"
-                     % (shape, name, growth, base, large, 0.8 * expected, 1.25 * expected, floor))
+                highest = 1.25 * expected
+                # Start-up is held to the upper bound only (see above).
+                lowest = 0.0 if name == "main prompt" else 0.8 * expected
+                bounds = ("linear, %.1fx to %.1fx" % (lowest, highest) if lowest > 0
+                          else "no faster than linear, at most %.1fx" % highest)
+                goal(lowest <= growth <= highest,
+                     "%s: %s grows x%.1f from %d MB to %d MB without the fixed cost (goal: %s; the line scan "
+                     "grows x%.1f)" % (shape, name, growth, base, large, bounds, floor))
         for name in ["main prompt", "BN walk", "FN walk"]:
             delta = r[large][name][1] - r[small][name][1]
             goal(abs(delta) <= 1024, "%s: %s peak memory %+d KiB from %d MB to %d MB (goal: within 1024 KiB)"
