@@ -1,5 +1,5 @@
 // The operating-system operations QLM uses; the rest of the program reaches
-// the system only through these. posix.cpp implements them for POSIX.
+// the system only through these. platform/posix/ implements them for POSIX.
 #pragma once
 
 #include <cstdint>

@@ -16,8 +16,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/console_state.h"
 #include "platform/platform.h"
+#include "platform/posix/console_state.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <map>
 #include <string>
 
-#include "platform/console_state.h"
 #include "platform/platform.h"
+#include "platform/posix/console_state.h"
 
 namespace {
 

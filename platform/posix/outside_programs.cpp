@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console_state.h"
 #include "platform/platform.h"
+#include "platform/posix/console_state.h"
 
 namespace {
 
