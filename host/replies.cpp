@@ -36,12 +36,13 @@ std::string automaticTitle() {
 }
 
 // Starts the body as the message being read, without the host's escape
-// sequences, which the converter would post as they stand. As with a copy,
-// nothing is written when the message is missing or the disk has no room.
+// sequences and control bytes (TAB and the line ends stay), which the
+// converter would post as they stand. As with a copy, nothing is written
+// when the message is missing or the disk has no room.
 void quoteMessage(const std::string& body) {
     std::string text;
     if (messageText(scan.currentMessage, text)) {
-        writeNewFile(body, withoutEscapeSequences(text));
+        writeNewFile(body, withoutControls(text));
     }
 }
 
