@@ -8,10 +8,12 @@
 
 using namespace std::string_literals;
 
-TEST(WithoutControls, KeepsTheWordsAndDropsEverySequence) {
+// Of the controls only TAB and the line ends stay; a byte of 0x80-0x9F
+// stays only as the lead or trail byte of a double-byte character.
+TEST(WithoutControls, KeepsTheWordsAndDropsEverySequenceAndControlByte) {
     struct Case {
-        const char* text;
-        const char* expected;
+        std::string text;
+        std::string expected;
     } const cases[] = {
         {"plain テキスト", "plain テキスト"},
         {">>>\x1b[m(\x1b[32m#012\x1b[m) \x1b[33mNo.0345", ">>>(#012) No.0345"},
@@ -31,19 +33,6 @@ TEST(WithoutControls, KeepsTheWordsAndDropsEverySequence) {
         // No sequence runs past a line end.
         {"a\x1b]0;x\r\nb\r\n", "a\r\nb\r\n"},
         {"a\x1b[3\r\nb", "a\r\nb"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(withoutControls(c.text), c.expected) << c.text;
-    }
-}
-
-// Of the controls only TAB and the line ends stay; a byte of 0x80-0x9F
-// stays only as the lead or trail byte of a double-byte character.
-TEST(WithoutControls, DropsEveryControlByteButTabAndLineEnds) {
-    struct Case {
-        std::string text;
-        std::string expected;
-    } const cases[] = {
         {"a\0b\bc\ad\x7f"
          "e\x0e"
          "f\x0fg\x1a"
