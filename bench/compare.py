@@ -92,7 +92,7 @@ def chat_line_starts(data, starts):
     for title in CHAT_TITLES:
         at = data.find(title)
         while at >= 0:
-            first = next(i for i, s in enumerate(starts) if s > at)
+            first = next((i for i, s in enumerate(starts) if s > at), len(starts))
             near += starts[first:first + 40]
             at = data.find(title, at + 1)
     return near
@@ -103,6 +103,8 @@ def mutate(data, kind, rng):
     data = bytearray(data)
     kinds = MUTATIONS if kind == "mixed" else (kind,)
     for kind in kinds:
+        if not data:
+            break
         faults = rng.randint(1, 3) + len(data) // 16384
         if kind == "flip":
             for _ in range(faults):
@@ -114,6 +116,8 @@ def mutate(data, kind, rng):
                                     for _ in range(rng.randint(1, 8)))
         elif kind == "cut":
             for _ in range(faults):
+                if not data:
+                    break
                 at = rng.randrange(len(data))
                 del data[at:at + rng.choice((1, 2, rng.randint(3, 40), rng.randint(41, 400)))]
         else:
