@@ -140,7 +140,9 @@ TEST(Converter, NoConverterWarnsAndWaitsForOneLine) {
 }
 
 TEST(Converter, MarkWithoutCommandMeansNoConverter) {
-    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!"});
+    // A pre-launch command of its own keeps the early capture check out of
+    // the way: it might bring a capture log.
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!", "前起動ｿﾌﾄ2→echo ran"});
     scenario.keys = "\n";
     RunResult result = runScenario(scenario);
     EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + kWarning}));
