@@ -102,6 +102,29 @@ TEST(SetupMistakes, LogNameMatchingNothingNamesThePatternAndEndsWithStatus1) {
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }
 
+// After the last connection and before the post-launch commands, one line
+// names the request file, its records and the review; none without one.
+TEST(RunEnd, NamesTheRequestFileBeforeThePostLaunchCommands) {
+    Scenario scenario = mainMenuNet();
+    scenario.files["AB.SIM"] = crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :AB_0.TXT", "",
+                                          "TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :AB_1.TXT", ""});
+    scenario.keys = "\nO\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {kLoginLine,
+         "\n  \x1b[33m依頼ファイル AB.SIM に 2 件の依頼があります。見直すには: qlm -R abc\x1b[m\n" +
+             launchLine("echo post")}));
+
+    scenario.files.erase("AB.SIM");
+    scenario.keys = "O\nY\n";
+    result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {kLoginLine, launchLine("echo post")}));
+    EXPECT_TRUE(lacks(result.output, "依頼ファイル"));
+}
+
 // UTF-8 is an ordinary way to write QLM.DEF: read as Shift-JIS would be,
 // without a word about it, with a byte-order mark or without.
 TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
