@@ -60,7 +60,7 @@ const std::vector<std::string> kHelp = {
     "    QLM <ﾈｯﾄ呼び出し名>                 ネットのキャプチャログを再生します。\n",
     "    QLM -L, --list                      登録ネット呼び出し名の一覧を表示します。\n",
     "    QLM -R, --requests <ﾈｯﾄ呼び出し名>  依頼ファイルを見直します。\n",
-    "    QLM --setup <ﾈｯﾄ呼び出し名>         最初のネットの QLM.DEF とディレクトリを作ります。\n",
+    "    QLM --setup <ﾈｯﾄ呼び出し名>         ネットを QLM.DEF に加え、そのディレクトリを作ります。\n",
     "    QLM -h, --help                      この使い方を表示します。\n",
     "    QLM -V, --version                   プログラム名と版数を表示します。\n",
     "  \x1b[33m終了ステータス:\x1b[m\n",
