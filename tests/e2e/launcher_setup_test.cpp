@@ -264,6 +264,29 @@ INSTANTIATE_TEST_SUITE_P(
                                toUtf8("#DIRECTORY\nLOGﾃﾞｨﾚｸﾄﾘ→logs/ ; ログ\n#END"), true, "\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A QLM.DEF reached through a link is replaced at its target, the link kept;
+// a 0x1A that ends its text stays after the added block, which a run reads.
+TEST(Setup, AddsThroughALinkAndBeforeTheEndOfText) {
+    Scenario scenario = setupIn("Other");
+    scenario.files["defs/real.def"] = crlfLines({"#NET(First)", "ID頭文字→FIRS", "#END"}) + "\x1a";
+    scenario.setupCommand = "ln -s defs/real.def QLM.DEF";
+    scenario.keep = true;
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    struct stat info {};
+    ASSERT_EQ(lstat((result.directory + "/QLM.DEF").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    const std::string text = result.file("defs/real.def");
+    EXPECT_TRUE(text.starts_with(crlfLines({"#NET(First)", "ID頭文字→FIRS", "#END", ""})));
+    EXPECT_TRUE(text.ends_with("#END\r\n\x1a"));
+    EXPECT_EQ(text.find('\x1a'), text.size() - 1);
+
+    Scenario list = again(result, {"-L"});
+    list.keep = false;
+    RunResult listed = runScenario(list);
+    EXPECT_TRUE(containsInOrder(listed.output, {"    First\n", "    Other\n"}));
+}
+
 TEST(Setup, TakesADefinitionFileInOtherLettersAsThere) {
     Scenario scenario = setupIn("MyNet");
     scenario.files[".config/qlm/qlm.def"] = "mine\r\n";

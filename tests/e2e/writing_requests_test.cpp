@@ -328,4 +328,20 @@ TEST(WritingWithoutEditor, IsToldBeforeTheFirstQuestion) {
     }
 }
 
+// The detail text of an upload is the one optional body: a missing editor
+// is told before it would run, and the upload is recorded without it.
+TEST(WritingWithoutEditor, UploadGoesOnWithoutItsDetailText) {
+    Scenario scenario = writingScenario("F\n3\nU\nPROG.LZH\nツール\n\n\n0\n" + kLogout);
+    std::string& definition = scenario.files["QLM.DEF"];
+    const std::string configured = "ｴﾃﾞｨﾀ名→sh editor.sh";
+    definition.replace(definition.find(configured), configured.size(), "ｴﾃﾞｨﾀ名→no-such-editor");
+    RunResult result = runToEnd(scenario);
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"詳細説明文を書きますか？", "  \x1b[31mエディタ no-such-editor が見つかりません。\x1b[m\n\n",
+         "登録してよろしいですか？", kWritten}));
+    EXPECT_TRUE(lacks(result.output, "not found"));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("ツール", "3", "", "UP", "up/PROG.LZH")));
+}
+
 }  // namespace
