@@ -54,7 +54,11 @@ void writeReply(const std::string& title, const std::string& board, const std::s
     }
     const std::string body = bodyFilePath();
     quoteMessage(body);
+    const std::string prepared = preparedBody(body);
     runEditor(run.editorName, body);
+    if (bodyLeftUnchanged(body, prepared)) {
+        return;
+    }
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);

@@ -145,6 +145,23 @@ bool freshBodyFile() {
     return false;
 }
 
+std::string preparedBody(const std::string& bodyPath) {
+    std::string bytes;
+    return readFileBytes(bodyPath, bytes) ? bytes : std::string();
+}
+
+bool bodyLeftUnchanged(const std::string& bodyPath, const std::string& prepared) {
+    std::string edited;
+    if (prepared.empty() || !readFileBytes(bodyPath, edited) || edited != prepared) {
+        return false;
+    }
+    eraseIfExists(bodyPath);
+    printLine("");
+    printLine("  \x1b[31m本文が変更されていないので、書き込みを中止しました。\x1b[m");
+    printLine("");
+    return true;
+}
+
 // Runs the configured editor on the current body file.
 void editBody() {
     runEditor(run.editorName, bodyFilePath());

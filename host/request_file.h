@@ -39,6 +39,12 @@ std::string readTitle();
 // next body is a new file; false, after a red line, when no number is left.
 bool freshBodyFile();
 void editBody();
+// The bytes QLM put into a body file before the editor (empty for none).
+std::string preparedBody(const std::string& bodyPath);
+// True, after a line saying so and with the body file removed, when the
+// editor gave back a prepared body byte for byte as it was: such a body is
+// never recorded.
+bool bodyLeftUnchanged(const std::string& bodyPath, const std::string& prepared);
 // The write confirmation prompts and answer (no screen lines around them).
 std::string askWriteConfirmation();
 // "N" aborts, "W" writes without the sign-up, anything else with it.

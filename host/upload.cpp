@@ -46,8 +46,9 @@ std::string nameAsStored(const std::string& name) {
 }
 
 // The optional detail text; true when a body file was kept for the record.
+// Without an editor the upload goes on without it.
 bool writeDetailText() {
-    if (!freshBodyFile()) {
+    if (!editorAvailable() || !freshBodyFile()) {
         return false;
     }
     editBody();

@@ -77,7 +77,14 @@ std::string converterCommand() {
     bool marked = false;
     takeMarkedCommands(net.preLaunch, candidate, marked);
     takeMarkedCommands(net.postLaunch, candidate, marked);
-    return marked ? candidate : net.converterName;
+    if (marked) {
+        return candidate;
+    }
+    return net.converterName == kNoConverterName ? std::string() : net.converterName;
+}
+
+bool noConverterDeclared() {
+    return selectedNet().converterName == kNoConverterName;
 }
 
 void readCapabilities(const std::string& command) {

@@ -76,19 +76,46 @@ void warnUnknownKey(const std::string& line, const std::string& blockName) {
                 "」は " + blockName + " のキーではないので無視しました。\x1b[m");
 }
 
-// True when the whole file is UTF-8 text that is not Shift-JIS text; the
-// file is read from its start again afterwards.
+// True when the text is plain ASCII, which reads the same in either encoding.
+bool isAsciiText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Looks at every line once and decides how the file is written: UTF-8 when
+// more lines are UTF-8 than can only be Shift-JIS. Japanese in UTF-8 often
+// passes for Shift-JIS as well, Shift-JIS text for UTF-8 hardly ever, so a
+// line valid in both counts for UTF-8. The first line that is valid in
+// neither is named once. The file is read from its start again afterwards.
 bool writtenInUtf8() {
-    std::string text;
+    int utf8Lines = 0;
+    int shiftJisOnly = 0;
+    int firstInNeither = 0;
     std::string line;
-    while (!endOfFile(definitionFile) && readLine(definitionFile, line) == 0) {
-        text += line + "\n";
+    for (int number = 1; !endOfFile(definitionFile) && readLine(definitionFile, line) == 0; ++number) {
+        // A byte-order mark some editors write is no part of the text.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) {
+            line.erase(0, 3);
+        }
+        if (isAsciiText(line)) {
+            continue;
+        }
+        const bool utf8 = isUtf8Text(line);
+        const bool shiftJis = isShiftJisText(line);
+        utf8Lines += utf8 ? 1 : 0;
+        shiftJisOnly += shiftJis && !utf8 ? 1 : 0;
+        if (!utf8 && !shiftJis && firstInNeither == 0) {
+            firstInNeither = number;
+        }
     }
     std::string path = definitionFile.path;
     closeFile(definitionFile);
     assignFile(definitionFile, path);
     openRead(definitionFile);
-    return isUtf8Text(text) && !isShiftJisText(text);
+    if (firstInNeither != 0) {
+        printDirect("  \x1b[31m" + path + " " + std::to_string(firstInNeither) +
+                    "行目は UTF-8 としても Shift-JIS としても読めない文字を含んでいます。\x1b[m");
+    }
+    return utf8Lines > shiftJisOnly;
 }
 
 // A control byte (tab aside) in a value would cut or bend the path or text
@@ -286,26 +313,35 @@ void readDefinitions() {
 }  // namespace
 
 std::string definitionFilePath() {
-    return definitionFile.path;
+    return definitionFile.path.empty() ? std::string() : systemPath(definitionFile.path);
 }
 
-void readDefinitionFile() {
-    const std::vector<Candidate> candidates = definitionFileCandidates();
-    if (!openFirstCandidate(definitionFile, candidates)) {
-        printDirect("");
-        printDirect("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " +
-                    candidatePlaces(candidates) + "\x1b[m");
-        terminate(kExitSetupFailed);
+bool readDefinitionFileIfPresent() {
+    if (!openFirstCandidate(definitionFile, definitionFileCandidates())) {
+        return false;
     }
     lineNumber = 0;
     convertFromUtf8 = writtenInUtf8();
-    if (convertFromUtf8) {
-        printDirect("  \x1b[33m" + definitionFile.path +
-                    " は UTF-8 で書かれているので、Shift-JIS に変換して読みました。\x1b[m");
-    }
     resetDefinitions();
     readDefinitions();
     closeFile(definitionFile);
+    return true;
+}
+
+bool definitionFileInUtf8() {
+    return convertFromUtf8;
+}
+
+void readDefinitionFile() {
+    if (!readDefinitionFileIfPresent()) {
+        printDirect("");
+        printDirect("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください:\x1b[m");
+        for (const std::string& place : candidatePlaceList(definitionFileCandidates())) {
+            printDirect("    " + place);
+        }
+        printDirect("  \x1b[33m新しく作るには: qlm --setup 呼び出し名\x1b[m");
+        terminate(kExitSetupFailed);
+    }
 }
 
 void cleanDefinitionLine(std::string& line) {

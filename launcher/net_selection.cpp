@@ -10,6 +10,7 @@
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
+#include "launcher/definition_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,6 +31,7 @@ std::string registeredNames() {
 
 void listNets() {
     printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
+    printDirect("  \x1b[33m定義ファイル:\x1b[m " + definitionFilePath());
     printDirect("");
     for (const NetEntry& net : run.nets) {
         if (!net.callName.empty()) {
@@ -91,8 +93,8 @@ void selectNet(const std::string& argument) {
             return;
         }
     }
-    printDirect("  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " + registeredNames() +
-                "\x1b[m");
+    printDirect("  \x1b[31m\a指定のネットが登録されていません。" + definitionFilePath() +
+                " に登録されているネット: " + registeredNames() + "\x1b[m");
     terminate(kExitSetupFailed);
 }
 

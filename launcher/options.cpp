@@ -35,8 +35,8 @@ const CommandOption kOptions[] = {
     {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
      listRegisteredNets},
     {"-R", "--requests", "<ﾈｯﾄ呼び出し名>", "依頼の確認", "依頼ファイルを見直します。", reviewNet},
-    {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "最初のネットの用意",
-     "最初のネットの QLM.DEF とディレクトリを作ります。", runSetup},
+    {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "ネットの用意",
+     "ネットを QLM.DEF に加え、そのディレクトリを作ります。", runSetup},
     {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp},
     {"-V", "--version", nullptr, "版数", "プログラム名と版数を表示します。", showVersion},
 };

@@ -49,7 +49,7 @@ done
 # lines, without the demo's converter.
 example=$prefix/share/doc/qlm/examples/QLM.DEF
 grep -a -q -F "$(printf '#NET(QNET)\r')" "$example" || fail "the example QLM.DEF registers no net QNET"
-grep -a -q -F "$(sjis 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→~/.local/share/qlm/QNET/txt/')" "$example" || fail "the example has no text directory"
+grep -a -q -F "$(sjis 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→~/.local/share/qlm/txt/')" "$example" || fail "the example has no text directory"
 grep -a -q democnv "$example" && fail "the example QLM.DEF names the demo converter"
 grep -a -q -v "$(printf '\r$')" "$example" && fail "the example QLM.DEF has a line without CR LF"
 

@@ -155,6 +155,11 @@ uint16_t syncFileHandle(int handle);
 // Renames a file over another in one step, the directory entry flushed to
 // the disk after it; the DOS error code.
 uint16_t renameFile(const std::string& from, const std::string& to);
+// Replaces the whole content of an existing file in one step: the text goes
+// to a new file beside it (beside a link's target, so the link stays), reaches
+// the disk with the old file's mode and takes its name in one rename. The old
+// content stays whole on any failure. The DOS error code.
+uint16_t replaceFileContents(const std::string& path, const std::string& text);
 
 // ---- One run at a time, private temporary files ------------------------------
 

@@ -88,6 +88,9 @@ void deleteUnrecorded(size_t n) {
 }  // namespace
 
 void editEntry(size_t n) {
+    if (!editorAvailable()) {
+        return;
+    }
     if (isRecordEntry(n) && recordEntry(n).broken()) {
         printRefusedRewrite();
         return;
@@ -102,7 +105,12 @@ void editEntry(size_t n) {
         return;
     }
     // The record stays as it is: it names the same file after the editor.
-    runEditor(run.editorName, body);
+    // A failed editor may have left the body as it was or half written:
+    // only its own lines are shown, never that the body was edited.
+    if (!runEditor(run.editorName, body)) {
+        printLine("");
+        return;
+    }
     if (fileCanBeRead(body)) {
         printLine("  \x1b[33m" + body + " を編集しました。\x1b[m");
         printLine("");

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
@@ -421,4 +422,40 @@ uint16_t renameFile(const std::string& from, const std::string& to) {
         close(handle);
     }
     return 0;
+}
+
+uint16_t replaceFileContents(const std::string& path, const std::string& text) {
+    // A link is followed, so that the file it names is the one replaced.
+    char* resolved = realpath(systemPath(path).c_str(), nullptr);
+    if (resolved == nullptr) {
+        return dosErrorCode(errno);
+    }
+    const std::string target = resolved;
+    free(resolved);
+    struct stat info {};
+    if (stat(target.c_str(), &info) != 0) {
+        return dosErrorCode(errno);
+    }
+    std::string temporary = target + ".XXXXXX";
+    int handle = mkstemp(temporary.data());
+    if (handle < 0) {
+        return dosErrorCode(errno);
+    }
+    uint16_t result = writeFileHandle(handle, text.data(), text.size());
+    if (result == 0 && fchmod(handle, info.st_mode & 07777) != 0) {
+        result = dosErrorCode(errno);
+    }
+    if (result == 0) {
+        result = syncFileHandle(handle);
+    }
+    if (close(handle) != 0 && result == 0) {
+        result = dosErrorCode(errno);
+    }
+    if (result == 0) {
+        result = renameFile(temporary, target);
+    }
+    if (result != 0) {
+        unlink(temporary.c_str());
+    }
+    return result;
 }

@@ -17,7 +17,7 @@ std::string usageOutput() {
            "  \x1b[33m依頼の確認:\x1b[m\n"
            "    QLM -R <ﾈｯﾄ呼び出し名>\n"
            "\n"
-           "  \x1b[33m最初のネットの用意:\x1b[m\n"
+           "  \x1b[33mネットの用意:\x1b[m\n"
            "    QLM --setup <ﾈｯﾄ呼び出し名>\n"
            "\n"
            "  \x1b[33m使い方:\x1b[m\n"

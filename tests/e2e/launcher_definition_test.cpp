@@ -4,21 +4,24 @@
 
 namespace {
 
-const std::string kListHeading = "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n\n";
 const std::string kUnregistered = "指定のネットが登録されていません。";
 
-// The line of a missing QLM.DEF: every place searched, in order. The first
-// is beside the program, whose absolute path lies in the scratch directory.
+// The lines of a missing QLM.DEF: every place searched, one a line, in
+// order, then how to make one. The first place is beside the program, whose
+// absolute path lies in the scratch directory.
 std::string notFound(const RunResult& result, const std::string& programBase, const std::string& bareName,
                      const std::string& path) {
-    return "\n  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " + result.directory + "/" +
-           programBase + ".DEF, ./QLM.DEF, ./" + bareName + ", " + result.directory +
-           "/.config/qlm/QLM.DEF, PATH(" + path + ")上のQLM.DEF\x1b[m\n";
+    return "\n  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください:\x1b[m\n    " +
+           result.directory + "/" + programBase + ".DEF\n    ./QLM.DEF\n    ./" + bareName + "\n    " +
+           result.directory + "/.config/qlm/QLM.DEF\n    PATH(" + path + ")上のQLM.DEF\n" +
+           "  \x1b[33m新しく作るには: qlm --setup 呼び出し名\x1b[m\n";
 }
 
-// The line of a call name that is not registered, naming those that are.
-std::string unregistered(const std::string& names) {
-    return "  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " + names + "\x1b[m\n";
+// The line of a call name that is not registered, naming the file read and
+// the nets it registers.
+std::string unregistered(const std::string& names, const std::string& file = "QLM.DEF") {
+    return "  \x1b[31m\a指定のネットが登録されていません。" + file + " に登録されているネット: " + names +
+           "\x1b[m\n";
 }
 
 // A definition file registering one net under the given call name.
@@ -26,9 +29,11 @@ std::string definitionNaming(const std::string& callName) {
     return crlfLines({"#NET(" + callName + ")", "#END"});
 }
 
-// What "-L" prints for the call names.
-std::string listOutput(const std::vector<std::string>& names) {
-    std::string text = bannerOutput() + kListHeading;
+// What "-L" prints for the call names of the file.
+std::string listOutput(const std::vector<std::string>& names, const std::string& file = "QLM.DEF") {
+    std::string text = bannerOutput() +
+                       "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n  \x1b[33m定義ファイル:\x1b[m " + file +
+                       "\n\n";
     for (const std::string& name : names) {
         text += "    " + name + "\n";
     }
@@ -63,7 +68,11 @@ TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
         EXPECT_TRUE(
             sameBytes(result.output, bannerOutput() + notFound(result, base, bare, "defs:/usr/bin:/bin")));
     } else {
-        EXPECT_TRUE(sameBytes(result.output, listOutput({c.found})));
+        // A file of the current directory or of PATH's relative entry is
+        // named as it was found, the others by their absolute path.
+        const bool relative = c.found.find('/') == std::string::npos || c.found.starts_with("defs/");
+        EXPECT_TRUE(sameBytes(result.output,
+                              listOutput({c.found}, relative ? c.found : result.directory + "/" + c.found)));
     }
 }
 
@@ -123,7 +132,7 @@ TEST(DefinitionSearch, DirectoryNamedLikeTheFileIsPassedOver) {
     scenario.env["PATH"] = "defs:/usr/bin:/bin";
     scenario.args = {"-L"};
     RunResult result = runScenario(scenario);
-    EXPECT_TRUE(sameBytes(result.output, listOutput({"frompath"})));
+    EXPECT_TRUE(sameBytes(result.output, listOutput({"frompath"}, "defs/QLM.DEF")));
 }
 
 TEST(NetList, ShowsTheCallNamesAsWritten) {

@@ -60,7 +60,7 @@ const std::vector<std::string> kHelp = {
     "    QLM <ﾈｯﾄ呼び出し名>                 ネットのキャプチャログを再生します。\n",
     "    QLM -L, --list                      登録ネット呼び出し名の一覧を表示します。\n",
     "    QLM -R, --requests <ﾈｯﾄ呼び出し名>  依頼ファイルを見直します。\n",
-    "    QLM --setup <ﾈｯﾄ呼び出し名>         最初のネットの QLM.DEF とディレクトリを作ります。\n",
+    "    QLM --setup <ﾈｯﾄ呼び出し名>         ネットを QLM.DEF に加え、そのディレクトリを作ります。\n",
     "    QLM -h, --help                      この使い方を表示します。\n",
     "    QLM -V, --version                   プログラム名と版数を表示します。\n",
     "  \x1b[33m終了ステータス:\x1b[m\n",
@@ -102,25 +102,61 @@ TEST(SetupMistakes, LogNameMatchingNothingNamesThePatternAndEndsWithStatus1) {
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }
 
-TEST(SetupMistakes, Utf8DefinitionFileIsConvertedAndSaysSo) {
-    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
-    std::string definition = scenario.files["QLM.DEF"];
-    // With a byte-order mark, as some editors write it.
-    scenario.files["QLM.DEF"] = "\xEF\xBB\xBF" + toUtf8(definition);
-    scenario.keys = "@\nY\n";
+// After the last connection and before the post-launch commands, one line
+// names the request file, its records and the review; none without one.
+TEST(RunEnd, NamesTheRequestFileBeforeThePostLaunchCommands) {
+    Scenario scenario = mainMenuNet();
+    scenario.files["AB.SIM"] = crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :AB_0.TXT", "",
+                                          "TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :AB_1.TXT", ""});
+    scenario.keys = "\nO\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
     EXPECT_TRUE(containsInOrder(
         result.output,
-        {bannerOutput() +
-             "  \x1b[33mQLM.DEF は UTF-8 で書かれているので、Shift-JIS に変換して読みました。\x1b[m\n",
-         launchLine("echo 漢字のｶﾅ"), "漢字のｶﾅ\n", kLoginLine}));
+        {kLoginLine,
+         "\n  \x1b[33m依頼ファイル AB.SIM に 2 件の依頼があります。見直すには: qlm -R abc\x1b[m\n" +
+             launchLine("echo post")}));
 
-    // The same file in Shift-JIS says nothing of the kind.
-    scenario.files["QLM.DEF"] = definition;
+    scenario.files.erase("AB.SIM");
+    scenario.keys = "O\nY\n";
     result = runScenario(scenario);
-    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + launchLine("echo 漢字のｶﾅ")}));
-    EXPECT_TRUE(lacks(result.output, "UTF-8"));
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {kLoginLine, launchLine("echo post")}));
+    EXPECT_TRUE(lacks(result.output, "依頼ファイル"));
+}
+
+// UTF-8 is an ordinary way to write QLM.DEF: read as Shift-JIS would be,
+// without a word about it, with a byte-order mark or without.
+TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
+    const std::string definition = scenario.files["QLM.DEF"];
+    scenario.keys = "@\nY\n";
+    for (const std::string& text : {definition, toUtf8(definition), "\xEF\xBB\xBF" + toUtf8(definition)}) {
+        scenario.files["QLM.DEF"] = text;
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+        EXPECT_TRUE(containsInOrder(
+            result.output, {bannerOutput() + launchLine("echo 漢字のｶﾅ"), "漢字のｶﾅ\n", kLoginLine}));
+        EXPECT_TRUE(lacks(result.output, "UTF-8"));
+    }
+}
+
+// A line valid in neither encoding is named once, the first of them; the
+// file is still read in the encoding of its other lines.
+TEST(SetupMistakes, LineInNeitherEncodingIsNamedOnce) {
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
+    const std::string definition = toUtf8(scenario.files["QLM.DEF"]);
+    // 0x80 and 0xFF begin no character of either.
+    scenario.files["QLM.DEF"] = "; \x80\xff\r\n; \xff\r\n" + definition;
+    scenario.keys = "@\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() +
+                                                    "  \x1b[31mQLM.DEF 1行目は UTF-8 としても Shift-JIS "
+                                                    "としても読めない文字を含んでいます。\x1b[m\n" +
+                                                    launchLine("echo 漢字のｶﾅ"),
+                                                "漢字のｶﾅ\n", kLoginLine}));
+    EXPECT_TRUE(lacks(result.output, "2行目"));
 }
 
 TEST(SetupMistakes, UnknownKeysAreNamedWithTheirLineAndTheRunGoesOn) {
@@ -150,7 +186,8 @@ TEST(SetupMistakes, UnknownKeysAreNamedWithTheirLineAndTheRunGoesOn) {
             "  \x1b[31mQLM.DEF 2行目: 「モアスイッチ」は #INSTALL のキーではないので無視しました。\x1b[m\n"
             "  \x1b[31mQLM.DEF 9行目: 「  TMPﾃﾞｨﾚｸﾄﾘ」は #DIRECTORY のキーではないので無視しました。\x1b[m\n"
             "  \x1b[31mQLM.DEF 13行目: 「ＬＯＧ名」は #NET(abc) のキーではないので無視しました。\x1b[m\n"
-            "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n\n    abc\n\n"));
+            "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n  \x1b[33m定義ファイル:\x1b[m QLM.DEF\n\n    "
+            "abc\n\n"));
 }
 
 TEST(SetupMistakes, MissingTextDirectoryIsReportedWithItsPathBeforeAnyConnection) {
