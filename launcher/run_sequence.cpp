@@ -98,7 +98,7 @@ void replayCaptureLogs() {
         printDirect("  \x1b[33mログインします。\x1b[m\x1b[5m(^^)\x1b[m");
         printDirect("");
         if (runConnection()) {
-            terminate(0);
+            terminate(launchExitStatus());
         }
         ++next;
         while (next < captures.size() && !captures[next].isEnd && captures[next].size == 0) {
@@ -149,5 +149,5 @@ void runNet(const std::string& callName) {
     reportUnrecordedBodyFiles();
     replayCaptureLogs();
     runLaunchCommands(LaunchSet::post);
-    terminate(0);
+    terminate(launchExitStatus());
 }

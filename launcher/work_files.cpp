@@ -31,6 +31,29 @@ bool namesBodyFile(const std::string& path) {
     return upperCase(path).find(".TXT") != std::string::npos;
 }
 
+// A launch command that could not start or ended with a status other than
+// 0: the run ends with exit status 1, so that a converter that converted
+// nothing does not look like a visit prepared.
+bool launchFailed = false;
+
+// The status line after a launch command: "正常終了。" only for a command
+// that started and exited with 0; otherwise how it failed, in red.
+void reportLaunchEnd(const std::string& command, uint16_t startError, uint16_t status) {
+    if (startError == 0 && status == 0) {
+        printDirect("  \x1b[33m" + command + "正常終了。\x1b[m");
+        return;
+    }
+    launchFailed = true;
+    if (startError != 0) {
+        printDirect("  \x1b[31m" + command + "異常終了。\x1b[m");
+    } else if ((status & 0xFF00) != 0) {
+        printDirect("  \x1b[31m" + command + "異常終了。(シグナル " + numberToText(status & 0xFF) +
+                    ")\x1b[m");
+    } else {
+        printDirect("  \x1b[31m" + command + "異常終了。(終了ステータス " + numberToText(status) + ")\x1b[m");
+    }
+}
+
 // Shown under the two pattern lines; the rest are counted.
 constexpr size_t kListedWorkFiles = 20;
 // Named in the one line about body files without a record.
@@ -168,14 +191,12 @@ void runLaunchCommands(LaunchSet which) {
         printDirect("");
         uint16_t startError = runCommandLine(command);
         printDirect("");
-        // Only the start counts: a command that ran and failed still ended
-        // normally as far as QLM can tell.
-        if (startError != 0) {
-            printDirect("  \x1b[31m" + command + "異常終了。\x1b[m");
-        } else {
-            printDirect("  \x1b[33m" + command + "正常終了。\x1b[m");
-        }
+        reportLaunchEnd(command, startError, lastExitStatus());
     }
+}
+
+int launchExitStatus() {
+    return launchFailed ? kExitSetupFailed : 0;
 }
 
 void removeOldWorkFiles() {
