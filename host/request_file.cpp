@@ -89,12 +89,6 @@ std::vector<std::string> bodyFilesNotNamedIn(const std::vector<std::string>& lin
     return unrecorded;
 }
 
-std::vector<std::string> unrecordedBodyFiles() {
-    std::vector<std::string> lines;
-    readAllLines(requestFilePath(), lines);
-    return bodyFilesNotNamedIn(lines);
-}
-
 // Whether the net has a sign-up line at all (literal text or file).
 bool signUpConfigured() {
     return run.signUpKind != signUpNone;

@@ -24,9 +24,6 @@ bool isBodyFileName(const std::string& path);
 // The body files beside the request file that none of the lines names (by
 // file name, letters in any case), as listed.
 std::vector<std::string> bodyFilesNotNamedIn(const std::vector<std::string>& lines);
-// The body files that no line of the request file names: texts saved
-// before a run ended without their record.
-std::vector<std::string> unrecordedBodyFiles();
 // Whether the file exists and opens for reading (how a saved body is told
 // from an editor left without saving).
 bool fileCanBeRead(const std::string& path);

@@ -76,29 +76,49 @@ std::vector<std::string> filesOfTheRun() {
     return files;
 }
 
+// The files the lines of an existing request file name: a pending upload in
+// a shared upload and text directory, a body, anything a record holds.
+std::vector<std::string> filesOfTheRecords() {
+    RequestFileText file;
+    readRequestFile(requestFilePath(), file);
+    std::vector<std::string> named;
+    for (const std::string& line : everyRequestFileLine(file)) {
+        if (line.size() > 6) {
+            named.push_back(line.substr(6));
+        }
+    }
+    return named;
+}
+
 // A file that may be deleted as an old work file: a regular file (no link,
-// directory or device) that the run neither reads nor holds.
-bool mayBeDeleted(const std::string& path, const std::vector<std::string>& runFiles) {
+// directory or device) that the run neither reads nor holds and that no
+// record names.
+bool mayBeDeleted(const std::string& path, const std::vector<std::string>& keptFiles) {
     if (sameName(path, requestFilePath()) || sameName(path, lockFilePath()) || !isPlainRegularFile(path)) {
         return false;
     }
-    return std::none_of(runFiles.begin(), runFiles.end(),
-                        [&path](const std::string& used) { return sameFile(path, used); });
+    return std::none_of(keptFiles.begin(), keptFiles.end(), [&path](const std::string& kept) {
+        return sameName(path, kept) || sameFile(path, kept);
+    });
 }
 
 // The old work files: every W.* but the request file, every W_*.* but the
-// body files, and neither a file of the run nor the lock file.
+// body files, and neither a file of the run, nor the lock file, nor a file
+// a record names.
 std::vector<std::string> oldWorkFiles() {
     const std::string base = workBaseName();
-    const std::vector<std::string> runFiles = filesOfTheRun();
+    std::vector<std::string> keptFiles = filesOfTheRun();
+    for (std::string& named : filesOfTheRecords()) {
+        keptFiles.push_back(std::move(named));
+    }
     std::vector<std::string> found;
     for (const FileEntry& entry : listFiles(base + ".*")) {
-        if (!entry.isEnd && mayBeDeleted(entry.path, runFiles)) {
+        if (!entry.isEnd && mayBeDeleted(entry.path, keptFiles)) {
             found.push_back(entry.path);
         }
     }
     for (const FileEntry& entry : listFiles(base + "_*.*")) {
-        if (!entry.isEnd && !namesBodyFile(entry.path) && mayBeDeleted(entry.path, runFiles)) {
+        if (!entry.isEnd && !namesBodyFile(entry.path) && mayBeDeleted(entry.path, keptFiles)) {
             found.push_back(entry.path);
         }
     }
@@ -245,7 +265,9 @@ void checkRequestFile() {
 }
 
 void reportUnrecordedBodyFiles() {
-    const std::vector<std::string> files = unrecordedBodyFiles();
+    RequestFileText requestFile;
+    readRequestFile(requestFilePath(), requestFile);
+    const std::vector<std::string> files = reviewUnrecordedBodies(requestFile);
     if (files.empty()) {
         return;
     }

@@ -177,6 +177,21 @@ TEST(RequestFile, EndOfInputTakesTheDefaults) {
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "keep.me"}));
 }
 
+// With the upload directory equal to the text directory, a pending upload
+// matches W_*.*: a file that a record of the kept request file names, however
+// it is spelled, is never an old work file.
+TEST(OldWorkFiles, AFileARecordNamesIsKept) {
+    Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK", "AB_UP.LZH", "AB.ZIP"}, "\n\n");
+    scenario.files["txt/AB.SIM"] =
+        crlfLines({"TITLE:道具", "BOARD:3", "RES  :", "TYPE :UP", "FILE :./txt/ab_up.lzh", ""}) +
+        crlfLines({"TITLE:", "BOARD:", "RES  :txt/AB.ZIP", "TYPE :ENTER", "FILE :txt/AB_0.TXT", ""});
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(containsInOrder(result.output, {workFileQuestion("txt/AB", {"txt/AB.BAK"})}));
+    EXPECT_EQ(result.listDirectory("txt"),
+              (std::vector<std::string>{"AB.LCK", "AB.SIM", "AB.ZIP", "AB_UP.LZH", "keep.me"}));
+}
+
 struct RefusedPrefixCase {
     const char* name;
     std::string prefix;

@@ -95,4 +95,24 @@ TEST(ReviewCount, ARunSaysHowManyRecordsTheKeptFileHolds) {
         containsInOrder(result.output, {"\n" + kCountLine + "  \x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。"}));
 }
 
+// Records behind an end mark in the middle of the file are not the
+// converter's to see, but the bodies they name are never offered as
+// unrecorded, so that D cannot delete them.
+TEST(RequestFileEndMark, ABodyNamedBehindAnEndMarkIsNotUnrecorded) {
+    Scenario scenario = reviewScenario("D 2\nY\nQ\n");
+    const std::string behind = keptRequestFile().substr(keptRecords()[0].record.size());
+    scenario.files["txt/AB.SIM"] = keptRecords()[0].record + "\x1a" + behind;
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    EXPECT_TRUE(containsInOrder(
+        result.output, {"  \x1b[36m1 件の依頼があります\x1b[m\n", "    2 \x1b[31m未登録\x1b[m AB_9.TXT",
+                        kReviewPrompt + "D 2\n", "txt/AB_9.TXT を削除しました。"}));
+    for (const KeptRecord& kept : keptRecords()) {
+        if (!kept.body.empty()) {
+            EXPECT_TRUE(result.exists(kept.body)) << kept.body;
+        }
+    }
+    EXPECT_FALSE(result.exists(kUnrecordedPath));
+}
+
 }  // namespace
