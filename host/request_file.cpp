@@ -20,6 +20,31 @@ namespace {
 constexpr const char* kAborted = "  \x1b[31m書き込みを中止しました。\x1b[m";
 constexpr const char* kWritten = "  \x1b[33m書き込みました。\x1b[m";
 
+// An old editor's end mark 0x1A at the end of the request file would hide
+// every record appended after it, from the converter as from QLM: the marks
+// are cut off before the record is written, and a failed write cuts back to
+// there.
+void takeOffEndMark(TextFile& request) {
+    int reader = -1;
+    if (request.sizeAtOpen == 0 || openFileHandle(request.path, OpenMode::read, reader) != 0) {
+        return;
+    }
+    int64_t end = request.sizeAtOpen;
+    char byte = 0;
+    size_t count = 0;
+    while (end > 0 && readFileHandleAt(reader, end - 1, &byte, 1, count) == 0 && count == 1 &&
+           byte == '\x1a') {
+        --end;
+    }
+    closeFileHandle(reader);
+    if (end < request.sizeAtOpen) {
+        if (uint16_t result = truncateFileHandle(request.handle, end); result != 0) {
+            runTimeError(result);
+        }
+        request.sizeAtOpen = end;
+    }
+}
+
 // Prints the abort line between two empty lines.
 void reportAborted() {
     printLine("");
@@ -202,6 +227,7 @@ void appendRecord(const std::string& title, const std::string& board, const std:
     // this one.
     TextFile request;
     openAppendOrCreate(request, requestFilePath());
+    takeOffEndMark(request);
     writeLine(request, "TITLE:" + title);
     writeLine(request, "BOARD:" + board);
     writeLine(request, "RES  :" + res);

@@ -95,6 +95,34 @@ TEST(ReviewCount, ARunSaysHowManyRecordsTheKeptFileHolds) {
         containsInOrder(result.output, {"\n" + kCountLine + "  \x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。"}));
 }
 
+// A request file ending in an old editor's end mark 0x1A: the mark is taken
+// off before the next record, so that every reader, a converter or the
+// review, sees both records.
+TEST(RequestFileEndMark, ARecordIsNeverAppendedBehindIt) {
+    session_test::SessionOptions options;
+    options.installLines = {"ｴﾃﾞｨﾀ名→sh editor.sh"};
+    Scenario scenario =
+        session_test::sessionScenario({session_test::captureLog({})}, "\nP\n\nO\nY\n", options);
+    scenario.executables["editor.sh"] = "printf 'profile\\r\\n' > \"$1\"\n";
+    scenario.files["txt/AB.SIM"] = keptRecords()[0].record + "\x1a\x1a";
+    scenario.files["txt/AB_0.TXT"] = bodyOf("txt/AB_0.TXT");
+    scenario.keep = true;
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"),
+                          keptRecords()[0].record + requestRecord("", "", "", "PROF", "txt/AB_1.TXT")));
+
+    Scenario review = reviewScenario("Q\n");
+    review.files = {};
+    review.executables = {};
+    review.setupCommand = "";
+    review.directory = result.directory;
+    RunResult reviewed = runScenario(review);
+    expectOrderlyEnd(reviewed);
+    EXPECT_TRUE(containsInOrder(reviewed.output, {"  \x1b[36m2 件の依頼があります\x1b[m\n"}));
+    EXPECT_TRUE(lacks(reviewed.output, "未登録"));
+}
+
 // Records behind an end mark in the middle of the file are not the
 // converter's to see, but the bodies they name are never offered as
 // unrecorded, so that D cannot delete them.
