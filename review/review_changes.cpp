@@ -71,7 +71,9 @@ void withdrawRecord(size_t n) {
     // The record goes first: should the body's deletion not happen, the
     // body is only left over, and the next review lists it as unrecorded.
     const std::string body = recordEntry(n).bodyFile();
-    replaceRequestFile(review.requestFile.withoutRecord(n - 1));
+    if (!replaceRequestFile(review.requestFile.withoutRecord(n - 1))) {
+        return;
+    }
     // Only a body file of this net is deleted, never a file a hand-made
     // record names elsewhere, nor one that another record still names.
     const bool own = !body.empty() && isOwnBodyFile(body);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
@@ -395,6 +396,34 @@ uint16_t makeDirectories(const std::string& path, bool& made) {
     }
     made = true;
     return 0;
+}
+
+std::string linkTarget(const std::string& path) {
+    const std::string target = systemPath(path);
+    struct stat info {};
+    if (target.empty() || lstat(target.c_str(), &info) != 0) {
+        return "";
+    }
+    // A link in a directory on the way is passed through by every call; only
+    // a link in the last place would be replaced by a rename.
+    if (!S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* resolved = realpath(target.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return "";
+    }
+    std::string found(resolved);
+    free(resolved);
+    return found;
+}
+
+uint16_t copyFileMode(const std::string& from, int handle) {
+    struct stat info {};
+    if (stat(systemPath(from).c_str(), &info) != 0) {
+        return dosErrorCode(errno);
+    }
+    return fchmod(handle, info.st_mode & 07777) == 0 ? 0 : dosErrorCode(errno);
 }
 
 uint16_t syncFileHandle(int handle) {
