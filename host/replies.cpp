@@ -54,6 +54,7 @@ void writeReply(const std::string& title, const std::string& board, const std::s
     const std::string body = bodyFilePath();
     quoteMessage(body);
     runEditor(run.editorName, body);
+    noteBodyWritten(body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);
@@ -66,8 +67,14 @@ void writeReply(const std::string& title, const std::string& board, const std::s
         printAborted();
         return;
     }
+    if (!bodyStillWritten(body)) {
+        return;
+    }
     if (choice == WriteChoice::withSignUp) {
         appendSignUp(body);
+    }
+    if (!bodyStillWritten(body)) {
+        return;
     }
     appendRecord(title, board, res, kind, body);
     ++run.bodyCounter;

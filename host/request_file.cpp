@@ -45,6 +45,13 @@ void takeOffEndMark(TextFile& request) {
     }
 }
 
+// The body file as noted when it was written.
+struct NotedBody {
+    std::string path;
+    FileIdentity identity;
+};
+NotedBody notedBody;
+
 // Prints the abort line between two empty lines.
 void reportAborted() {
     printLine("");
@@ -194,6 +201,29 @@ WriteChoice confirmWrite() {
     return writeChoiceOf(answer);
 }
 
+void noteBodyWritten(const std::string& bodyPath) {
+    notedBody = {bodyPath, fileIdentity(bodyPath)};
+}
+
+// A body deleted meanwhile would be made again by the sign-up, and a link
+// put in its place would send the file it names: neither is recorded.
+bool bodyStillWritten(const std::string& bodyPath) {
+    const FileIdentity now = fileIdentity(bodyPath);
+    const FileIdentity& noted = notedBody.identity;
+    if (now.regular && noted.regular && notedBody.path == bodyPath && now.device == noted.device &&
+        now.inode == noted.inode) {
+        return true;
+    }
+    if (now.present) {
+        printLine("  \x1b[31m本文ファイル(" + bodyPath +
+                  ")が別のファイルに置き換わったので、書き込みを中止しました。\x1b[m");
+    } else {
+        printLine("  \x1b[31m本文ファイル(" + bodyPath + ")がなくなったので、書き込みを中止しました。\x1b[m");
+    }
+    printLine("");
+    return false;
+}
+
 // An empty line, the sign-up lines and the "//" end mark after the body.
 void appendSignUp(const std::string& bodyPath) {
     if (!signUpConfigured()) {
@@ -261,14 +291,21 @@ bool compose(const std::string& title, const std::string& board, const std::stri
         reportAborted();
         return false;
     }
+    noteBodyWritten(body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);
         reportAborted();
         return false;
     }
+    if (!bodyStillWritten(body)) {
+        return false;
+    }
     if (choice == WriteChoice::withSignUp) {
         appendSignUp(body);
+    }
+    if (!bodyStillWritten(body)) {
+        return false;
     }
     appendRecord(title, board, res, kind, body);
     ++run.bodyCounter;

@@ -42,6 +42,13 @@ std::string askWriteConfirmation();
 WriteChoice writeChoiceOf(const std::string& answer);
 // The confirmation between empty lines, as composing and the replies ask it.
 WriteChoice confirmWrite();
+// Notes the body file as it stands once QLM or the editor wrote it, for
+// the check before its record.
+void noteBodyWritten(const std::string& bodyPath);
+// Whether the body file is still the regular file noted, looked at without
+// following a link; otherwise one red line says why, and the caller writes
+// no record.
+bool bodyStillWritten(const std::string& bodyPath);
 void appendSignUp(const std::string& bodyPath);
 // Appends one six-line record as a whole.
 void appendRecord(const std::string& title, const std::string& board, const std::string& res,

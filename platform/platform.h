@@ -157,6 +157,16 @@ std::string linkTarget(const std::string& path);
 // Gives the open file the permission bits of the file at the path; the DOS
 // error code.
 uint16_t copyFileMode(const std::string& from, int handle);
+// What stands at a path, looked at without following a link there: whether
+// anything does (a link included), and whether it is a regular file opened
+// as such, with its device and inode.
+struct FileIdentity {
+    bool present = false;
+    bool regular = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+FileIdentity fileIdentity(const std::string& path);
 // Flushes an open file's data to the disk (fsync); the DOS error code.
 uint16_t syncFileHandle(int handle);
 // Renames a file over another in one step, the directory entry flushed to

@@ -162,6 +162,7 @@ void recordEntryBody(size_t n) {
     if (reportUnreadableBody(body)) {
         return;
     }
+    noteBodyWritten(body);
     if (!review.kindsLearned && review.learnRequestKinds != nullptr) {
         review.learnRequestKinds();
         review.kindsLearned = true;
@@ -177,8 +178,14 @@ void recordEntryBody(size_t n) {
         printAborted();
         return;
     }
+    if (!bodyStillWritten(body)) {
+        return;
+    }
     if (choice == WriteChoice::withSignUp) {
         appendSignUp(body);
+    }
+    if (!bodyStillWritten(body)) {
+        return;
     }
     appendRecord(fields.title, fields.board, fields.res, kind, body);
     printWritten();

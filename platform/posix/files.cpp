@@ -398,6 +398,29 @@ uint16_t makeDirectories(const std::string& path, bool& made) {
     return 0;
 }
 
+FileIdentity fileIdentity(const std::string& path) {
+    FileIdentity identity;
+    if (path.empty()) {
+        return identity;
+    }
+    // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
+    const int handle =
+        open(systemPath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        identity.present = errno != ENOENT && errno != ENOTDIR;
+        return identity;
+    }
+    struct stat info {};
+    identity.present = true;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+        identity.regular = true;
+        identity.device = static_cast<uint64_t>(info.st_dev);
+        identity.inode = static_cast<uint64_t>(info.st_ino);
+    }
+    close(handle);
+    return identity;
+}
+
 std::string linkTarget(const std::string& path) {
     const std::string target = systemPath(path);
     struct stat info {};
