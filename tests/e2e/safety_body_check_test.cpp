@@ -1,26 +1,43 @@
 // The body checked again before its record: a body deleted or replaced
 // while the write confirmation waits is not recorded, and one line says why.
 #include "tests/e2e/files_session_fixture.h"
+#include "tests/e2e/review_fixture.h"
 
 using namespace session_test;
 
 namespace {
 
-// Runs the net with its keys from a FIFO; when the write confirmation is on
-// the screen, does what $1 says to the body, then answers it and ends.
+// Runs qlm with the arguments $2 and its keys from a FIFO: the keys $3,
+// then, once the output holds $4 (a prompt: output is flushed before every
+// key read), what $1 does to a file, then the keys $5.
 const char* const kDriver =
     "mkfifo keys\n"
-    "bin/qlm abc < keys > inner.out 2>&1 &\n"
+    "bin/qlm $2 < keys > inner.out 2>&1 &\n"
     "qlm=$!\n"
     "exec 3> keys\n"
-    "printf '\\nP\\n' >&3\n"
+    "printf \"$3\" >&3\n"
     "n=0\n"
-    "until grep -q '/W/N) >' inner.out || [ $n -gt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
+    "until grep -qF \"$4\" inner.out || [ $n -gt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
     "sh -c \"$1\"\n"
-    "printf '\\n@\\nY\\n' >&3\n"
+    "printf \"$5\" >&3\n"
     "exec 3>&-\n"
     "wait $qlm\n"
     "echo $? > inner.rc\n";
+
+// Lets the scenario's setup drive the inner run; the scenario's own run
+// only lists the nets.
+void driveInSetup(Scenario& scenario, const std::string& action, const std::string& args,
+                  const std::string& before, const std::string& prompt, const std::string& after) {
+    scenario.executables["drive.sh"] = kDriver;
+    scenario.setupCommand +=
+        " && ./drive.sh '" + action + "' '" + args + "' '" + before + "' '" + prompt + "' '" + after + "'";
+    scenario.args = {"-L"};
+}
+
+// The line that says why no record was written.
+std::string notRecordedLine(const std::string& body, const std::string& why) {
+    return "  \x1b[31m本文ファイル(" + body + ")が" + why + "ので、書き込みを中止しました。\x1b[m\n\n";
+}
 
 struct BodyCase {
     const char* name;
@@ -41,9 +58,7 @@ TEST_P(BodyBeforeItsRecord, IsStillTheFileThatWasWritten) {
     scenario.files["ed.sh"] = "printf 'profile\\r\\n' > \"$1\"\n";
     scenario.files["secret.txt"] = "secret\r\n";
     scenario.files["other.txt"] = "other\r\n";
-    scenario.executables["drive.sh"] = kDriver;
-    scenario.setupCommand += " && ./drive.sh '" + c.action + "'";
-    scenario.args = {"-L"};
+    driveInSetup(scenario, c.action, "abc", "\\nP\\n", "/W/N) >", "\\n@\\nY\\n");
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     const std::string inner = result.file("inner.out");
@@ -54,8 +69,8 @@ TEST_P(BodyBeforeItsRecord, IsStillTheFileThatWasWritten) {
         EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"profile", "", "sign", "//"})));
         return;
     }
-    EXPECT_TRUE(containsInOrder(inner, {"/W/N) >\n\n  \x1b[31m本文ファイル(txt/AB_0.TXT)が" + c.line +
-                                        "ので、書き込みを中止しました。\x1b[m\n\n" + kMainPrompt}));
+    EXPECT_TRUE(
+        containsInOrder(inner, {"/W/N) >\n\n" + notRecordedLine("txt/AB_0.TXT", c.line) + kMainPrompt}));
     EXPECT_TRUE(lacks(inner, "書き込みました。"));
     EXPECT_FALSE(result.exists("txt/AB.SIM"));
     // Nothing was made again in the body's place, nor written through it.
@@ -76,5 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"ReplacedByADirectory", "rm txt/AB_0.TXT && mkdir txt/AB_0.TXT",
                                "別のファイルに置き換わった"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The review's A asks for the kind and the destination before the write
+// confirmation: a body deleted meanwhile is not recorded either.
+TEST(BodyBeforeItsRecord, TheReviewRecordsNoBodyDeletedWhileItAsked) {
+    Scenario scenario = review_test::reviewScenario("");
+    driveInSetup(scenario, "rm " + review_test::kUnrecordedPath, "-R abc", "A 9\\nPROF\\n", "/N) >",
+                 "\\nQ\\n");
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string inner = result.file("inner.out");
+    EXPECT_EQ(result.file("inner.rc"), "0\n") << toUtf8(inner);
+    EXPECT_TRUE(containsInOrder(inner, {notRecordedLine(review_test::kUnrecordedPath, "なくなった")}));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), review_test::keptRequestFile()));
+}
 
 }  // namespace
