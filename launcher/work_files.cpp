@@ -108,9 +108,8 @@ bool mayBeDeleted(const std::string& path, const std::vector<std::string>& keptF
 std::vector<std::string> oldWorkFiles() {
     const std::string base = workBaseName();
     std::vector<std::string> keptFiles = filesOfTheRun();
-    for (std::string& named : filesOfTheRecords()) {
-        keptFiles.push_back(std::move(named));
-    }
+    const std::vector<std::string> named = filesOfTheRecords();
+    keptFiles.insert(keptFiles.end(), named.begin(), named.end());
     std::vector<std::string> found;
     for (const FileEntry& entry : listFiles(base + ".*")) {
         if (!entry.isEnd && mayBeDeleted(entry.path, keptFiles)) {

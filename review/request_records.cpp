@@ -162,10 +162,9 @@ std::string requestCountLine(size_t count) {
 std::vector<std::string> everyRequestFileLine(const RequestFileText& file) {
     std::string text = file.bytes;
     std::erase(text, '\x1a');
-    std::vector<std::string> lines;
-    for (LineSpan& line : splitLines(text, text.size())) {
-        lines.push_back(std::move(line.text));
-    }
+    const std::vector<LineSpan> spans = splitLines(text, text.size());
+    std::vector<std::string> lines(spans.size());
+    std::transform(spans.begin(), spans.end(), lines.begin(), [](const LineSpan& line) { return line.text; });
     return lines;
 }
 

@@ -114,10 +114,10 @@ TEST(RequestFileEndMark, ARecordIsNeverAppendedBehindIt) {
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"),
                           keptRecords()[0].record + requestRecord("", "", "", "PROF", "txt/AB_1.TXT")));
 
-    Scenario review = reviewScenario("Q\n");
-    review.files = {};
-    review.executables = {};
-    review.setupCommand = "";
+    // A review in the same directory.
+    Scenario review;
+    review.args = {"-R", "abc"};
+    review.keys = "Q\n";
     review.directory = result.directory;
     RunResult reviewed = runScenario(review);
     expectOrderlyEnd(reviewed);
