@@ -67,13 +67,7 @@ void writeReply(const std::string& title, const std::string& board, const std::s
         printAborted();
         return;
     }
-    if (!bodyStillWritten(body)) {
-        return;
-    }
-    if (choice == WriteChoice::withSignUp) {
-        appendSignUp(body);
-    }
-    if (!bodyStillWritten(body)) {
+    if (!finishBody(body, choice)) {
         return;
     }
     appendRecord(title, board, res, kind, body);

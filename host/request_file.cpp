@@ -249,6 +249,17 @@ void appendSignUp(const std::string& bodyPath) {
     closeFile(body);
 }
 
+bool finishBody(const std::string& bodyPath, WriteChoice choice) {
+    if (!bodyStillWritten(bodyPath)) {
+        return false;
+    }
+    if (choice == WriteChoice::withSignUp) {
+        appendSignUp(bodyPath);
+    }
+    // The sign-up makes a body deleted since the first look anew.
+    return bodyStillWritten(bodyPath);
+}
+
 // Appends the six-line record, creating the request file for the first one.
 void appendRecord(const std::string& title, const std::string& board, const std::string& res,
                   const std::string& kind, const std::string& file) {
@@ -298,13 +309,7 @@ bool compose(const std::string& title, const std::string& board, const std::stri
         reportAborted();
         return false;
     }
-    if (!bodyStillWritten(body)) {
-        return false;
-    }
-    if (choice == WriteChoice::withSignUp) {
-        appendSignUp(body);
-    }
-    if (!bodyStillWritten(body)) {
+    if (!finishBody(body, choice)) {
         return false;
     }
     appendRecord(title, board, res, kind, body);

@@ -50,6 +50,10 @@ void noteBodyWritten(const std::string& bodyPath);
 // no record.
 bool bodyStillWritten(const std::string& bodyPath);
 void appendSignUp(const std::string& bodyPath);
+// The step before a record: the body checked, the sign-up appended when the
+// choice asks for it, the body checked again; false, after the line of
+// bodyStillWritten, when the body is gone or replaced.
+bool finishBody(const std::string& bodyPath, WriteChoice choice);
 // Appends one six-line record as a whole.
 void appendRecord(const std::string& title, const std::string& board, const std::string& res,
                   const std::string& kind, const std::string& file);

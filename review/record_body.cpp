@@ -178,13 +178,7 @@ void recordEntryBody(size_t n) {
         printAborted();
         return;
     }
-    if (!bodyStillWritten(body)) {
-        return;
-    }
-    if (choice == WriteChoice::withSignUp) {
-        appendSignUp(body);
-    }
-    if (!bodyStillWritten(body)) {
+    if (!finishBody(body, choice)) {
         return;
     }
     appendRecord(fields.title, fields.board, fields.res, kind, body);
