@@ -106,4 +106,28 @@ TEST(BodyBeforeItsRecord, TheReviewRecordsNoBodyDeletedWhileItAsked) {
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), review_test::keptRequestFile()));
 }
 
+// An upload's detail text waits for the registration question after its
+// confirmation: a detail body deleted meanwhile stops the record too.
+TEST(BodyBeforeItsRecord, AnUploadRecordsNoDetailTextDeletedBeforeTheRegistration) {
+    SessionOptions options;
+    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    Scenario scenario =
+        sessionScenario({captureLog({"FILE NEWS :", "#012 GAMES    ･･ 検索中 ...", "ruler",
+                                     "合計 0 個の新しいファイルがあります。", "検索が終了しました。"})},
+                        "", options);
+    scenario.files["QLM.DEF"] += crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→up/", "#END"});
+    scenario.files["up/GAME.LZH"] = "data";
+    scenario.files["ed.sh"] = "printf 'detail\\r\\n' > \"$1\"\n";
+    driveInSetup(scenario, "rm txt/AB_0.TXT", "abc", "F\\n12\\nU\\nGAME.LZH\\nコメント\\n\\n\\n", "登録して",
+                 "\\n0\\n@\\nY\\n");
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string inner = result.file("inner.out");
+    EXPECT_EQ(result.file("inner.rc"), "0\n") << toUtf8(inner);
+    EXPECT_TRUE(
+        containsInOrder(inner, {"登録してよろしいですか？", notRecordedLine("txt/AB_0.TXT", "なくなった")}));
+    EXPECT_TRUE(lacks(inner, "書き込みました。"));
+    EXPECT_FALSE(result.exists("txt/AB.SIM"));
+}
+
 }  // namespace
