@@ -41,6 +41,9 @@ void appendOwnEntry(const std::string& statement) {
 // Records the body file written so far and moves the counter on.
 void storeGather() {
     printLine("");
+    if (!bodyStillWritten(bodyFilePath())) {
+        return;
+    }
     printPrompt("\x1b[32m保管中 ...");
     appendRecord("", "", "", "GATHER", bodyFilePath());
     ++run.bodyCounter;
@@ -115,6 +118,9 @@ void writeOneStatement() {
     printPrompt("\x1b[32m保管中 ...");
     appendOwnEntry(statement);
     writeBodyLine(statement, true);
+    if (!bodyStillWritten(bodyFilePath())) {
+        return;
+    }
     appendRecord("", "", "", "GATHER", bodyFilePath());
     ++run.bodyCounter;
     printLine(" \x1b[33m保管しました。\x1b[m");
@@ -156,6 +162,9 @@ void writeBodyLine(const std::string& text, bool fresh) {
     }
     writeLine(file, text);
     closeFile(file);
+    if (fresh) {
+        noteBodyWritten(bodyFilePath());
+    }
 }
 
 void gather() {

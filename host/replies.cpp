@@ -59,6 +59,7 @@ void writeReply(const std::string& title, const std::string& board, const std::s
     if (bodyLeftUnchanged(body, prepared)) {
         return;
     }
+    noteBodyWritten(body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);
@@ -71,8 +72,8 @@ void writeReply(const std::string& title, const std::string& board, const std::s
         printAborted();
         return;
     }
-    if (choice == WriteChoice::withSignUp) {
-        appendSignUp(body);
+    if (!finishBody(body, choice)) {
+        return;
     }
     appendRecord(title, board, res, kind, body);
     ++run.bodyCounter;

@@ -56,6 +56,7 @@ bool writeDetailText() {
     if (!fileCanBeRead(body)) {
         return false;
     }
+    noteBodyWritten(body);
     printLine("");
     const WriteChoice choice = writeChoiceOf(askWriteConfirmation());
     if (choice == WriteChoice::abort) {
@@ -112,6 +113,9 @@ void uploadRequest(const std::string& boardText) {
         printLine("");
         printLine(kUploadAborted);
         printLine("");
+        return;
+    }
+    if (detailKept && !bodyStillWritten(body)) {
         return;
     }
     appendRecord(comment, boardText, detailKept ? body : "", "UP", uploadPath);

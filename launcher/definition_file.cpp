@@ -3,6 +3,7 @@
 #include "launcher/definition_file.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/conversions.h"
 #include "console/editor.h"
@@ -220,13 +221,46 @@ void applySignUp(NetEntry& net, const std::string& value) {
     }
 }
 
+// Whether the ID prefix can stand in a file name as it is: it begins the
+// names of the request file and the body files and the patterns of the old
+// work files, so a wildcard would match other files and a separator lead
+// elsewhere. The second byte of a double-byte character counts as "\" too,
+// since every "\" of a path becomes "/" for the system.
+bool fitsFileName(const std::string& prefix) {
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(prefix[i]);
+        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        if (lead && i + 1 < prefix.size()) {
+            if (prefix[++i] == '\\') {
+                return false;
+            }
+        } else if (byte < 0x20 || byte == 0x7F ||
+                   std::string_view("*?/\\:<>|\"").find(prefix[i]) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sets the ID prefix, or refuses one that cannot stand in a file name with
+// a line naming it; the net keeps the prefix it had.
+void applyIdPrefix(NetEntry& net, const std::string& line) {
+    const std::string prefix = cutTo(unquoted(valueAfterArrow(line)), kMaxIdPrefix);
+    if (fitsFileName(prefix)) {
+        net.idPrefix = prefix;
+        return;
+    }
+    printDirect("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: ID頭文字「" +
+                prefix + "」にはファイル名に使えない文字があるので無視しました。\x1b[m");
+}
+
 // Applies one line of a #NET( block to its entry; false when it holds no
 // key of it.
 bool applyNetKey(NetEntry& net, const std::string& line) {
     if (line.starts_with("LOG名")) {
         net.logName = cutTo(unquoted(valueAfterArrow(line)), kMaxSetting);
     } else if (line.starts_with("ID頭文字")) {
-        net.idPrefix = cutTo(unquoted(valueAfterArrow(line)), kMaxIdPrefix);
+        applyIdPrefix(net, line);
     } else if (line.starts_with("ｺﾝﾊﾞｰﾀ名")) {
         net.converterName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ｻｲﾝｱｯﾌﾟ")) {

@@ -44,9 +44,11 @@ void listNets() {
 
 namespace {
 
-// A directory as a macro value: without its final separator.
+// A directory as a macro value: without its final separator. An empty
+// directory is the current one, ".", so that "$T/$I.SIM" stays relative
+// instead of naming the root.
 std::string withoutLastByte(const std::string& directory) {
-    return directory.empty() ? directory : directory.substr(0, directory.size() - 1);
+    return directory.empty() ? std::string(".") : directory.substr(0, directory.size() - 1);
 }
 
 // Replaces every occurrence of the macro, never rescanning an inserted value.

@@ -104,6 +104,7 @@ void showHelp(const std::string&) {
     printDirect("    0      正常終了(@での終了を含む)");
     printDirect("    1      QLM.DEF・登録ネット・コンバータのデータファイル・キャプチャログがない、");
     printDirect("           依頼ファイルを別のQLMが使用中、入力が終わった");
+    printDirect("           前起動ソフト・後起動ソフトが失敗した");
     printDirect("    2      パラメータの誤り");
     printDirect("    128+n  シグナル n による中断(Ctrl-C 130、SIGTERM 143、SIGHUP 129)");
     printDirect("    その他 実行時エラーのエラーコード(ERROR.LOG に記録)");

@@ -146,7 +146,7 @@ void replayCaptureLogs() {
         printDirect("");
         if (runConnection()) {
             reportRequestFile();
-            terminate(0);
+            terminate(launchExitStatus());
         }
         ++next;
         while (next < captures.size() && !captures[next].isEnd && captures[next].size == 0) {
@@ -199,5 +199,5 @@ void runNet(const std::string& callName) {
     replayCaptureLogs();
     reportRequestFile();
     runLaunchCommands(LaunchSet::post);
-    terminate(0);
+    terminate(launchExitStatus());
 }

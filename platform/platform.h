@@ -150,6 +150,23 @@ bool isPlainRegularFile(const std::string& path);
 bool pathIsTaken(const std::string& path);
 // True when both paths name one existing file, however they are spelled.
 bool sameFile(const std::string& first, const std::string& second);
+// The file a symbolic link at the path names, through every further link,
+// as an absolute path; the path itself when it is no link; empty when
+// nothing is there or the link leads nowhere.
+std::string linkTarget(const std::string& path);
+// Gives the open file the permission bits of the file at the path; the DOS
+// error code.
+uint16_t copyFileMode(const std::string& from, int handle);
+// What stands at a path, looked at without following a link there: whether
+// anything does (a link included), and whether it is a regular file opened
+// as such, with its device and inode.
+struct FileIdentity {
+    bool present = false;
+    bool regular = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+FileIdentity fileIdentity(const std::string& path);
 // Flushes an open file's data to the disk (fsync); the DOS error code.
 uint16_t syncFileHandle(int handle);
 // Renames a file over another in one step, the directory entry flushed to

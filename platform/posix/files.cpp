@@ -398,6 +398,57 @@ uint16_t makeDirectories(const std::string& path, bool& made) {
     return 0;
 }
 
+FileIdentity fileIdentity(const std::string& path) {
+    FileIdentity identity;
+    if (path.empty()) {
+        return identity;
+    }
+    // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
+    const int handle =
+        open(systemPath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        identity.present = errno != ENOENT && errno != ENOTDIR;
+        return identity;
+    }
+    struct stat info {};
+    identity.present = true;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+        identity.regular = true;
+        identity.device = static_cast<uint64_t>(info.st_dev);
+        identity.inode = static_cast<uint64_t>(info.st_ino);
+    }
+    close(handle);
+    return identity;
+}
+
+std::string linkTarget(const std::string& path) {
+    const std::string target = systemPath(path);
+    struct stat info {};
+    if (target.empty() || lstat(target.c_str(), &info) != 0) {
+        return "";
+    }
+    // A link in a directory on the way is passed through by every call; only
+    // a link in the last place would be replaced by a rename.
+    if (!S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* resolved = realpath(target.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return "";
+    }
+    std::string found(resolved);
+    free(resolved);
+    return found;
+}
+
+uint16_t copyFileMode(const std::string& from, int handle) {
+    struct stat info {};
+    if (stat(systemPath(from).c_str(), &info) != 0) {
+        return dosErrorCode(errno);
+    }
+    return fchmod(handle, info.st_mode & 07777) == 0 ? 0 : dosErrorCode(errno);
+}
+
 uint16_t syncFileHandle(int handle) {
     while (fsync(handle) != 0) {
         if (errno != EINTR) {

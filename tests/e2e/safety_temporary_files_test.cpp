@@ -106,10 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // The pre-scan's gather file passes the file size limit.
                       EndCase{"FullDisk101", "", "", "", 10, 101},
                       // The editor puts a link in the body's place: the sign-up is not
-                      // appended through it.
-                      EndCase{"LinkedBody3", "P\n\n",
+                      // appended through it, no record is written, and the run goes
+                      // on to the end of the input.
+                      EndCase{"LinkedBody", "P\n\n",
                               "printf 'x\\r\\n' > elsewhere.txt; ln -s \"$PWD/elsewhere.txt\" \"$1\"\n",
-                              "ｻｲﾝｱｯﾌﾟ→\"sign\"", 0, 3},
+                              "ｻｲﾝｱｯﾌﾟ→\"sign\"", 0, 1},
                       // Something takes the request file's name while the editor runs.
                       EndCase{"RequestFileTaken5", "P\n\n", "printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n",
                               "", 0, 5}),
