@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/run_config.h"
+#include "console/screen_output.h"
 #include "platform/platform.h"
 
 namespace {
@@ -98,4 +99,8 @@ void printDirect(const std::string& text) {
 void printDirectText(const std::string& text) {
     consoleWrite(text);
     consoleFlush();
+}
+
+void printErrorLine(const std::string& text) {
+    writeErrorText(text + "\n");
 }

@@ -72,8 +72,8 @@ void warnUnknownKey(const std::string& line, const std::string& blockName) {
     }
     std::string key = line.substr(0, arrow);
     cleanDefinitionLine(key);
-    printDirect("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: 「" + key +
-                "」は " + blockName + " のキーではないので無視しました。\x1b[m");
+    printErrorLine("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: 「" + key +
+                   "」は " + blockName + " のキーではないので無視しました。\x1b[m");
 }
 
 // True when the whole file is UTF-8 text that is not Shift-JIS text; the
@@ -292,9 +292,9 @@ std::string definitionFilePath() {
 void readDefinitionFile() {
     const std::vector<Candidate> candidates = definitionFileCandidates();
     if (!openFirstCandidate(definitionFile, candidates)) {
-        printDirect("");
-        printDirect("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " +
-                    candidatePlaces(candidates) + "\x1b[m");
+        printErrorLine("");
+        printErrorLine("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " +
+                       candidatePlaces(candidates) + "\x1b[m");
         terminate(kExitSetupFailed);
     }
     lineNumber = 0;

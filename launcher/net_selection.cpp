@@ -29,14 +29,20 @@ std::string registeredNames() {
 }  // namespace
 
 void listNets() {
-    printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
-    printDirect("");
+    // Into a pipe or a file the names alone, one a line, for a script.
+    const bool terminal = consoleIsTerminal(ConsoleStream::output);
+    if (terminal) {
+        printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
+        printDirect("");
+    }
     for (const NetEntry& net : run.nets) {
         if (!net.callName.empty()) {
-            printDirect("    " + net.callName);
+            printDirect((terminal ? "    " : "") + net.callName);
         }
     }
-    printDirect("");
+    if (terminal) {
+        printDirect("");
+    }
     terminate(0);
 }
 
@@ -91,8 +97,8 @@ void selectNet(const std::string& argument) {
             return;
         }
     }
-    printDirect("  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " + registeredNames() +
-                "\x1b[m");
+    printErrorLine("  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " +
+                   registeredNames() + "\x1b[m");
     terminate(kExitSetupFailed);
 }
 

@@ -51,7 +51,7 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
 
 // Ends the setup with a red line.
 [[noreturn]] void failSetup(const std::string& text, int exitCode) {
-    printDirect("  \x1b[31m" + text + "\x1b[m");
+    printErrorLine("  \x1b[31m" + text + "\x1b[m");
     terminate(exitCode);
 }
 

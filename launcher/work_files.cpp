@@ -158,10 +158,10 @@ void runLaunchCommands(LaunchSet which) {
             continue;
         }
         if (command.size() > kMaxSetting) {
-            printDirect("  \x1b[31m" + command + "は展開後" +
-                        numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
-                        numberToText(static_cast<long>(kMaxSetting)) +
-                        "バイトを超えるため起動しません。\x1b[m");
+            printErrorLine("  \x1b[31m" + command + "は展開後" +
+                           numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
+                           numberToText(static_cast<long>(kMaxSetting)) +
+                           "バイトを超えるため起動しません。\x1b[m");
             continue;
         }
         printDirect("  \x1b[33m" + command + "を起動します。\x1b[m");
@@ -171,7 +171,7 @@ void runLaunchCommands(LaunchSet which) {
         // Only the start counts: a command that ran and failed still ended
         // normally as far as QLM can tell.
         if (startError != 0) {
-            printDirect("  \x1b[31m" + command + "異常終了。\x1b[m");
+            printErrorLine("  \x1b[31m" + command + "異常終了。\x1b[m");
         } else {
             printDirect("  \x1b[33m" + command + "正常終了。\x1b[m");
         }

@@ -53,8 +53,8 @@ grep -a -q -F "$(sjis 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→~/.local/share/qlm/QN
 grep -a -q democnv "$example" && fail "the example QLM.DEF names the demo converter"
 grep -a -q -v "$(printf '\r$')" "$example" && fail "the example QLM.DEF has a line without CR LF"
 
-# No argument: the banner and the usage text.
-output=$("$prefix/bin/qlm" </dev/null)
+# No argument: the banner, and the usage text on standard error.
+output=$("$prefix/bin/qlm" </dev/null 2>&1)
 case $output in *"Quilmora+ for UNIX"*"QLM -L"*) ;; *) fail "banner: $output" ;; esac
 
 # H shows the installed help document: a one-line net with paging off.

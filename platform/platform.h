@@ -206,6 +206,14 @@ using ConsoleOutputStage = void (*)(std::string_view text);
 void setConsoleOutputStage(ConsoleOutputStage stage);
 // Buffered write of bytes to standard output, exactly as given.
 void consoleWriteBytes(std::string_view bytes);
+// Writes bytes to standard error at once, exactly as given; the output
+// buffered for standard output goes first, so that both keep their order
+// where they share a screen or a file.
+void consoleWriteErrorBytes(std::string_view bytes);
+// The console's two output streams.
+enum class ConsoleStream : uint8_t { output, error };
+// Whether the stream is a terminal.
+bool consoleIsTerminal(ConsoleStream stream);
 // Rows of the terminal window on standard output, read again after each
 // SIGWINCH; 0 when standard output is no terminal or tells no size.
 int consoleWindowRows();

@@ -31,6 +31,7 @@ struct Console {
     bool started = false;
     bool inputIsTerminal = false;
     bool outputIsTerminal = false;
+    bool errorIsTerminal = false;
     bool convertsInput = false;  // the locale's set is not Shift-JIS
     bool haveSavedMode = false;
     struct termios savedMode {};
@@ -70,6 +71,7 @@ void startConsole() {
     console.started = true;
     startPlatform();
     console.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    console.errorIsTerminal = isatty(STDERR_FILENO) == 1;
     console.convertsInput = consoleCharacterSet() != ConsoleCharacterSet::shiftJis;
     console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
     if (console.inputIsTerminal && tcgetattr(STDIN_FILENO, &console.savedMode) == 0) {
@@ -435,6 +437,26 @@ void consoleWriteBytes(std::string_view bytes) {
     if (console.output.size() >= kOutputLimit) {
         consoleFlush();
     }
+}
+
+void consoleWriteErrorBytes(std::string_view bytes) {
+    consoleFlush();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            break;  // nowhere to say it; the run goes on as it would
+        }
+        done += static_cast<size_t>(put);
+    }
+}
+
+bool consoleIsTerminal(ConsoleStream stream) {
+    startConsole();
+    return stream == ConsoleStream::output ? console.outputIsTerminal : console.errorIsTerminal;
 }
 
 int consoleWindowRows() {

@@ -100,8 +100,8 @@ TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(
-        sameBytes(result.output, bannerOutput() + "  \x1b[31m" + expanded +
-                                     "は展開後81バイトで、上限の80バイトを超えるため起動しません。\x1b[m\n" +
+        sameBytes(result.output, bannerOutput() + "  " + expanded +
+                                     "は展開後81バイトで、上限の80バイトを超えるため起動しません。\n" +
                                      launchLine("echo next") + "\nnext\n\n" + normalEndLine("echo next") +
                                      noCaptureEnd("./" + logName)));
 }

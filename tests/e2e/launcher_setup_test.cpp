@@ -92,7 +92,7 @@ TEST(Setup, RefusesACallNameThatIsNoPlainWord) {
                                     std::string("a b"), std::string(31, 'n')}) {
         RunResult result = runScenario(setupIn(name));
         EXPECT_EQ(result.exitStatus, 2) << name;
-        EXPECT_TRUE(containsInOrder(result.output, {"\x1b[31m呼び出し名には英数字と"})) << name;
+        EXPECT_TRUE(containsInOrder(result.output, {"  呼び出し名には英数字と"})) << name;
         EXPECT_FALSE(result.exists(".config")) << name;
         EXPECT_FALSE(result.exists(".local")) << name;
     }
