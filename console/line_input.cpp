@@ -147,6 +147,10 @@ std::string readKeyboardField(size_t limit, FieldRuler ruler) {
             readKey();  // the scan code of a cursor or function key
             continue;
         }
+        // Ctrl-D: the end of input on an empty line, nothing inside one.
+        if (key == kEndOfInputKey && line.empty()) {
+            endAtEndOfInput();
+        }
         if (key >= 0x20) {
             bool isTrail = trailDue;
             trailDue = !isTrail && isKeyboardLead(key);

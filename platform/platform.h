@@ -227,8 +227,11 @@ void consoleFlushIfTerminal();
 void consoleFlushProgress();
 // One key without echo. Cursor and function keys arrive as 0 and the DOS
 // scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C ends the run as
-// an interruption, the end of input with endAtEndOfInput().
+// an interruption, the end of input with endAtEndOfInput(). The terminal's
+// end-of-file key (Ctrl-D) arrives as kEndOfInputKey: a key prompt and an
+// empty line take it as the end of input.
 uint8_t readKey();
+inline constexpr uint8_t kEndOfInputKey = 0x04;
 // One line of standard input without its line end (at most 255 bytes kept);
 // the end of input gives an empty line (the default of every question).
 std::string consoleReadLine();

@@ -329,6 +329,13 @@ int pipedKey() {
     }
 }
 
+// The terminal's end-of-file key (Ctrl-D unless stty set another), which
+// in canonical mode ends the input on an empty line; -1 when it is off.
+int endOfFileKey() {
+    const cc_t key = console.savedMode.c_cc[VEOF];
+    return key == _POSIX_VDISABLE ? -1 : key;
+}
+
 // One key from the terminal, in non-canonical mode without echo.
 int terminalKey() {
     struct termios raw = console.savedMode;
@@ -347,6 +354,8 @@ int terminalKey() {
         int byte = nextInputByte();
         if (byte == 0x7F) {
             key = 0x08;
+        } else if (byte >= 0 && byte == endOfFileKey()) {
+            key = kEndOfInputKey;
         } else if (byte == 0x1B) {
             int scan = scanCodeAfterEscape();
             if (scan < 0) {

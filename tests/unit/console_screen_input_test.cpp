@@ -145,11 +145,34 @@ TEST(PagedOutput, OtherKeysAtThePromptDoNothingAndAreNotEchoed) {
     freshRun(3);
     std::string output;
     {
-        ConsoleRedirect console("q a\x1b\x08\r\n");
+        ConsoleRedirect console("a\x1b\x08x\r\n");
         printLines(4);
         output = console.output();
     }
     EXPECT_EQ(output, "line 1\nline 2\nline 3\n" + kPagePrompt + kPromptBlank + "line 4\n");
+}
+
+// The keys of a pager answer as Return and "0" do; a cursor key whose scan
+// code is a letter ("Q" of PgDn) is no answer.
+TEST(PagedOutput, SpaceGoesOnAndQStopsAsReturnAndZero) {
+    struct KeyCase {
+        std::string keys;
+        bool goesOn;
+    };
+    for (const KeyCase& c :
+         {KeyCase{"\r", true}, KeyCase{" ", true}, KeyCase{"0", false}, KeyCase{"q", false},
+          KeyCase{"Q", false}, KeyCase{std::string("\0Q ", 3), true}}) {
+        freshRun(2);
+        std::string output;
+        {
+            ConsoleRedirect console(c.keys);
+            printLines(3);
+            output = console.output();
+        }
+        EXPECT_EQ(output, "line 1\nline 2\n" + kPagePrompt + kPromptBlank + (c.goesOn ? "line 3\n" : ""))
+            << c.keys;
+        EXPECT_EQ(run.outputEnabled, c.goesOn) << c.keys;
+    }
 }
 
 TEST(PagedOutput, CursorKeyAtThePromptIsIgnored) {
@@ -420,6 +443,37 @@ TEST(ReadKeyDeathTest, CtrlCByteEndsAsAnInterruption) {
     EXPECT_EXIT(readKeysUntilTheEnd("ab\x03"
                                     "cd"),
                 ::testing::ExitedWithCode(130), "exit handler interrupted 130");
+}
+
+namespace {
+
+// Reads keyboard lines, each written back with a line end, until the keys
+// end the program.
+void readLinesUntilTheEnd(const std::string& keys) {
+    ConsoleRedirect console(keys);
+    setExitHandler(reportExit);
+    for (;;) {
+        std::fprintf(stderr, "line [%s]\n", readKeyboardLine().c_str());
+    }
+}
+
+}  // namespace
+
+// Ctrl-D ends the input on an empty line (after a line taken, or one typed
+// and erased) and the end of a page; inside a line it does nothing.
+TEST(ReadKeyDeathTest, CtrlDOnAnEmptyLineEndsTheInput) {
+    EXPECT_EXIT(readLinesUntilTheEnd("ab\x04"
+                                     "c\r\x04never\r"),
+                ::testing::ExitedWithCode(1), "line \\[abc\\]\nexit handler input ended 1");
+    EXPECT_EXIT(readLinesUntilTheEnd("x\b\x04never\r"), ::testing::ExitedWithCode(1),
+                "^exit handler input ended 1");
+    auto atThePagePrompt = [] {
+        ConsoleRedirect console("\x04\r");
+        setExitHandler(reportExit);
+        freshRun(1);
+        printLines(2);
+    };
+    EXPECT_EXIT(atThePagePrompt(), ::testing::ExitedWithCode(1), "^exit handler input ended 1");
 }
 
 TEST(ConsoleLine, EndOfInputGivesTheEmptyDefaultEveryTime) {
