@@ -334,21 +334,28 @@ TEST(KeyboardLine, KeepsAtMost255BytesAndNoHalfCharacter) {
     EXPECT_EQ(line2, std::string(254, 'b') + "c");
 }
 
-TEST(KeyboardLine, FieldStopsAtItsLimitWithTheBellAndBlanksItsRuler) {
+TEST(KeyboardLine, FieldStopsAtItsLimitWithTheBellAndKeepsItsRulerWhole) {
     struct Case {
         std::string keys;
         FieldRuler ruler;
         std::string line;
         std::string echo;
     } const cases[] = {
-        {"abcdef\r", FieldRuler::none, "abcde", "abcde\a\n"},
-        {"abcdef\r", FieldRuler::drawn, "abcde", "abcde\a\n"},
-        {"ab\r", FieldRuler::drawn, "ab", "ab   \n"},  // what is left of the ruler is blanked
+        {"abcdef\r", FieldRuler{}, "abcde", "abcde\a\n"},
+        {"abcdef\r", FieldRuler{5}, "abcde", "abcde\a\n"},
+        {"ab\r", FieldRuler{5}, "ab", "ab   \n"},  // what is left of the ruler is blanked
         // A kanji that would cross the limit is left out whole, with one bell.
-        {"abcd漢字\r", FieldRuler::none, "abcd", "abcd\a\a\n"},
-        {"ab漢字\r", FieldRuler::none, "ab漢", "ab漢\a\n"},
+        {"abcd漢字\r", FieldRuler{}, "abcd", "abcd\a\a\n"},
+        {"ab漢字\r", FieldRuler{}, "ab漢", "ab漢\a\n"},
         // After an erasure the field takes bytes again.
-        {"abcdef\x08g\r", FieldRuler::none, "abcdg", "abcde\a\b \bg\n"},
+        {"abcdef\x08g\r", FieldRuler{}, "abcdg", "abcde\a\b \bg\n"},
+        // An erased column of the ruler gets its underscore back: BS, a
+        // kanji's two columns, Ctrl-W, Ctrl-U; past the ruler a blank.
+        {"ab\x08\r", FieldRuler{5}, "a", "ab\b_\b    \n"},
+        {"a漢\x08\r", FieldRuler{5}, "a", "a漢\b_\b\b_\b    \n"},
+        {"ab cd\x17\r", FieldRuler{5}, "ab ", "ab cd\b_\b\b_\b  \n"},
+        {"abc\x15\r", FieldRuler{5}, "", "abc\b_\b\b_\b\b_\b     \n"},
+        {"abcd\x08\x08\x08\r", FieldRuler{2}, "a", "abcd\b \b\b \b\b_\b \n"},
     };
     for (const Case& c : cases) {
         freshRun(23);
@@ -369,7 +376,7 @@ TEST(ReadCommand, FieldCommandFromTheQueueIsCutWithoutHalfACharacter) {
     {
         ConsoleRedirect console("x|ab漢字\r");
         first = readCommand();
-        queued = readFieldCommand(5, FieldRuler::none);
+        queued = readFieldCommand(5, FieldRuler{});
     }
     EXPECT_EQ(first, "x");
     EXPECT_EQ(queued, "ab漢");
