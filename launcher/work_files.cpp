@@ -209,8 +209,11 @@ void checkRequestFile() {
     }
     printDirect("");
     printDirect(requestCountLine(countRequestRecords(path)));
-    std::string answer = askQuestion("  \x1b[36mSIMﾌｧｲﾙ(" + path +
-                                     ")が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >");
+    // The question says what each answer does; the answers stay Y and N.
+    std::string answer =
+        askQuestion("  \x1b[36mSIMﾌｧｲﾙ(" + path +
+                    ")が存在します。上書きしますか？（Y:消して作り直す N:残して追加する）\x1b[m "
+                    "(Y/\x1b[33m[N]\x1b[m) >");
     if (answer == "Y") {
         closeFile(file);
         deleteFile(path);

@@ -17,7 +17,8 @@ std::string workFileQuestion(const std::string& base, const std::vector<std::str
 const std::string kWorkFileQuestion = workFileQuestion("txt/AB", {"txt/AB", "txt/AB.BAK", "txt/AB_2.SCR"});
 const std::string kRequestQuestion =
     "\n  \x1b[36m1 件の依頼があります\x1b[m\n  "
-    "\x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >\n";
+    "\x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？（Y:消して作り直す N:残して追加する）\x1b[m "
+    "(Y/\x1b[33m[N]\x1b[m) >\n";
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";
 // The line naming body files that no record of the request file names.
