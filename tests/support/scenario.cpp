@@ -273,8 +273,7 @@ RunResult runScenario(const Scenario& scenario) {
     }
     // Standard error apart goes to a file: a second pipe would have to be
     // drained alongside the first.
-    const std::string errorsPath =
-        root + "/../" + std::string(root.substr(root.find_last_of('/') + 1)) + ".err";
+    const std::string errorsPath = root + ".err";
     int errorsFd = -1;
     if (scenario.separateErrors) {
         errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -307,6 +306,9 @@ RunResult runScenario(const Scenario& scenario) {
     if (child < 0) {
         close(keysPipe[1]);
         close(outputPipe[0]);
+        if (errorsFd >= 0) {
+            close(errorsFd);
+        }
         ADD_FAILURE() << "cannot start qlm";
         return result;
     }
