@@ -474,6 +474,29 @@ void writeToScreen(std::string_view text) {
     }
 }
 
+// The filter of a stream that scripts read as often as eyes do: colours
+// only when it is a terminal.
+ScreenFilter oneShotFilterFor(ConsoleStream stream) {
+    ScreenFilter filter = screenFilterForEnvironment();
+    filter.colours = filter.colours && consoleIsTerminal(stream);
+    return filter;
+}
+
+// What a one-shot stream shows of the text: filtered, the bell left out
+// where no terminal rings it, in the locale's character set.
+std::string shownOnStream(ScreenFilter& filter, ConsoleStream stream, std::string_view text) {
+    std::string shown;
+    filterScreenText(filter, text, shown);
+    if (!consoleIsTerminal(stream)) {
+        std::erase(shown, '\a');
+    }
+    return consoleCharacterSet() == ConsoleCharacterSet::shiftJis ? shown : shiftJisToConsole(shown);
+}
+
+void writeOneShot(std::string_view text) {
+    consoleWriteBytes(shownOnStream(screenFilter, ConsoleStream::output, text));
+}
+
 }  // namespace
 
 void filterScreenText(ScreenFilter& filter, std::string_view text, std::string& shown) {
@@ -491,4 +514,15 @@ void startScreenOutput() {
     screenFilter = screenFilterForEnvironment();
     recent = RecentTexts{};
     setConsoleOutputStage(writeToScreen);
+}
+
+void startOneShotOutput() {
+    screenFilter = oneShotFilterFor(ConsoleStream::output);
+    setConsoleOutputStage(writeOneShot);
+}
+
+void writeErrorText(std::string_view text) {
+    // Error lines come whole, one at a time: no state is kept between them.
+    ScreenFilter filter = oneShotFilterFor(ConsoleStream::error);
+    consoleWriteErrorBytes(shownOnStream(filter, ConsoleStream::error, text));
 }

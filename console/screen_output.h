@@ -38,3 +38,9 @@ void filterScreenText(ScreenFilter& filter, std::string_view text, std::string& 
 ScreenFilter screenFilterForEnvironment();
 // Sends every console text through the filter and the locale conversion.
 void startScreenOutput();
+// Standard output as one-shot output (--help, --version, -L) from here on:
+// as the screen, but colours and the bell only when it is a terminal.
+void startOneShotOutput();
+// Writes text to standard error as one-shot output is written: filtered,
+// colours and the bell only on a terminal, in the locale's character set.
+void writeErrorText(std::string_view text);

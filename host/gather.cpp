@@ -63,7 +63,7 @@ void writeChat() {
     bool first = true;
     while (true) {
         printPrompt(kStatementPrompt);
-        std::string statement = readFieldCommand(kChatLimit, FieldRuler::none);
+        std::string statement = readFieldCommand(kChatLimit, FieldRuler{});
         if (endsInput(statement)) {
             break;
         }
@@ -89,7 +89,7 @@ void writeBoardMessage() {
     int taken = 0;
     while (taken < kBoardLines) {
         printPrompt("\x1b[36m 伝 言\x1b[m >");
-        std::string text = readFieldCommand(kBoardLimit, FieldRuler::none);
+        std::string text = readFieldCommand(kBoardLimit, FieldRuler{});
         if (endsInput(text)) {
             break;
         }
@@ -109,7 +109,7 @@ void writeOneStatement() {
     printLine("         \x1b[36m発言を\x1b[32m 60\x1b[36m 字以内でどうぞ\x1b[m (\x1b[33m[RET] : 中止\x1b[m)");
     printLine(rulerLine(9, 60, false));
     printPrompt(kStatementPrompt);
-    std::string statement = readFieldCommand(kOneStatementLimit, FieldRuler::none);
+    std::string statement = readFieldCommand(kOneStatementLimit, FieldRuler{});
     if (endsInput(statement)) {
         reportCancelled();
         return;

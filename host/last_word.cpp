@@ -52,7 +52,7 @@ bool lastWord() {
     }
     printLine(rulerLine(8, static_cast<int>(limit), true));
     printPrompt("------->");
-    std::string answer = readFieldCommand(limit, FieldRuler::none);
+    std::string answer = readFieldCommand(limit, FieldRuler{});
     printLine("");
     bool backToMenu = false;
     if (answer.empty() || answer == "//") {

@@ -153,7 +153,7 @@ bool editorAvailable() {
 std::string readTitle() {
     constexpr size_t kTitleLimit = 68;
     printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(kTitleLimit, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
-    return readFieldCommand(kTitleLimit, FieldRuler::drawn);
+    return readFieldCommand(kTitleLimit, FieldRuler{kTitleLimit});
 }
 
 // An existing body file may be named by a record or hold a text saved

@@ -73,8 +73,8 @@ void warnUnknownKey(const std::string& line, const std::string& blockName) {
     }
     std::string key = line.substr(0, arrow);
     cleanDefinitionLine(key);
-    printDirect("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: 「" + key +
-                "」は " + blockName + " のキーではないので無視しました。\x1b[m");
+    printErrorLine("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: 「" + key +
+                   "」は " + blockName + " のキーではないので無視しました。\x1b[m");
 }
 
 // True when the text is plain ASCII, which reads the same in either encoding.
@@ -113,8 +113,8 @@ bool writtenInUtf8() {
     assignFile(definitionFile, path);
     openRead(definitionFile);
     if (firstInNeither != 0) {
-        printDirect("  \x1b[31m" + path + " " + std::to_string(firstInNeither) +
-                    "行目は UTF-8 としても Shift-JIS としても読めない文字を含んでいます。\x1b[m");
+        printErrorLine("  \x1b[31m" + path + " " + std::to_string(firstInNeither) +
+                       "行目は UTF-8 としても Shift-JIS としても読めない文字を含んでいます。\x1b[m");
     }
     return utf8Lines > shiftJisOnly;
 }
@@ -250,8 +250,9 @@ void applyIdPrefix(NetEntry& net, const std::string& line) {
         net.idPrefix = prefix;
         return;
     }
-    printDirect("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: ID頭文字「" +
-                prefix + "」にはファイル名に使えない文字があるので無視しました。\x1b[m");
+    printErrorLine("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) +
+                   "行目: ID頭文字「" + prefix +
+                   "」にはファイル名に使えない文字があるので無視しました。\x1b[m");
 }
 
 // Applies one line of a #NET( block to its entry; false when it holds no
@@ -368,12 +369,12 @@ bool definitionFileInUtf8() {
 
 void readDefinitionFile() {
     if (!readDefinitionFileIfPresent()) {
-        printDirect("");
-        printDirect("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください:\x1b[m");
+        printErrorLine("");
+        printErrorLine("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください:\x1b[m");
         for (const std::string& place : candidatePlaceList(definitionFileCandidates())) {
-            printDirect("    " + place);
+            printErrorLine("    " + place);
         }
-        printDirect("  \x1b[33m新しく作るには: qlm --setup 呼び出し名\x1b[m");
+        printErrorLine("  \x1b[33m新しく作るには: qlm --setup 呼び出し名\x1b[m");
         terminate(kExitSetupFailed);
     }
 }

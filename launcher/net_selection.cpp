@@ -30,15 +30,21 @@ std::string registeredNames() {
 }  // namespace
 
 void listNets() {
-    printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
-    printDirect("  \x1b[33m定義ファイル:\x1b[m " + definitionFilePath());
-    printDirect("");
+    // Into a pipe or a file the names alone, one a line, for a script.
+    const bool terminal = consoleIsTerminal(ConsoleStream::output);
+    if (terminal) {
+        printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
+        printDirect("  \x1b[33m定義ファイル:\x1b[m " + definitionFilePath());
+        printDirect("");
+    }
     for (const NetEntry& net : run.nets) {
         if (!net.callName.empty()) {
-            printDirect("    " + net.callName);
+            printDirect((terminal ? "    " : "") + net.callName);
         }
     }
-    printDirect("");
+    if (terminal) {
+        printDirect("");
+    }
     terminate(0);
 }
 
@@ -95,8 +101,8 @@ void selectNet(const std::string& argument) {
             return;
         }
     }
-    printDirect("  \x1b[31m\a指定のネットが登録されていません。" + definitionFilePath() +
-                " に登録されているネット: " + registeredNames() + "\x1b[m");
+    printErrorLine("  \x1b[31m\a指定のネットが登録されていません。" + definitionFilePath() +
+                   " に登録されているネット: " + registeredNames() + "\x1b[m");
     terminate(kExitSetupFailed);
 }
 

@@ -9,7 +9,7 @@
 void takeRunLock() {
     uint16_t result = lockRunFile(lockFilePath());
     if (result == kRunLockBusy) {
-        printDirect("  \x1b[31m" + requestFilePath() + " は別のQLMが使用中です。\x1b[m");
+        printErrorLine("  \x1b[31m" + requestFilePath() + " は別のQLMが使用中です。\x1b[m");
         terminate(kExitSetupFailed);
     }
     if (result != 0) {

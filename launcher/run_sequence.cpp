@@ -31,13 +31,6 @@ std::string plainBanner() {
            kMakersNotice + "  " + kProductDate;
 }
 
-// The coloured banner that opens every run.
-void printBanner() {
-    printDirect(std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + kPlatformName + "\x1b[33m》\x1b[32m Ver " +
-                kProductVersion + "  " + kMakersNotice + "  " + kProductDate + "\x1b[m");
-    printDirect("");
-}
-
 // Fills the macros into the selected net's launch commands. A command is
 // not cut to its limit here: cut, it would run as another command, so one
 // that is too long is refused when it is due.
@@ -88,9 +81,9 @@ std::vector<FileEntry> captureLogsOrEnd() {
         if (run.logDirectory.empty()) {
             pattern = "./" + pattern;
         }
-        printDirect("");
-        printDirect("  \x1b[31m\aキャプチャログ " + pattern +
-                    " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m");
+        printErrorLine("");
+        printErrorLine("  \x1b[31m\aキャプチャログ " + pattern +
+                       " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m");
         terminate(kExitSetupFailed);
     }
     return captures;
@@ -165,6 +158,12 @@ void learnReviewKinds() {
 
 }  // namespace
 
+void printBanner() {
+    printDirect(std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + kPlatformName + "\x1b[33m》\x1b[32m Ver " +
+                kProductVersion + "  " + kMakersNotice + "  " + kProductDate + "\x1b[m");
+    printDirect("");
+}
+
 void reviewNet(const std::string& callName) {
     readDefinitionFile();
     selectNet(callName);
@@ -178,7 +177,6 @@ int runQlm(int argc, char** argv) {
     setCommandLine(argc, argv);
     startScreenOutput();
     installErrorHandler(plainBanner());
-    printBanner();
     runCommandLineOptions();
 }
 

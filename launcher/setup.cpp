@@ -143,7 +143,7 @@ DefinitionForm formOf(const std::string& bytes) {
 
 // Ends the setup with a red line.
 [[noreturn]] void failSetup(const std::string& text, int exitCode) {
-    printDirect("  \x1b[31m" + text + "\x1b[m");
+    printErrorLine("  \x1b[31m" + text + "\x1b[m");
     terminate(exitCode);
 }
 

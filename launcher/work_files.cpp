@@ -45,12 +45,13 @@ void reportLaunchEnd(const std::string& command, uint16_t startError, uint16_t s
     }
     launchFailed = true;
     if (startError != 0) {
-        printDirect("  \x1b[31m" + command + "異常終了。\x1b[m");
+        printErrorLine("  \x1b[31m" + command + "異常終了。\x1b[m");
     } else if ((status & 0xFF00) != 0) {
-        printDirect("  \x1b[31m" + command + "異常終了。(シグナル " + numberToText(status & 0xFF) +
-                    ")\x1b[m");
+        printErrorLine("  \x1b[31m" + command + "異常終了。(シグナル " + numberToText(status & 0xFF) +
+                       ")\x1b[m");
     } else {
-        printDirect("  \x1b[31m" + command + "異常終了。(終了ステータス " + numberToText(status) + ")\x1b[m");
+        printErrorLine("  \x1b[31m" + command + "異常終了。(終了ステータス " + numberToText(status) +
+                       ")\x1b[m");
     }
 }
 
@@ -200,10 +201,10 @@ void runLaunchCommands(LaunchSet which) {
             continue;
         }
         if (command.size() > kMaxSetting) {
-            printDirect("  \x1b[31m" + command + "は展開後" +
-                        numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
-                        numberToText(static_cast<long>(kMaxSetting)) +
-                        "バイトを超えるため起動しません。\x1b[m");
+            printErrorLine("  \x1b[31m" + command + "は展開後" +
+                           numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
+                           numberToText(static_cast<long>(kMaxSetting)) +
+                           "バイトを超えるため起動しません。\x1b[m");
             continue;
         }
         printDirect("  \x1b[33m" + command + "を起動します。\x1b[m");
@@ -249,8 +250,11 @@ void checkRequestFile() {
     }
     printDirect("");
     printDirect(requestCountLine(countRequestRecords(path)));
-    std::string answer = askQuestion("  \x1b[36mSIMﾌｧｲﾙ(" + path +
-                                     ")が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >");
+    // The question says what each answer does; the answers stay Y and N.
+    std::string answer =
+        askQuestion("  \x1b[36mSIMﾌｧｲﾙ(" + path +
+                    ")が存在します。上書きしますか？（Y:消して作り直す N:残して追加する）\x1b[m "
+                    "(Y/\x1b[33m[N]\x1b[m) >");
     if (answer == "Y") {
         closeFile(file);
         deleteFile(path);

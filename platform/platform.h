@@ -228,6 +228,14 @@ using ConsoleOutputStage = void (*)(std::string_view text);
 void setConsoleOutputStage(ConsoleOutputStage stage);
 // Buffered write of bytes to standard output, exactly as given.
 void consoleWriteBytes(std::string_view bytes);
+// Writes bytes to standard error at once, exactly as given; the output
+// buffered for standard output goes first, so that both keep their order
+// where they share a screen or a file.
+void consoleWriteErrorBytes(std::string_view bytes);
+// The console's two output streams.
+enum class ConsoleStream : uint8_t { output, error };
+// Whether the stream is a terminal.
+bool consoleIsTerminal(ConsoleStream stream);
 // Rows of the terminal window on standard output, read again after each
 // SIGWINCH; 0 when standard output is no terminal or tells no size.
 int consoleWindowRows();
@@ -241,8 +249,11 @@ void consoleFlushIfTerminal();
 void consoleFlushProgress();
 // One key without echo. Cursor and function keys arrive as 0 and the DOS
 // scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C ends the run as
-// an interruption, the end of input with endAtEndOfInput().
+// an interruption, the end of input with endAtEndOfInput(). The terminal's
+// end-of-file key (Ctrl-D) arrives as kEndOfInputKey: a key prompt and an
+// empty line take it as the end of input.
 uint8_t readKey();
+inline constexpr uint8_t kEndOfInputKey = 0x04;
 // One line of standard input without its line end (at most 255 bytes kept);
 // the end of input gives an empty line (the default of every question).
 std::string consoleReadLine();

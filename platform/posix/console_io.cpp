@@ -31,6 +31,7 @@ struct Console {
     bool started = false;
     bool inputIsTerminal = false;
     bool outputIsTerminal = false;
+    bool errorIsTerminal = false;
     bool convertsInput = false;  // the locale's set is not Shift-JIS
     bool haveSavedMode = false;
     struct termios savedMode {};
@@ -70,6 +71,7 @@ void startConsole() {
     console.started = true;
     startPlatform();
     console.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    console.errorIsTerminal = isatty(STDERR_FILENO) == 1;
     console.convertsInput = consoleCharacterSet() != ConsoleCharacterSet::shiftJis;
     console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
     if (console.inputIsTerminal && tcgetattr(STDIN_FILENO, &console.savedMode) == 0) {
@@ -327,6 +329,13 @@ int pipedKey() {
     }
 }
 
+// The terminal's end-of-file key (Ctrl-D unless stty set another), which
+// in canonical mode ends the input on an empty line; -1 when it is off.
+int endOfFileKey() {
+    const cc_t key = console.savedMode.c_cc[VEOF];
+    return key == _POSIX_VDISABLE ? -1 : key;
+}
+
 // One key from the terminal, in non-canonical mode without echo.
 int terminalKey() {
     struct termios raw = console.savedMode;
@@ -345,6 +354,8 @@ int terminalKey() {
         int byte = nextInputByte();
         if (byte == 0x7F) {
             key = 0x08;
+        } else if (byte >= 0 && byte == endOfFileKey()) {
+            key = kEndOfInputKey;
         } else if (byte == 0x1B) {
             int scan = scanCodeAfterEscape();
             if (scan < 0) {
@@ -435,6 +446,26 @@ void consoleWriteBytes(std::string_view bytes) {
     if (console.output.size() >= kOutputLimit) {
         consoleFlush();
     }
+}
+
+void consoleWriteErrorBytes(std::string_view bytes) {
+    consoleFlush();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            break;  // nowhere to say it; the run goes on as it would
+        }
+        done += static_cast<size_t>(put);
+    }
+}
+
+bool consoleIsTerminal(ConsoleStream stream) {
+    startConsole();
+    return stream == ConsoleStream::output ? console.outputIsTerminal : console.errorIsTerminal;
 }
 
 int consoleWindowRows() {

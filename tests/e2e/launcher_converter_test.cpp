@@ -9,14 +9,15 @@ const std::string kNoCapabilityFile = "コンバータのデータファイル�
 // The line of a missing capability file: the converter and every place
 // searched, in order (the runs have PATH=/usr/bin:/bin).
 std::string noCapabilityFile(const std::string& converter, const std::string& name, const std::string& bare) {
-    return "\n  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " + converter +
+    return "\n  コンバータのデータファイルがありません。コンバータ " + converter +
            " のデータファイルを次のどれかに置いてください: " + name + ".DAT, ./" + bare +
-           ", PATH(/usr/bin:/bin)上の" + bare + ".DAT\x1b[m\n";
+           ", PATH(/usr/bin:/bin)上の" + bare + ".DAT\n";
 }
+// The warning on standard error (a pipe: no colours), the wait on the screen.
 const std::string kWarning =
-    "  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。\n"
+    "  コンバータ(使用可能なコマンド)が指定してありません。\n"
     "  すべての機能を使用可能な状態にして処理を続行しますが、\n"
-    "  誤動作を防ぐためコンバータを指定することを推奨します。\x1b[m\n"
+    "  誤動作を防ぐためコンバータを指定することを推奨します。\n"
     "\n"
     "--- Please Hit Return Key ---\n";
 

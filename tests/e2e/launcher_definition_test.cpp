@@ -8,20 +8,20 @@ const std::string kUnregistered = "指定のネットが登録されていませ
 
 // The lines of a missing QLM.DEF: every place searched, one a line, in
 // order, then how to make one. The first place is beside the program, whose
-// absolute path lies in the scratch directory.
+// absolute path lies in the scratch directory. Error lines go to standard
+// error, a pipe here: no colours, no bell.
 std::string notFound(const RunResult& result, const std::string& programBase, const std::string& bareName,
                      const std::string& path) {
-    return "\n  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください:\x1b[m\n    " +
-           result.directory + "/" + programBase + ".DEF\n    ./QLM.DEF\n    ./" + bareName + "\n    " +
-           result.directory + "/.config/qlm/QLM.DEF\n    PATH(" + path + ")上のQLM.DEF\n" +
-           "  \x1b[33m新しく作るには: qlm --setup 呼び出し名\x1b[m\n";
+    return "\n  QLM.DEFが見つかりません。次のどれかに置いてください:\n    " + result.directory + "/" +
+           programBase + ".DEF\n    ./QLM.DEF\n    ./" + bareName + "\n    " + result.directory +
+           "/.config/qlm/QLM.DEF\n    PATH(" + path + ")上のQLM.DEF\n" +
+           "  新しく作るには: qlm --setup 呼び出し名\n";
 }
 
 // The line of a call name that is not registered, naming the file read and
 // the nets it registers.
 std::string unregistered(const std::string& names, const std::string& file = "QLM.DEF") {
-    return "  \x1b[31m\a指定のネットが登録されていません。" + file + " に登録されているネット: " + names +
-           "\x1b[m\n";
+    return "  指定のネットが登録されていません。" + file + " に登録されているネット: " + names + "\n";
 }
 
 // A definition file registering one net under the given call name.
@@ -29,15 +29,14 @@ std::string definitionNaming(const std::string& callName) {
     return crlfLines({"#NET(" + callName + ")", "#END"});
 }
 
-// What "-L" prints for the call names of the file.
-std::string listOutput(const std::vector<std::string>& names, const std::string& file = "QLM.DEF") {
-    std::string text = bannerOutput() +
-                       "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n  \x1b[33m定義ファイル:\x1b[m " + file +
-                       "\n\n";
+// What "-L" prints into a pipe: the call names alone, one a line (on a
+// terminal it names the file read as well, checked in the terminal tests).
+std::string listOutput(const std::vector<std::string>& names) {
+    std::string text;
     for (const std::string& name : names) {
-        text += "    " + name + "\n";
+        text += name + "\n";
     }
-    return text + "\n";
+    return text;
 }
 
 struct FindCase {
@@ -65,14 +64,9 @@ TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
     if (c.found.empty()) {
         std::string base = c.programPath.substr(0, c.programPath.find('.'));
         std::string bare = base.substr(base.rfind('/') + 1);
-        EXPECT_TRUE(
-            sameBytes(result.output, bannerOutput() + notFound(result, base, bare, "defs:/usr/bin:/bin")));
+        EXPECT_TRUE(sameBytes(result.output, notFound(result, base, bare, "defs:/usr/bin:/bin")));
     } else {
-        // A file of the current directory or of PATH's relative entry is
-        // named as it was found, the others by their absolute path.
-        const bool relative = c.found.find('/') == std::string::npos || c.found.starts_with("defs/");
-        EXPECT_TRUE(sameBytes(result.output,
-                              listOutput({c.found}, relative ? c.found : result.directory + "/" + c.found)));
+        EXPECT_TRUE(sameBytes(result.output, listOutput({c.found})));
     }
 }
 
@@ -119,8 +113,9 @@ TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
         scenario.args = {argument};
         RunResult result = runScenario(scenario);
         EXPECT_EQ(result.exitStatus, 1) << argument;
-        EXPECT_TRUE(
-            sameBytes(result.output, bannerOutput() + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
+        // The net list is one-shot output: no banner before it.
+        const std::string opening = argument == std::string("abc") ? bannerOutput() : "";
+        EXPECT_TRUE(sameBytes(result.output, opening + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
             << argument;
     }
 }
@@ -132,7 +127,7 @@ TEST(DefinitionSearch, DirectoryNamedLikeTheFileIsPassedOver) {
     scenario.env["PATH"] = "defs:/usr/bin:/bin";
     scenario.args = {"-L"};
     RunResult result = runScenario(scenario);
-    EXPECT_TRUE(sameBytes(result.output, listOutput({"frompath"}, "defs/QLM.DEF")));
+    EXPECT_TRUE(sameBytes(result.output, listOutput({"frompath"})));
 }
 
 TEST(NetList, ShowsTheCallNamesAsWritten) {

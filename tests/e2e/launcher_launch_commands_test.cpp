@@ -33,7 +33,8 @@ TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
 
 // The red line of a command that ran and failed, with how it ended.
 std::string failedLine(const std::string& command, const std::string& how) {
-    return "  \x1b[31m" + command + "異常終了。(" + how + ")\x1b[m\n";
+    // An error line: on standard error, a pipe here, so without colours.
+    return "  " + command + "異常終了。(" + how + ")\n";
 }
 
 struct FailureCase {
@@ -146,8 +147,8 @@ TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(
-        sameBytes(result.output, bannerOutput() + "  \x1b[31m" + expanded +
-                                     "は展開後81バイトで、上限の80バイトを超えるため起動しません。\x1b[m\n" +
+        sameBytes(result.output, bannerOutput() + "  " + expanded +
+                                     "は展開後81バイトで、上限の80バイトを超えるため起動しません。\n" +
                                      launchLine("echo next") + "\nnext\n\n" + normalEndLine("echo next") +
                                      noCaptureEnd("./" + logName)));
 }

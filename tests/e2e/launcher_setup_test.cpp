@@ -217,8 +217,8 @@ TEST(Setup, ThreeNetsOneAfterAnother) {
     twice.keep = false;
     RunResult refused = runScenario(twice);
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_TRUE(sameBytes(refused.output, bannerOutput() + "  \x1b[31mSECOND は " + definition +
-                                              " にすでに登録されています。\x1b[m\n"));
+    EXPECT_TRUE(sameBytes(refused.output,
+                          bannerOutput() + "  SECOND は " + definition + " にすでに登録されています。\n"));
     EXPECT_EQ(refused.file(kDefinition), all);
 }
 
@@ -284,7 +284,7 @@ TEST(Setup, AddsThroughALinkAndBeforeTheEndOfText) {
     Scenario list = again(result, {"-L"});
     list.keep = false;
     RunResult listed = runScenario(list);
-    EXPECT_TRUE(containsInOrder(listed.output, {"    First\n", "    Other\n"}));
+    EXPECT_TRUE(containsInOrder(listed.output, {"First\n", "Other\n"}));
 }
 
 TEST(Setup, TakesADefinitionFileInOtherLettersAsThere) {
@@ -303,7 +303,7 @@ TEST(Setup, RefusesACallNameThatIsNoPlainWord) {
                                     std::string("a b"), std::string(31, 'n')}) {
         RunResult result = runScenario(setupIn(name));
         EXPECT_EQ(result.exitStatus, 2) << name;
-        EXPECT_TRUE(containsInOrder(result.output, {"\x1b[31m呼び出し名には英数字と"})) << name;
+        EXPECT_TRUE(containsInOrder(result.output, {"  呼び出し名には英数字と"})) << name;
         EXPECT_FALSE(result.exists(".config")) << name;
         EXPECT_FALSE(result.exists(".local")) << name;
     }

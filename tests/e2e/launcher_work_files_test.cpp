@@ -17,7 +17,8 @@ std::string workFileQuestion(const std::string& base, const std::vector<std::str
 const std::string kWorkFileQuestion = workFileQuestion("txt/AB", {"txt/AB", "txt/AB.BAK", "txt/AB_2.SCR"});
 const std::string kRequestQuestion =
     "\n  \x1b[36m1 件の依頼があります\x1b[m\n  "
-    "\x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >\n";
+    "\x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？（Y:消して作り直す N:残して追加する）\x1b[m "
+    "(Y/\x1b[33m[N]\x1b[m) >\n";
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";
 // The line naming body files that no record of the request file names.
@@ -214,9 +215,9 @@ TEST_P(RefusedIdPrefix, IsNamedAndMatchesNoFile) {
     scenario.keys = "\n\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(sameBytes(result.output,
-                          bannerOutput() + "  \x1b[31mQLM.DEF 7行目: ID頭文字「" + GetParam().prefix +
-                              "」にはファイル名に使えない文字があるので無視しました。\x1b[m\n" + kNoCapture));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + "  QLM.DEF 7行目: ID頭文字「" + GetParam().prefix +
+                                             "」にはファイル名に使えない文字があるので無視しました。\n" +
+                                             kNoCapture));
     EXPECT_EQ(result.file("txt/XY.SIM"), kRequestRecord);
     EXPECT_TRUE(result.exists("txt/XY_1.TXT"));
     EXPECT_TRUE(result.exists("txt/notes.txt"));

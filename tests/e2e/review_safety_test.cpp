@@ -10,7 +10,8 @@ namespace {
 using namespace review_test;
 using session_test::expectOrderlyEnd;
 
-const std::string kBusy = "  \x1b[31mtxt/AB.SIM は別のQLMが使用中です。\x1b[m";
+// On standard error, a file here: without colours.
+const std::string kBusy = "  txt/AB.SIM は別のQLMが使用中です。";
 
 TEST(ReviewRewrite, UnderAFileSizeLimitTheOldRequestFileStaysWhole) {
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");

@@ -13,7 +13,8 @@ using namespace session_test;
 
 namespace {
 
-const std::string kBusyLine = "  \x1b[31mtxt/AB.SIM は別のQLMが使用中です。\x1b[m\n";
+// On standard error, a file here: without colours.
+const std::string kBusyLine = "  txt/AB.SIM は別のQLMが使用中です。\n";
 // Keep the request file, write two profiles, end.
 const std::string kTwoProfiles = "\nP\nY\nP\nY\n@\nY\n";
 

@@ -271,13 +271,24 @@ RunResult runScenario(const Scenario& scenario) {
         ADD_FAILURE() << "cannot make pipes";
         return result;
     }
+    // Standard error apart goes to a file: a second pipe would have to be
+    // drained alongside the first.
+    const std::string errorsPath = root + ".err";
+    int errorsFd = -1;
+    if (scenario.separateErrors) {
+        errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (errorsFd < 0) {
+            ADD_FAILURE() << "cannot make " << errorsPath;
+            return result;
+        }
+    }
     // A program that stops reading must not end the test with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     pid_t child = fork();
     if (child == 0) {
         dup2(keysPipe[0], STDIN_FILENO);
         dup2(outputPipe[1], STDOUT_FILENO);
-        dup2(outputPipe[1], STDERR_FILENO);
+        dup2(errorsFd >= 0 ? errorsFd : outputPipe[1], STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL);
         if (chdir(workingDirectory.c_str()) != 0) {
             _exit(126);
@@ -295,6 +306,9 @@ RunResult runScenario(const Scenario& scenario) {
     if (child < 0) {
         close(keysPipe[1]);
         close(outputPipe[0]);
+        if (errorsFd >= 0) {
+            close(errorsFd);
+        }
         ADD_FAILURE() << "cannot start qlm";
         return result;
     }
@@ -302,6 +316,11 @@ RunResult runScenario(const Scenario& scenario) {
     int status = 0;
     result.timedOut = !exchange(keysPipe[1], outputPipe[0], scenario.keys, result.output,
                                 scenario.timeoutSeconds, child, status);
+    if (errorsFd >= 0) {
+        close(errorsFd);
+        result.errors = readWholeFile(errorsPath);
+        unlink(errorsPath.c_str());
+    }
     if (WIFEXITED(status)) {
         result.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -413,6 +432,24 @@ std::string crlfLines(const std::vector<std::string>& lines) {
     }
     return ::testing::AssertionFailure() << "unexpected [" << toUtf8(fragment) << "] in\n--- output ---\n"
                                          << toUtf8(output) << "\n--- end ---";
+}
+
+std::string withoutColours(const std::string& text) {
+    std::string plain;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\a') {
+            continue;
+        }
+        if (text.compare(at, 2, "\x1b[") == 0) {
+            size_t end = text.find_first_not_of("0123456789;", at + 2);
+            if (end != std::string::npos && text[end] == 'm') {
+                at = end;
+                continue;
+            }
+        }
+        plain += text[at];
+    }
+    return plain;
 }
 
 ::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {

@@ -41,12 +41,16 @@ struct Scenario {
     // Run again in this scratch directory (of a kept earlier result), its
     // files laid out over what is there, instead of in a new one.
     std::string directory;
+    // Standard error into a pipe of its own (RunResult::errors) instead of
+    // the one standard output goes to.
+    bool separateErrors = false;
 };
 
 struct RunResult {
     int exitStatus = -1;  // exit code, or 128 + signal
     bool timedOut = false;
     std::string output;     // standard output and standard error, as bytes
+    std::string errors;     // standard error alone, with separateErrors
     std::string directory;  // the scratch directory
     bool keep = false;
 
@@ -84,5 +88,8 @@ std::string crlfLines(const std::vector<std::string>& lines);
                                            const std::vector<std::string>& fragments);
 // Passes when the fragment does not occur.
 ::testing::AssertionResult lacks(const std::string& output, const std::string& fragment);
+// The text as a stream that is no terminal shows it: no SGR sequence and
+// no bell (the launcher's error lines into a pipe or a file).
+std::string withoutColours(const std::string& text);
 // Byte-for-byte equality shown as UTF-8 on failure.
 ::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected);
