@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 void takeRunLock() {
-    uint16_t result = lockRunFile(lockFilePath());
+    uint16_t result = lockRunFile(lockFilePath(), requestFilePath());
     if (result == kRunLockBusy) {
         printDirect("  \x1b[31m" + requestFilePath() + " は別のQLMが使用中です。\x1b[m");
         terminate(kExitSetupFailed);

@@ -161,9 +161,12 @@ uint16_t renameFile(const std::string& from, const std::string& to);
 // lockRunFile's answer when another process holds the lock.
 inline constexpr uint16_t kRunLockBusy = 0xFFFF;
 // Takes the exclusive run lock on the lock file (created when missing, never
-// truncated), held until the process ends. 0 when taken, kRunLockBusy when
-// another process holds it, else the DOS error code of the failed open.
-uint16_t lockRunFile(const std::string& path);
+// truncated), held until the process ends. Where no lock file can be made
+// (a directory that cannot be written to), the guarded file is locked
+// itself when it can be written; when neither can, nothing can be written
+// there and no lock is needed. 0 when taken or not needed, kRunLockBusy
+// when another process holds it, else the DOS error code of the failed open.
+uint16_t lockRunFile(const std::string& path, const std::string& guarded);
 // Gives the run lock back before the end (for tests and the review).
 void unlockRunFile();
 // Makes the run's private temporary directory inside the directory (mode
