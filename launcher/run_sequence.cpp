@@ -142,8 +142,10 @@ void runNet(const std::string& callName) {
     prepareRunState();
     learnConverterCapabilities();
     takeRunLock();
-    runLaunchCommands(LaunchSet::pre);
+    // Before the pre-launch commands, so that a TMP directory that cannot be
+    // used is reported before anything has run.
     makeRunTemporaryDirectory();
+    runLaunchCommands(LaunchSet::pre);
     removeOldWorkFiles();
     checkRequestFile();
     reportUnrecordedBodyFiles();
