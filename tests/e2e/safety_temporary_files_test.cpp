@@ -192,13 +192,21 @@ struct SharedTmpCase {
     const char* name;
     const char* mode;
     bool refused;
+    bool othersGroup = false;  // the directory's group is another user's (needs root)
 };
 
 class SharedTmpDirectory : public ::testing::TestWithParam<SharedTmpCase> {};
 
 TEST_P(SharedTmpDirectory, IsRefusedWhenOthersMayWriteWithoutTheStickyBit) {
     const SharedTmpCase& c = GetParam();
-    RunResult result = runScenario(sharedTmpScenario(c.mode, ""));
+    Scenario scenario = sharedTmpScenario(c.mode, "");
+    if (c.othersGroup) {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "only root can give the directory another user's group";
+        }
+        scenario.setupCommand += " && chgrp " + std::to_string(kNeighbourUser) + " shared";
+    }
+    RunResult result = runScenario(scenario);
     EXPECT_FALSE(result.timedOut);
     if (c.refused) {
         EXPECT_EQ(result.exitStatus, 1) << toUtf8(result.output);
@@ -215,7 +223,8 @@ TEST_P(SharedTmpDirectory, IsRefusedWhenOthersMayWriteWithoutTheStickyBit) {
 INSTANTIATE_TEST_SUITE_P(Modes, SharedTmpDirectory,
                          ::testing::Values(SharedTmpCase{"WorldWritable", "777", true},
                                            SharedTmpCase{"WorldWritableSticky", "1777", false},
-                                           SharedTmpCase{"OwnersAlone", "755", false}),
+                                           SharedTmpCase{"OwnersAlone", "755", false},
+                                           SharedTmpCase{"GroupWritableOfAnotherGroup", "775", true, true}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The editor's command that, as another user where the tests run as root,
