@@ -207,9 +207,6 @@ void deleteFile(const std::string& path, std::source_location where) {
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     checkPendingSignal();
     handle = -1;
-    // createNew also looks for the name in any letter case: a file that
-    // differs only in case is one the user would take for the same.
-    std::string target = resolvePath(path, mode != OpenMode::create);
     int flags = O_CLOEXEC;
     switch (mode) {
         case OpenMode::read:
@@ -236,12 +233,13 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
         return 2;
     }
     // A file of the private directory is reached through its descriptor,
-    // and a link in its place is never followed.
+    // and a link in its place is never followed. Elsewhere createNew also
+    // looks for the name in any letter case: a file that differs only in
+    // case is one the user would take for the same.
     std::string name;
     const int directory = privateDirectoryEntry(path, name);
-    if (directory >= 0) {
-        target = spelledPath(path);
-    }
+    const std::string target =
+        directory >= 0 ? spelledPath(path) : resolvePath(path, mode != OpenMode::create);
     int fd = directory >= 0 ? openat(directory, name.c_str(), flags | O_NOFOLLOW, 0666)
                             : open(target.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {

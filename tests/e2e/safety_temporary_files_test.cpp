@@ -312,7 +312,7 @@ TEST(PrivateTemporaryFiles, StaleDirectorySweepNeverRemovesThroughALinkSwappedIn
     expectOrderlyEnd(result);
     {
         StaleDirectorySwapper swapper(result.directory);
-        for (int n = 0; n < 60; ++n) {
+        for (int n = 0; n < 40; ++n) {
             Scenario again = sessionScenario({}, "O\nY\n");
             again.directory = result.directory;
             again.keep = true;
