@@ -292,42 +292,68 @@ bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
     return (end - run) % 2 != 0;
 }
 
+// A byte that ends the pair of a lead byte before its trail could come:
+// below 0x40 or above 0xFC. DEL, the other byte that is no trail, is held
+// back on its own wherever it stands.
+constexpr bool endsPairEarly(uint8_t c) {
+    return c < 0x40 || c > 0xFC;
+}
+
 #if defined(__SSE2__)
 // The marks of the sixteen bytes at data that follow an 8-bit control lead
-// (the byte before each) and are no trail byte: the pairs that may be broken.
+// (the byte before each) and end its pair early: the pairs that may be
+// broken. Both ranges are whole in signed bytes: 0x81 to 0x9F is -127 to
+// -97, and 0xFD to 0x3F is -3 to 63.
 inline unsigned brokenPairMarksAt(const char* data) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data - 1));
-    const __m128i controlLead = _mm_cmpeq_epi8(
-        _mm_min_epu8(_mm_max_epu8(before, _mm_set1_epi8(-0x7F)), _mm_set1_epi8(-0x61)), before);
-    const __m128i noTrail =
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x3F)), bytes),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
-                                  _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(-0x03)), bytes)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(controlLead, noTrail)));
+    const __m128i controlLead = _mm_and_si128(_mm_cmpgt_epi8(before, _mm_set1_epi8(-128)),
+                                              _mm_cmpgt_epi8(_mm_set1_epi8(-96), before));
+    const __m128i early =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-4)), _mm_cmpgt_epi8(_mm_set1_epi8(0x40), bytes));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(controlLead, early)));
 }
 #endif
 
 // The position of the first 8-bit control lead in [start, end) that begins
-// a character and is followed there by a byte that is no trail, or end. A
-// character starts at start. The pairs are looked for sixteen at a time
-// where SSE2 is at hand; a control lead may also be the trail of the byte
-// before it, which the run of lead-range bytes up to it tells.
+// a character and is followed there by a byte that ends its pair early, or
+// end. A character starts at start. The pairs are looked for sixteen at a
+// time where SSE2 is at hand; a control lead may also be the trail of the
+// byte before it, which the run of lead-range bytes up to it tells.
 size_t firstBrokenControlLead(std::string_view text, size_t start, size_t end) {
     size_t next = start + 1;  // the byte after the lead
 #if defined(__SSE2__)
-    for (; next + sizeof(__m128i) <= end; next += sizeof(__m128i)) {
-        for (unsigned found = brokenPairMarksAt(text.data() + next); found != 0; found &= found - 1) {
-            const size_t lead = next + static_cast<size_t>(std::countr_zero(found)) - 1;
+    // The lead of the first pair among the marks of the block at block
+    // that is broken, or end.
+    auto brokenAmong = [&](size_t block, unsigned found) {
+        for (; found != 0; found &= found - 1) {
+            const size_t lead = block + static_cast<size_t>(std::countr_zero(found)) - 1;
             if (leadOpenBefore(text, start, lead + 1)) {
                 return lead;
             }
         }
+        return end;
+    };
+    // A long text, 32 or 64 bytes at a time where the wide ways are at hand.
+    if (end - start >= kWideScanFrom && wideScans()) {
+        next = widestScans() ? avx512_scans::passUnbrokenPairBlocks(text.data(), next, end)
+                             : avx2_scans::passUnbrokenPairBlocks(text.data(), next, end);
+    }
+    for (; next + sizeof(__m128i) <= end; next += sizeof(__m128i)) {
+        if (size_t lead = brokenAmong(next, brokenPairMarksAt(text.data() + next)); lead != end) {
+            return lead;
+        }
+    }
+    // The last bytes in one load that ends with the range, those before
+    // next left out; its bytes before stay within the range.
+    if (next < end && end - start > sizeof(__m128i)) {
+        const size_t block = end - sizeof(__m128i);
+        return brokenAmong(block, brokenPairMarksAt(text.data() + block) & ~((1U << (next - block)) - 1));
     }
 #endif
     for (; next < end; ++next) {
         const auto lead = static_cast<uint8_t>(text[next - 1]);
-        if (isControlLead(lead) && !isTrailByte(static_cast<uint8_t>(text[next])) &&
+        if (isControlLead(lead) && endsPairEarly(static_cast<uint8_t>(text[next])) &&
             leadOpenBefore(text, start, next)) {
             return next - 1;
         }
