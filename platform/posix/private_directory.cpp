@@ -208,10 +208,12 @@ uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& m
         return error == ENOENT || error == ENOTDIR ? 3 : dosErrorCode(error);
     }
     struct stat info {};
-    if (fstat(parent, &info) != 0 || othersMayReplaceEntries(info)) {
+    const bool known = fstat(parent, &info) == 0;
+    const int statusError = errno;
+    if (!known || othersMayReplaceEntries(info)) {
         close(parent);
         noteFailedPath(parentPath);
-        return kTmpDirectoryShared;
+        return known ? kTmpDirectoryShared : dosErrorCode(statusError);
     }
     removeStaleDirectories(parent);
     std::string pattern = parentPath + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
