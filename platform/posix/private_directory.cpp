@@ -228,12 +228,12 @@ uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& m
     privateDirectory.parent = parent;
     privateDirectory.name = std::string(buffer.data()).substr(parentPath.size() + 1);
     // Opened at once, relative to the TMP directory held, and checked to be
-    // the directory mkdtemp made for this user alone.
+    // the directory mkdtemp made for this user alone (no access for others).
     const char* name = privateDirectory.name.c_str();
     privateDirectory.handle = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat& held = privateDirectory.made;
     if (privateDirectory.handle < 0 || fstat(privateDirectory.handle, &held) != 0 ||
-        held.st_uid != geteuid() || (held.st_mode & 0777) != 0700) {
+        held.st_uid != geteuid() || (held.st_mode & 077) != 0) {
         int error = privateDirectory.handle < 0 ? errno : EACCES;
         noteFailedPath(buffer.data());
         forgetPrivateDirectory();
