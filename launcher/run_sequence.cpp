@@ -188,9 +188,11 @@ void runNet(const std::string& callName) {
     prepareRunState();
     learnConverterCapabilities();
     takeRunLock();
+    // Before the warning's wait and the pre-launch commands, so that a TMP
+    // directory that cannot be used is reported before anything has run.
+    makeRunTemporaryDirectory();
     warnWithoutConverter();
     runLaunchCommands(LaunchSet::pre);
-    makeRunTemporaryDirectory();
     removeOldWorkFiles();
     checkRequestFile();
     reportUnrecordedBodyFiles();

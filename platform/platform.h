@@ -183,15 +183,25 @@ uint16_t replaceFileContents(const std::string& path, const std::string& text);
 // lockRunFile's answer when another process holds the lock.
 inline constexpr uint16_t kRunLockBusy = 0xFFFF;
 // Takes the exclusive run lock on the lock file (created when missing, never
-// truncated), held until the process ends. 0 when taken, kRunLockBusy when
-// another process holds it, else the DOS error code of the failed open.
-uint16_t lockRunFile(const std::string& path);
+// truncated), held until the process ends. Where no lock file can be made
+// (a directory that cannot be written to), the guarded file is locked
+// itself when it can be written; when neither can, nothing can be written
+// there and no lock is needed. 0 when taken or not needed, kRunLockBusy
+// when another process holds it, else the DOS error code of the failed open.
+uint16_t lockRunFile(const std::string& path, const std::string& guarded);
 // Gives the run lock back before the end (for tests and the review).
 void unlockRunFile();
+// makePrivateDirectory's answer when other users may rename or replace the
+// entries of the directory (others may write to it, and it has no sticky
+// bit): nothing made there would stay the run's own.
+inline constexpr uint16_t kTmpDirectoryShared = 0xFFFE;
 // Makes the run's private temporary directory inside the directory (mode
 // 0700, a fresh name), first removing those of earlier runs that are gone.
-// Sets made to its path with a trailing "/" and returns 0, or returns the DOS
-// error code (3 when the directory is missing). A second call gives the same.
+// Sets made to its path with a trailing "/" and returns 0, or returns
+// kTmpDirectoryShared or the DOS error code (3 when the directory is
+// missing). A second call gives the same. Every file of a path formed from
+// made is made, read and removed inside the directory made, even when its
+// path has come to name another place.
 uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& made);
 // Removes the private temporary directory and everything in it; terminate()
 // calls it at every end.

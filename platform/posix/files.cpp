@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/console_state.h"
+#include "platform/posix/private_directory.h"
 
 namespace {
 
@@ -106,6 +107,23 @@ std::string resolvePath(const std::string& path, bool matchLast) {
     return resolved;
 }
 
+// The status of what the path names without following a link at its end:
+// inside the private directory relative to it, elsewhere by the path.
+bool statusOf(const std::string& path, struct stat& info) {
+    std::string name;
+    if (int directory = privateDirectoryEntry(path, name); directory >= 0) {
+        return fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    return lstat(systemPath(path).c_str(), &info) == 0;
+}
+
+// The path as a report names it: the program's spelling, "\" as "/".
+std::string spelledPath(const std::string& path) {
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return slashed;
+}
+
 // 3 instead of 2 when the directory that should hold the file is missing.
 uint16_t missingCode(const std::string& systemName) {
     size_t slash = systemName.find_last_of('/');
@@ -171,6 +189,14 @@ int32_t freeDiskSpace(const std::string& path) {
 }
 
 void deleteFile(const std::string& path, std::source_location where) {
+    std::string name;
+    if (int directory = privateDirectoryEntry(path, name); directory >= 0) {
+        if (unlinkat(directory, name.c_str(), 0) != 0) {
+            noteFailedPath(spelledPath(path));
+            runTimeError(dosErrorCode(errno), where);
+        }
+        return;
+    }
     std::string target = systemPath(path);
     if (unlink(target.c_str()) != 0) {
         noteFailedPath(target);
@@ -182,9 +208,6 @@ void deleteFile(const std::string& path, std::source_location where) {
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     checkPendingSignal();
     handle = -1;
-    // createNew also looks for the name in any letter case: a file that
-    // differs only in case is one the user would take for the same.
-    std::string target = resolvePath(path, mode != OpenMode::create);
     int flags = O_CLOEXEC;
     switch (mode) {
         case OpenMode::read:
@@ -210,14 +233,23 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
         noteFailedPath(path);
         return 2;
     }
-    int fd = open(target.c_str(), flags, 0666);
+    // A file of the private directory is reached through its descriptor,
+    // and a link in its place is never followed. Elsewhere createNew also
+    // looks for the name in any letter case: a file that differs only in
+    // case is one the user would take for the same.
+    std::string name;
+    const int directory = privateDirectoryEntry(path, name);
+    const std::string target =
+        directory >= 0 ? spelledPath(path) : resolvePath(path, mode != OpenMode::create);
+    int fd = directory >= 0 ? openat(directory, name.c_str(), flags | O_NOFOLLOW, 0666)
+                            : open(target.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
         return 80;
     }
     if (fd < 0) {
         int error = errno;
         noteFailedPath(target);
-        return error == ENOENT ? missingCode(target) : dosErrorCode(error);
+        return error == ENOENT && directory < 0 ? missingCode(target) : dosErrorCode(error);
     }
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -336,6 +368,13 @@ bool directoryWritable(const std::string& directory) {
 
 int64_t fileSize(const std::string& path) {
     struct stat info {};
+    std::string name;
+    if (int directory = privateDirectoryEntry(path, name); directory >= 0) {
+        // In the private directory a link is never followed.
+        return fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+                   ? static_cast<int64_t>(info.st_size)
+                   : -1;
+    }
     if (path.empty() || stat(systemPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return -1;
     }
@@ -344,11 +383,12 @@ int64_t fileSize(const std::string& path) {
 
 bool isPlainRegularFile(const std::string& path) {
     struct stat info {};
-    return !path.empty() && lstat(systemPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return !path.empty() && statusOf(path, info) && S_ISREG(info.st_mode);
 }
 
 bool pathIsTaken(const std::string& path) {
-    return !path.empty() && exists(systemPath(path));
+    struct stat info {};
+    return !path.empty() && statusOf(path, info);
 }
 
 bool sameFile(const std::string& first, const std::string& second) {

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
@@ -255,6 +256,15 @@ RunResult runScenario(const Scenario& scenario) {
         }
     }
 
+    const bool dropRoot = scenario.unprivileged && geteuid() == 0;
+    if (dropRoot) {
+        const std::string owner = std::to_string(kUnprivilegedUser);
+        const std::string command = "chown -R " + owner + ":" + owner + " '" + root + "'";
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << "cannot hand the scratch directory over: " << command;
+        }
+    }
+
     std::vector<std::string> environment = environmentOf(scenario, root);
     std::vector<char*> envp(environment.size() + 1, nullptr);
     std::transform(environment.begin(), environment.end(), envp.begin(),
@@ -290,6 +300,10 @@ RunResult runScenario(const Scenario& scenario) {
         dup2(outputPipe[1], STDOUT_FILENO);
         dup2(errorsFd >= 0 ? errorsFd : outputPipe[1], STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL);
+        if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedUser) != 0 ||
+                         setuid(kUnprivilegedUser) != 0)) {
+            _exit(125);
+        }
         if (chdir(workingDirectory.c_str()) != 0) {
             _exit(126);
         }

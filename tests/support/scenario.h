@@ -36,6 +36,11 @@ struct Scenario {
     int timeoutSeconds = 30;
     // Largest file the program may write, in bytes (RLIMIT_FSIZE); 0 = none.
     long fileSizeLimitBytes = 0;
+    // Run as an unprivileged user, whom the modes of files and directories
+    // bind: when the tests run as root, the scratch directory (after the
+    // setup command) is handed to kUnprivilegedUser and the program runs as
+    // that user; otherwise as the tests' own user.
+    bool unprivileged = false;
     // Keep the scratch directory after the result is destroyed.
     bool keep = false;
     // Run again in this scratch directory (of a kept earlier result), its
@@ -68,6 +73,11 @@ struct RunResult {
 };
 
 RunResult runScenario(const Scenario& scenario);
+
+// The user and group id of an unprivileged run started by tests that run as
+// root (the usual "nobody"), and of a second one for a neighbour.
+inline constexpr unsigned kUnprivilegedUser = 65534;
+inline constexpr unsigned kNeighbourUser = 65533;
 
 // Path of the built qlm.
 std::string qlmBinary();

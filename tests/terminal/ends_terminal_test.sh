@@ -6,7 +6,8 @@
 # after the program, but not when the program (an editor) takes it as a key;
 # Ctrl-Z gives the shell back with the terminal's mode and fg brings the
 # prompt back; Ctrl-D ends the input on an empty line and does nothing
-# inside one; one Return answers the wait after logout.
+# inside one; one Return answers the wait after logout; a screen piped into
+# a reader that has gone ends the run with 141.
 #   usage: ends_terminal_test.sh BUILD-FOLDER
 # Exit 77 (skipped) only when tmux is missing.
 set -u
@@ -161,6 +162,23 @@ sleep 0.3
 cmp -s "$run/before.txt" "$run/after.txt" || fail "terminal mode after the editor:
 $(diff "$run/before.txt" "$run/after.txt")"
 rm -f "$run"/txt/*
+
+# The screen piped into "head -c 50", which ends after the banner: the next
+# key's echo cannot be written, and the run ends as an interruption with
+# 141, the terminal mode as before and nothing left in the TMP directory.
+rm -f "$run/after.txt"
+fresh
+keys -l "(./qlm abc | head -c 50; s=\${PIPESTATUS[0]}; echo; echo QLM-EXIT=\$s; stty -a >after.txt)"
+keys Enter
+wait_for 'Quilmora'
+sleep 0.5
+keys -l 'B'
+wait_for 'QLM-EXIT=141'
+sleep 0.3
+cmp -s "$run/before.txt" "$run/after.txt" || fail "terminal mode after the closed pipe:
+$(diff "$run/before.txt" "$run/after.txt")"
+[ -z "$(ls "$run/tmp")" ] || fail "temporary files left (closed pipe): $(ls "$run/tmp")"
+[ ! -e "$run/ERROR.LOG" ] || fail "ERROR.LOG written (closed pipe)"
 
 # Ctrl-Z: the shell comes back with the terminal's own mode; fg brings the
 # prompt back and keys are read as before.
