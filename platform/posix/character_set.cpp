@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/character_source.h"
 #include "platform/platform.h"
 
 namespace {
@@ -83,7 +84,6 @@ struct Converters {
     bool known = false;
     ConsoleCharacterSet set = ConsoleCharacterSet::shiftJis;
     iconv_t toConsole = kNoConverter;
-    iconv_t fromConsole = kNoConverter;
     ConsoleTable table;
 };
 
@@ -129,8 +129,7 @@ void learnCharacterSet() {
     }
     const char* name = converters.set == ConsoleCharacterSet::utf8 ? "UTF-8" : "EUC-JP";
     converters.toConsole = iconv_open(name, "CP932");
-    converters.fromConsole = iconv_open("CP932", name);
-    if (converters.toConsole == kNoConverter || converters.fromConsole == kNoConverter) {
+    if (converters.toConsole == kNoConverter) {
         // Without the converters the bytes can only pass as they are.
         converters.set = ConsoleCharacterSet::shiftJis;
     }
@@ -330,15 +329,19 @@ std::string consoleToShiftJis(std::string_view text, bool& refused) {
     if (converters.set == ConsoleCharacterSet::shiftJis) {
         return std::string(text);
     }
-    return convertWith(converters.fromConsole, text, "", refused);
+    // Typed text goes through the tables the captures use; what Shift-JIS
+    // cannot hold is left out.
+    std::string converted(text.size() * 2, '\0');
+    size_t taken = 0;
+    const TextEncoding from =
+        converters.set == ConsoleCharacterSet::utf8 ? TextEncoding::utf8 : TextEncoding::eucJp;
+    converted.resize(convertToShiftJis(from, text, true, "", converted.data(), taken, refused));
+    return converted;
 }
 
 void forgetConsoleCharacterSet() {
     if (converters.toConsole != kNoConverter) {
         iconv_close(converters.toConsole);
-    }
-    if (converters.fromConsole != kNoConverter) {
-        iconv_close(converters.fromConsole);
     }
     converters = Converters{};
 }
@@ -352,4 +355,31 @@ bool convertCharacterSet(const std::string& text, const char* from, const char* 
     converted = convertWith(converter, text, "?", refused);
     iconv_close(converter);
     return !refused;
+}
+
+uint32_t systemCodePoint(SystemSet set, std::string_view character) {
+    // One converter a set, kept for the run: the tables ask some 11,000
+    // characters once.
+    static std::array<iconv_t, 2> converter = {kNoConverter, kNoConverter};
+    iconv_t& from = converter[static_cast<size_t>(set)];
+    if (from == kNoConverter) {
+        from = iconv_open("UTF-32LE", set == SystemSet::cp932 ? "CP932" : "EUC-JP");
+        if (from == kNoConverter) {
+            return kNoCodePoint;
+        }
+    }
+    char* in = const_cast<char*>(character.data());
+    size_t inLeft = character.size();
+    std::array<char, 8> buffer{};
+    char* out = buffer.data();
+    size_t outLeft = buffer.size();
+    const size_t done = iconv(from, &in, &inLeft, &out, &outLeft);
+    if (done == static_cast<size_t>(-1) || inLeft != 0 || out - buffer.data() != 4) {
+        iconv(from, nullptr, nullptr, nullptr, nullptr);
+        return kNoCodePoint;
+    }
+    return static_cast<uint32_t>(static_cast<uint8_t>(buffer[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(buffer[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(buffer[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(buffer[3])) << 24;
 }
