@@ -35,6 +35,8 @@ const CommandOption kOptions[] = {
     {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
      listRegisteredNets},
     {"-R", "--requests", "<ﾈｯﾄ呼び出し名>", "依頼の確認", "依頼ファイルを見直します。", reviewNet},
+    {nullptr, "--check", "<ﾈｯﾄ呼び出し名>", "キャプチャログの確認",
+     "キャプチャログから読み取れるものと足りないものを表示します。", checkNet},
     {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "最初のネットの用意",
      "最初のネットの QLM.DEF とディレクトリを作ります。", runSetup},
     {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp},
@@ -104,6 +106,7 @@ void showHelp(const std::string&) {
     printDirect("    0      正常終了(@での終了を含む)");
     printDirect("    1      QLM.DEF・登録ネット・コンバータのデータファイル・キャプチャログがない、");
     printDirect("           依頼ファイルを別のQLMが使用中、入力が終わった");
+    printDirect("           (--check) 使えないキャプチャログがある");
     printDirect("    2      パラメータの誤り");
     printDirect("    128+n  シグナル n による中断(Ctrl-C 130、SIGTERM 143、SIGHUP 129)");
     printDirect("    その他 実行時エラーのエラーコード(ERROR.LOG に記録)");

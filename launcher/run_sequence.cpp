@@ -8,6 +8,7 @@
 #include "console/product.h"
 #include "console/run_config.h"
 #include "console/screen_output.h"
+#include "host/capture_check.h"
 #include "host/connection.h"
 #include "launcher/converter.h"
 #include "launcher/definition_file.h"
@@ -75,8 +76,10 @@ void learnConverterCapabilities() {
 // Replays every capture log matching the capture log path, one connection
 // each. Empty files after a replayed one are passed over; "@" ends the run
 // at once.
-void replayCaptureLogs() {
-    const std::vector<FileEntry> captures = listFiles(run.captureLogPath);
+// The capture logs matching the capture log path; none ends the run with
+// the error naming the pattern.
+std::vector<FileEntry> captureLogsOrEnd() {
+    std::vector<FileEntry> captures = listFiles(run.captureLogPath);
     if (captures.empty() || captures.front().isEnd) {
         std::string pattern = run.captureLogPath;
         if (run.logDirectory.empty()) {
@@ -87,6 +90,11 @@ void replayCaptureLogs() {
                     " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m");
         terminate(kExitSetupFailed);
     }
+    return captures;
+}
+
+void replayCaptureLogs() {
+    const std::vector<FileEntry> captures = captureLogsOrEnd();
     size_t next = 0;
     while (next < captures.size()) {
         const FileEntry& entry = captures[next];
@@ -124,6 +132,20 @@ void reviewNet(const std::string& callName) {
     takeRunLock();
     reviewRequests(learnReviewKinds);
     terminate(0);
+}
+
+void checkNet(const std::string& callName) {
+    readDefinitionFile();
+    selectNet(callName);
+    setCaptureLogPath();
+    bool usable = true;
+    for (const FileEntry& entry : captureLogsOrEnd()) {
+        if (!entry.isEnd) {
+            usable = checkCaptureLog(entry.path) && usable;
+        }
+    }
+    printDirect("");
+    terminate(usable ? 0 : kExitSetupFailed);
 }
 
 int runQlm(int argc, char** argv) {

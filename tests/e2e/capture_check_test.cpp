@@ -1,0 +1,70 @@
+// qlm --check: the report of what QLM recognises in each capture log, and
+// what a capture it cannot use lacks, with the exit status.
+#include <string>
+
+#include "tests/e2e/demo_fixture.h"
+#include "tests/e2e/launcher_fixture.h"
+
+namespace {
+
+Scenario checkScenario(const std::vector<std::string>& capture) {
+    Scenario scenario = oneNetScenario({"LOG名→cap.log"});
+    scenario.files["cap.log"] = crlfLines(capture);
+    scenario.args = {"--check", "abc"};
+    return scenario;
+}
+
+}  // namespace
+
+TEST(CaptureCheck, DemoCapturesAreUsable) {
+    Scenario scenario = demo::demoScenario("");
+    scenario.args = {"--check", "DEMO"};
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"  \x1b[33mキャプチャログ［ logs/DEMO0127.LOG ］\x1b[m\n", "    文字コード      : Shift-JIS\n",
+         "    改行            : CR LF 245 行\n", "    ログインの終わり: 32 行目\n",
+         "    ボード          : #001 2 件、#002 3 件、#003 2 件\n", "    メール          : 2 通\n",
+         "    ファイル一覧    : 4 件\n", "    チャット        : 5 件\n", "    ログアウトの問い: あり\n",
+         "    \x1b[33mこのキャプチャログは使えます。\x1b[m\n", "logs/DEMO0128.LOG"}))
+        << toUtf8(result.output);
+    EXPECT_TRUE(lacks(result.output, "CONNECT 115200"));
+}
+
+TEST(CaptureCheck, UnusableCaptureSaysWhatItLacks) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> capture;
+        std::string lack;
+    } const cases[] = {
+        {"no main prompt",
+         {"CONNECT", "User ID  = AB12345", "ようこそ"},
+         "    \x1b[31mメインのプロンプトも見出しもありません (1 行目から 3 行目まで): "
+         "ログインより後は何も表示されません。\x1b[m\n"},
+        {"cut off in a message",
+         {"CONNECT", "MAIN", "Read subjects: 1", "", " (#001) 0001", "From : AB00001", "", "Title : テスト",
+          "本文の途中で"},
+         "    \x1b[31m3 "
+         "行目のメッセージの後にプロンプトがなく、キャプチャログが途中で終わっています。\x1b[m\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = runScenario(checkScenario(c.capture));
+        EXPECT_EQ(result.exitStatus, 1) << c.name;
+        EXPECT_TRUE(containsInOrder(result.output, {c.lack})) << c.name << "\n" << toUtf8(result.output);
+        EXPECT_TRUE(lacks(result.output, "使えます。")) << c.name;
+    }
+}
+
+// The report names the set a capture was read in.
+TEST(CaptureCheck, ReportNamesTheSetAndLineEnds) {
+    Scenario scenario = checkScenario({});
+    scenario.files["cap.log"] = toUtf8(crlfLines({"CONNECT", "ようこそ", "MAIN"}));
+    scenario.files["cap.log"] += toUtf8("漢字") + "\r\r\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(
+        result.output, {"    文字コード      : UTF-8\n", "    改行            : CR LF 3 行、CR CR LF 1 行\n",
+                        "    ログインの終わり: 3 行目\n"}))
+        << toUtf8(result.output);
+}
