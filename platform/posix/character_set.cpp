@@ -240,44 +240,44 @@ char* convertedRoom(size_t size) {
     return room.get();
 }
 
-// The number of bytes from at on, up to eight at a time, that are below
-// 0x80: the runs of ASCII between a text's Japanese characters.
-size_t asciiRun(std::string_view text, size_t at) {
-    size_t end = at;
-    for (uint64_t word = 0; end + sizeof word <= text.size(); end += sizeof word) {
-        std::memcpy(&word, text.data() + end, sizeof word);
-        if (const uint64_t high = word & 0x8080808080808080U; high != 0) {
-            return end - at + static_cast<size_t>(std::countr_zero(high)) / 8;
-        }
-    }
-    while (end < text.size() && static_cast<uint8_t>(text[end]) < 0x80) {
-        ++end;
-    }
-    return end - at;
-}
-
 // The text in the console's set by the table: each character as the
 // converter gives it, each byte it cannot take as the stand-in, as
 // convertWith does. The view is of the converted room.
 std::string_view convertByTable(const ConsoleTable& table, std::string_view text, std::string_view standIn) {
     // Written into room for the longest result, a word at a time whatever
-    // a character's size: a byte gives at most four, or the stand-in.
+    // a character's size: a byte gives at most four, or the stand-in. A
+    // byte gives at most three as written so far, so that eight bytes
+    // stored at the output never pass the room's end while a byte is left.
     const size_t most = std::max<size_t>(4, standIn.size());
     char* const start = convertedRoom(text.size() * most + 4);
     char* out = start;
-    for (size_t at = 0; at < text.size();) {
-        const auto first = static_cast<uint8_t>(text[at]);
-        if (first < 0x80 && table.asciiSame) {
-            const size_t run = asciiRun(text, at);
-            std::memcpy(out, text.data() + at, run);
+    const char* const in = text.data();
+    const size_t size = text.size();
+    for (size_t at = 0; at < size;) {
+        if (table.asciiSame && at + sizeof(uint64_t) <= size) {
+            // The ASCII between the Japanese, eight bytes at a time, stored
+            // whole and counted up to the first byte that is not ASCII.
+            uint64_t word = 0;
+            std::memcpy(&word, in + at, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            const uint64_t high = word & 0x8080808080808080U;
+            const size_t run = high == 0 ? sizeof word : static_cast<size_t>(std::countr_zero(high)) / 8;
             out += run;
             at += run;
+            if (run != 0) {
+                continue;
+            }
+        }
+        const auto first = static_cast<uint8_t>(in[at]);
+        if (first < 0x80 && table.asciiSame) {
+            *out++ = static_cast<char>(first);
+            ++at;
             continue;
         }
         uint32_t code = table.single[first];
         size_t taken = 1;
-        if (const uint8_t row = table.leadRow[first]; row != ConsoleTable::kNoRow && at + 1 < text.size()) {
-            const uint32_t pair = table.pairs[row * 256U + static_cast<uint8_t>(text[at + 1])];
+        if (const uint8_t row = table.leadRow[first]; row != ConsoleTable::kNoRow && at + 1 < size) {
+            const uint32_t pair = table.pairs[row * 256U + static_cast<uint8_t>(in[at + 1])];
             if (pair != kNoCode) {
                 code = pair;
                 taken = 2;
