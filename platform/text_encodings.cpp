@@ -1,11 +1,15 @@
-// Text in UTF-8 or EUC-JP turned into the program's Shift-JIS (code page
-// 932) by tables made once a run from the system's own converter, and what
-// a text's bytes tell of the set it was written in. The same on every
-// system: only the code points of the characters come from platform/<os>/.
+// The one converter between the program's Shift-JIS (code page 932) and
+// UTF-8 or EUC-JP, both ways, by tables made once a run from the system's
+// own converter: captures and typed text into Shift-JIS, the screen out of
+// it; and what a text's bytes tell of the set it was written in. The same on
+// every system: only the characters the tables are made of come from
+// platform/<os>/.
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -316,6 +320,168 @@ size_t eucJpToShiftJis(const uint8_t* text, size_t size, bool atEnd, std::string
     return static_cast<size_t>(out - start);
 }
 
+// The bytes of a character in another set packed in a word: up to three
+// bytes, the first in the low byte, and their number in the top byte
+// (kNoCode where the system's converter takes none). The output moves on by
+// the number.
+constexpr uint32_t kNoCode = uint32_t{0xFF} << 24;
+
+// The bytes in another set of every Shift-JIS character, made once from
+// the system's converter: a table look-up in place of a call of it for every
+// text, which cost more than the rest of the way to the screen. The pairs have a
+// row of 256 for each lead byte only, so that the rows of the characters a
+// text uses stay in the cache.
+struct SetTable {
+    static constexpr uint8_t kNoRow = 0xFF;
+    bool built = false;
+    bool usable = false;
+    bool asciiSame = false;  // every byte below 0x80 is itself in the set
+    std::array<uint32_t, 256> single{};
+    std::array<uint8_t, 256> leadRow{};  // the row of a byte that only begins a character
+    std::vector<uint32_t> pairs;         // by row times 256 plus trail byte
+};
+
+// The bytes packed, or false when they are more than a word holds.
+bool packCode(const CharacterBytes& bytes, uint32_t& code) {
+    if (bytes.size == CharacterBytes::kNone) {
+        code = kNoCode;
+        return true;
+    }
+    if (bytes.size > 3) {
+        return false;
+    }
+    code = uint32_t{bytes.size} << 24;
+    for (unsigned n = 0; n < bytes.size; ++n) {
+        code |= uint32_t{static_cast<uint8_t>(bytes.bytes[n])} << (8 * n);
+    }
+    return true;
+}
+
+// Writes the packed bytes; on a little-endian processor as one word, in
+// which they stand in the order they are written.
+char* writeCode(char* out, uint32_t code) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &code, sizeof code);
+    } else {
+        for (unsigned n = 0; n < 3; ++n) {
+            out[n] = static_cast<char>(code >> (8 * n));
+        }
+    }
+    return out + (code >> 24);
+}
+
+// Fills the table from the system's converter: every byte alone, and after each byte
+// that only begins a character, every byte that may follow it. A character
+// that turns out longer than three bytes or than two Shift-JIS bytes leaves
+// the table unused.
+void buildTable(TextEncoding to, SetTable& table) {
+    table.built = true;
+    table.leadRow.fill(SetTable::kNoRow);
+    table.pairs.clear();
+    uint8_t rows = 0;
+    for (unsigned first = 0; first < 256; ++first) {
+        const char byte = static_cast<char>(first);
+        bool incomplete = false;
+        CharacterBytes single;
+        systemCharacterBytes(to, std::string_view(&byte, 1), single, incomplete);
+        if (!packCode(single, table.single[first])) {
+            return;
+        }
+        if (!incomplete) {
+            continue;
+        }
+        table.leadRow[first] = rows++;
+        table.pairs.resize(size_t{rows} * 256);
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::array<char, 2> pair = {byte, static_cast<char>(second)};
+            bool more = false;
+            CharacterBytes entry;
+            if (!systemCharacterBytes(to, std::string_view(pair.data(), 2), entry, more) && more) {
+                return;  // a character of three bytes: the system converts it itself
+            }
+            if (!packCode(entry, table.pairs[(rows - 1U) * 256U + second])) {
+                return;
+            }
+        }
+    }
+    table.usable = true;
+    table.asciiSame = true;
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+        const uint32_t code = table.single[byte];
+        table.asciiSame =
+            table.asciiSame && table.leadRow[byte] == SetTable::kNoRow && code == (uint32_t{1} << 24 | byte);
+    }
+}
+
+// The room for a text converted out of Shift-JIS, kept from call to call and
+// never filled beforehand: the screen converts every text it writes.
+char* convertedRoom(size_t size) {
+    static std::unique_ptr<char[]> room;
+    static size_t roomSize = 0;
+    if (size > roomSize) {
+        roomSize = std::max(size, roomSize * 2);
+        room = std::make_unique_for_overwrite<char[]>(roomSize);
+    }
+    return room.get();
+}
+
+// The text in the set by the table: each character as the system's
+// converter gives it, each byte it cannot take as the stand-in, as the
+// system's own conversion of a whole text does. The view is of the room.
+std::string_view convertByTable(const SetTable& table, std::string_view text, std::string_view standIn) {
+    // Written into room for the longest result, a word at a time whatever
+    // a character's size: a byte gives at most four, or the stand-in. A
+    // byte gives at most three as written so far, so that eight bytes
+    // stored at the output never pass the room's end while a byte is left.
+    const size_t most = std::max<size_t>(4, standIn.size());
+    char* const start = convertedRoom(text.size() * most + 4);
+    char* out = start;
+    const char* const in = text.data();
+    const size_t size = text.size();
+    for (size_t at = 0; at < size;) {
+        if (table.asciiSame && at + sizeof(uint64_t) <= size) {
+            // The ASCII between the Japanese, eight bytes at a time, stored
+            // whole and counted up to the first byte that is not ASCII.
+            uint64_t word = 0;
+            std::memcpy(&word, in + at, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            const uint64_t high = word & 0x8080808080808080U;
+            const size_t run = high == 0 ? sizeof word : static_cast<size_t>(std::countr_zero(high)) / 8;
+            out += run;
+            at += run;
+            if (run != 0) {
+                continue;
+            }
+        }
+        const auto first = static_cast<uint8_t>(in[at]);
+        if (first < 0x80 && table.asciiSame) {
+            *out++ = static_cast<char>(first);
+            ++at;
+            continue;
+        }
+        uint32_t code = table.single[first];
+        size_t taken = 1;
+        if (const uint8_t row = table.leadRow[first]; row != SetTable::kNoRow && at + 1 < size) {
+            const uint32_t pair = table.pairs[row * 256U + static_cast<uint8_t>(in[at + 1])];
+            if (pair != kNoCode) {
+                code = pair;
+                taken = 2;
+            }
+        }
+        if (code == kNoCode) {
+            std::memcpy(out, standIn.data(), standIn.size());
+            out += standIn.size();
+        } else {
+            out = writeCode(out, code);
+        }
+        at += taken;
+    }
+    return {start, static_cast<size_t>(out - start)};
+}
+
+// The tables of the sets, made at first use.
+std::array<SetTable, 3> setTables;
+
 }  // namespace
 
 size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, std::string_view standIn,
@@ -336,6 +502,19 @@ size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, s
 
 // Each set is judged on its own reading of the same bytes; a character cut
 // off by the end of the text counts for none.
+bool shiftJisToSetView(TextEncoding to, std::string_view text, std::string_view standIn,
+                       std::string_view& converted) {
+    SetTable& table = setTables[static_cast<size_t>(to)];
+    if (!table.built) {
+        buildTable(to, table);
+    }
+    if (!table.usable) {
+        return false;
+    }
+    converted = convertByTable(table, text, standIn);
+    return true;
+}
+
 void weighEncoding(EncodingEvidence& evidence, std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
