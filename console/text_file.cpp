@@ -303,6 +303,8 @@ void closeIfOpen(TextFile& file, const std::source_location& where) {
     }
 }
 
+}  // namespace
+
 // True when the line is a page prompt the host printed during the visit.
 // Its stop mark "0:中止" is looked for at each ':' (few in a line), since a
 // search on its first byte stops at every digit.
@@ -316,8 +318,6 @@ bool isPagePrompt(std::string_view line) {
                     line.find("--- More ---") != std::string_view::npos ||
                     line.find("--改行:[RET]--") != std::string_view::npos);
 }
-
-}  // namespace
 
 IoResult assignFile(TextFile& file, const std::string& path) {
     closeIfOpen(file, std::source_location::current());

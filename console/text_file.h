@@ -206,6 +206,9 @@ class LineStarts {
 // Starts that mark no text, for a scan that keeps no line for its start.
 inline constexpr LineStarts kNoLineStarts{};
 
+// True when the line is a page prompt the host printed during the visit,
+// which the capture reader passes over with the line after it.
+bool isPagePrompt(std::string_view line);
 // Next capture line, passing over the host's own page prompts.
 void readCaptureLine(std::string& line);
 // The same from another reading of a capture log.

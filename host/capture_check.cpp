@@ -115,7 +115,17 @@ Findings findScreens() {
     const std::string ruler(71, '-');
     while (!endOfFile(captureLog)) {
         readLine(captureLog, line);
-        const int64_t number = ++found.lines;
+        ++found.lines;
+        // A page prompt and the line after it are passed over, as the
+        // capture reader does.
+        if (isPagePrompt(line)) {
+            line.clear();
+            for (int n = 0; n < 2 && !endOfFile(captureLog); ++n) {
+                readLine(captureLog, line);
+                ++found.lines;
+            }
+        }
+        const int64_t number = found.lines;
         const bool heading = isBoardHeading(line) || isMailHeading(line);
         if (found.loginEnd == 0 && isLoginStopLine(line)) {
             found.loginEnd = number;

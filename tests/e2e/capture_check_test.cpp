@@ -32,6 +32,16 @@ TEST(CaptureCheck, DemoCapturesAreUsable) {
     EXPECT_TRUE(lacks(result.output, "CONNECT 115200"));
 }
 
+// The line after a host page prompt is passed over, as a connection does;
+// the line numbers are those of the file.
+TEST(CaptureCheck, PagePromptIsPassedOverWithTheLineAfterIt) {
+    RunResult result = runScenario(checkScenario({"CONNECT", "---More--- 0:中止", "MAIN", "ﾒｲﾝ"}));
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(
+        containsInOrder(result.output, {"    行数            : 4\n", "    ログインの終わり: 4 行目\n"}))
+        << toUtf8(result.output);
+}
+
 TEST(CaptureCheck, UnusableCaptureSaysWhatItLacks) {
     struct Case {
         const char* name;
