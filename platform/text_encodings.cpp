@@ -153,6 +153,15 @@ void buildSupplementary() {
     return end - at;
 }
 
+// Copies the run of ASCII at text[at], which is itself in every set, and
+// moves both on past it.
+[[gnu::always_inline]] inline void copyAscii(const uint8_t* text, size_t size, size_t& at, char*& out) {
+    const size_t run = asciiRun(reinterpret_cast<const char*>(text), at, size);
+    std::memcpy(out, text + at, run);
+    out += run;
+    at += run;
+}
+
 // Writes the Shift-JIS character of a table entry, or the stand-in.
 char* writeCharacter(char* out, uint16_t character, std::string_view standIn, bool& refused) {
     if (character == 0) {
@@ -220,10 +229,7 @@ size_t utf8ToShiftJis(const uint8_t* text, size_t size, bool atEnd, std::string_
     while (at < size) {
         const uint8_t first = text[at];
         if (first < 0x80) {
-            const size_t run = asciiRun(reinterpret_cast<const char*>(text), at, size);
-            std::memcpy(out, text + at, run);
-            out += run;
-            at += run;
+            copyAscii(text, size, at, out);
             continue;
         }
         // Most of a Japanese text is characters of three bytes whose lead
@@ -288,10 +294,7 @@ size_t eucJpToShiftJis(const uint8_t* text, size_t size, bool atEnd, std::string
     while (at < size) {
         const uint8_t first = text[at];
         if (first < 0x80) {
-            const size_t run = asciiRun(reinterpret_cast<const char*>(text), at, size);
-            std::memcpy(out, text + at, run);
-            out += run;
-            at += run;
+            copyAscii(text, size, at, out);
             continue;
         }
         const size_t length = first == 0x8F ? 3 : (first == 0x8E || isEucByte(first)) ? 2 : 1;

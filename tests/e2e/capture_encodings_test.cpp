@@ -3,8 +3,6 @@
 // screens and leave the same files, a character code page 932 lacks reads
 // as "〓", both forms of a two-way character record the same bytes, and
 // the capture file stays as it was.
-#include <iconv.h>
-
 #include <string>
 #include <vector>
 
@@ -17,20 +15,6 @@ using demo::demoScenario;
 using demo::kNoPaging;
 
 const std::string kQuit = "@\nY\n";
-
-// Shift-JIS text in another set, by iconv.
-std::string inSet(const std::string& sjis, const char* set) {
-    iconv_t converter = iconv_open(set, "CP932");
-    std::string result(sjis.size() * 4, '\0');
-    char* in = const_cast<char*>(sjis.data());
-    size_t inLeft = sjis.size();
-    char* out = result.data();
-    size_t outLeft = result.size();
-    iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    result.resize(result.size() - outLeft);
-    return result;
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -57,7 +41,7 @@ const std::vector<Saving> kSavings = {
 std::string saved(const Saving& saving, const std::string& capture) {
     std::string text = replaced(capture, "\r\n", saving.lineEnd);
     if (saving.set != nullptr) {
-        text = inSet(text, saving.set);
+        text = sjisInSet(text, saving.set);
     }
     if (std::string(saving.name) == "utf8 with BOM") {
         text = "\xef\xbb\xbf" + text;
