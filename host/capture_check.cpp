@@ -3,6 +3,7 @@
 // what a capture it cannot use lacks.
 #include "host/capture_check.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "host/host_prompt.h"
 #include "host/login_replay.h"
 #include "host/message_header.h"
+#include "host/pre_scan.h"
 
 namespace {
 
@@ -86,10 +88,6 @@ std::string lineEndsText(const LineEnds& ends) {
     return text.empty() ? "なし" : text;
 }
 
-constexpr std::string_view kChatTitles[] = {
-    "Gather world",   "\x1b[32mGather world\x1b[m",   "時差チャット", "\x1b[32m時差チャット\x1b[m",
-    "時間差チャット", "\x1b[32m時間差チャット\x1b[m",
-};
 constexpr std::string_view kFileTotals[] = {"\x1b[36m合計 \x1b[32m", "合計 "};
 
 // The number of files a file list's closing line states.
@@ -98,8 +96,7 @@ int32_t filesOfTotal(const std::string& line) {
         if (line.starts_with(start) && (contains(line, "個の新しいファイルがあります。") ||
                                         contains(line, "個のファイルを発見しました。"))) {
             std::string number = line.substr(start.size());
-            number = number.substr(0, number.find("個"));
-            number = number.substr(0, number.find('\x1b'));
+            number.resize(std::min(number.find("個"), number.find('\x1b')));
             return textToNumber(number);
         }
     }
@@ -144,9 +141,7 @@ Findings findScreens() {
             boardHeading = 0;
         }
         found.files += filesOfTotal(line);
-        if (line.find("ログアウトしますか？") != std::string::npos && line.find("ログアウトしますか？") > 0) {
-            found.logoutQuestion = true;
-        }
+        found.logoutQuestion = found.logoutQuestion || asksLogout(line);
         if (chatState == 2) {
             if (contains(line, ruler)) {
                 chatState = 0;
@@ -155,10 +150,8 @@ Findings findScreens() {
             }
         } else if (chatState == 1) {
             chatState = contains(line, ruler) ? 2 : 0;
-        } else {
-            for (std::string_view title : kChatTitles) {
-                chatState = line.starts_with(title) ? 1 : chatState;
-            }
+        } else if (isGatherTitle(line)) {
+            chatState = 1;
         }
     }
     return found;
