@@ -154,12 +154,26 @@ void buildSupplementary() {
 }
 
 // Copies the run of ASCII at text[at], which is itself in every set, and
-// moves both on past it.
+// moves both on past it. Eight bytes are stored at a time and the output
+// moved on by the ASCII among them: a character gives at most two bytes for
+// each of its own, so the output, which holds twice the text, has room for
+// eight more wherever eight bytes of the text are left.
 [[gnu::always_inline]] inline void copyAscii(const uint8_t* text, size_t size, size_t& at, char*& out) {
-    const size_t run = asciiRun(reinterpret_cast<const char*>(text), at, size);
-    std::memcpy(out, text + at, run);
-    out += run;
-    at += run;
+    while (at + sizeof(uint64_t) <= size) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + at, sizeof word);
+        std::memcpy(out, &word, sizeof word);
+        const uint64_t high = word & 0x8080808080808080U;
+        const size_t run = high == 0 ? sizeof word : static_cast<size_t>(std::countr_zero(high)) / 8;
+        out += run;
+        at += run;
+        if (run != sizeof word) {
+            return;
+        }
+    }
+    while (at < size && text[at] < 0x80) {
+        *out++ = static_cast<char>(text[at++]);
+    }
 }
 
 // Writes the Shift-JIS character of a table entry, or the stand-in.
@@ -238,12 +252,15 @@ size_t utf8ToShiftJis(const uint8_t* text, size_t size, bool atEnd, std::string_
             (text[at + 1] & 0xC0U) == 0x80 && (text[at + 2] & 0xC0U) == 0x80) {
             const uint16_t character =
                 ofCodePoint[(first & 0x0FU) << 12 | (text[at + 1] & 0x3FU) << 6 | (text[at + 2] & 0x3FU)];
-            if (character >= 0x100) {
-                out[0] = static_cast<char>(character >> 8);
-                out[1] = static_cast<char>(character);
-                out += 2;
-            } else {
+            if (character == 0) {
                 out = writeCharacter(out, character, standIn, refused);
+            } else {
+                // A pair or a half-width katakana byte, written without a
+                // branch on which: the kana mixes with the pairs unforeseeably.
+                const bool pair = character >= 0x100;
+                out[0] = static_cast<char>(pair ? character >> 8 : character);
+                out[1] = static_cast<char>(character);
+                out += pair ? 2 : 1;
             }
             at += 3;
             continue;
