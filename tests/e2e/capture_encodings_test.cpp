@@ -115,24 +115,26 @@ TEST(CaptureEncodings, EverySavingReplaysLikeTheShiftJisCapture) {
 
 namespace {
 
-// A capture named UTF-8 for its net whose login part holds the given line,
-// then the main menu; the run ends at once.
-Scenario captureWithLine(const std::string& line) {
+// A capture named UTF-8 for its net holding one message whose body is the
+// given line; the run replies to the message, the editor leaving the quote
+// as it is, and ends.
+Scenario replyToLine(const std::string& line) {
     Scenario scenario = oneNetScenario({"LOG名→cap.log", "LOG文字コード→utf-8"});
-    scenario.files["QLM.DEF"] =
-        crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→sh editor.sh", "#END"}) + scenario.files["QLM.DEF"];
-    scenario.files["cap.log"] = toUtf8(crlfLines({"CONNECT", "User ID  = AB12345", "ようこそ"})) + line +
-                                "\r\n" + toUtf8(crlfLines({"MAIN"}));
-    scenario.executables["editor.sh"] = "printf 'body\\r\\n' > \"$1\"\n";
+    scenario.files["QLM.DEF"] = crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→true", "#END"}) + scenario.files["QLM.DEF"];
+    scenario.files["cap.log"] =
+        toUtf8(crlfLines({"User ID  = AB12345", "Password = ****", "ﾒｲﾝ >n", "Read subjects: 1 / 1",
+                          std::string(63, '-'), "ボード(#001) No.0087  1998/01/26 21:15",
+                          "発信者 : AB00001 ｼｽｵﾍﾟ", "受信者 : ALL", "件名   : はじめまして"})) +
+        line + "\r\n" + toUtf8(crlfLines({"[RET]:次文章 R:返信 0:中止 >"}));
     scenario.env["LANG"] = "C";
-    scenario.keys = kQuit;
+    scenario.keys = "N\nR\nRe\nY\nQ\n\n" + kQuit;
     return scenario;
 }
 
 }  // namespace
 
-// Characters code page 932 lacks show as "〓"; each form of a two-way
-// character reads as the one Shift-JIS character.
+// Characters code page 932 lacks show and are recorded as "〓"; each form
+// of a two-way character reads as the one Shift-JIS character.
 TEST(CaptureEncodings, Utf8CharactersReadAsShiftJis) {
     struct Case {
         const char* name;
@@ -151,10 +153,14 @@ TEST(CaptureEncodings, Utf8CharactersReadAsShiftJis) {
         {"broken sequence", "x\xe3\x81y", "x〓y"},
     };
     for (const Case& c : cases) {
-        RunResult result = runScenario(captureWithLine("  " + c.utf8));
+        RunResult result = runScenario(replyToLine("  " + c.utf8));
         EXPECT_EQ(result.exitStatus, 0) << c.name;
-        EXPECT_TRUE(containsInOrder(result.output, {"ようこそ\n  " + c.shown + "\n"}))
+        EXPECT_TRUE(containsInOrder(result.output, {"件名   : はじめまして\n  " + c.shown + "\n"}))
             << c.name << "\n"
             << toUtf8(result.output);
+        EXPECT_TRUE(containsInOrder(result.file("AB_0.TXT"),
+                                    {">>>件名   : はじめまして\r\n>>>  " + c.shown + "\r\n"}))
+            << c.name << "\n"
+            << toUtf8(result.file("AB_0.TXT"));
     }
 }
