@@ -32,8 +32,10 @@ void markBuffer(TextFile& file) {
 }
 
 // A converted block holds at most two bytes for every byte read ("〓" for
-// a broken one), and the bytes carried from the block before.
-constexpr size_t kConvertedBlock = 2 * kReadBlock + 8;
+// a broken one) and for the few carried from the block before (the start
+// of a character and the CRs that wait for an LF).
+constexpr size_t kCarriedMost = 8;
+constexpr size_t kConvertedBlock = 2 * (kReadBlock + kCarriedMost);
 
 // A run of CRs before an LF is one line end: the block's text with each such
 // run cut to one CR; returns its new size.
@@ -64,7 +66,7 @@ size_t joinReturns(char* text, size_t size) {
 IoResult readConverted(TextFile& file, size_t& count) {
     CaptureReading& reading = *file.conversion;
     if (file.raw == nullptr) {
-        file.raw = std::make_unique_for_overwrite<char[]>(kReadBlock + 8);
+        file.raw = std::make_unique_for_overwrite<char[]>(kReadBlock + kCarriedMost);
     }
     if (reading.restarts.empty() || file.bufferStart > reading.restarts.back().first) {
         reading.restarts.emplace_back(file.bufferStart, file.rawOffset - static_cast<int64_t>(file.carried));
