@@ -4,8 +4,6 @@
 // before giving that line again.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <random>
 #include <string>
 #include <vector>
