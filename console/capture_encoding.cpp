@@ -86,6 +86,14 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
         if (held == kSample) {
             break;
         }
+        // A text that is neither UTF-8 nor EUC-JP, as a Shift-JIS capture
+        // shows within its first Japanese, needs no more of its bytes.
+        if (EncodingEvidence sofar; begun) {
+            weighEncoding(sofar, std::string_view(sample.get(), held));
+            if (!sofar.utf8Valid && !sofar.eucJpValid) {
+                break;
+            }
+        }
     }
     closeFileHandle(handle);
     EncodingEvidence evidence;
