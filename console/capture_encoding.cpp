@@ -52,6 +52,14 @@ std::string encodingName(const CaptureReading& reading) {
     return "Shift-JIS";
 }
 
+std::string unknownEncodingLine(const CaptureReading& reading) {
+    if (reading.unknownName.empty()) {
+        return {};
+    }
+    return "  \x1b[31mLOG文字コード の " + reading.unknownName +
+           " という文字コードはわかりません。キャプチャログの中身から決めます。\x1b[m";
+}
+
 void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
     captureReading = CaptureReading{};
     captureReading.path = path;
@@ -101,6 +109,8 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
     captureReading.encoding = captureReading.byteOrderMark ? TextEncoding::utf8 : encodingOf(evidence);
     if (TextEncoding named{}; encodingOfName(namedSet, named)) {
         captureReading.encoding = named;
+    } else if (!namedSet.empty()) {
+        captureReading.unknownName = namedSet;
     }
     captureReading.byteOrderMark =
         captureReading.byteOrderMark && captureReading.encoding == TextEncoding::utf8;

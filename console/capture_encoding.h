@@ -17,6 +17,7 @@ struct CaptureReading {
     TextEncoding encoding = TextEncoding::shiftJis;
     bool byteOrderMark = false;  // UTF-8 that begins with EF BB BF
     bool joinsReturns = false;   // CR CR LF line ends, each read as one
+    std::string unknownName;     // a LOG文字コード value that names no set
     // Places where the conversion can start afresh, met as it went: the
     // offset in the converted text and the offset in the file.
     std::vector<std::pair<int64_t, int64_t>> restarts;
@@ -34,6 +35,9 @@ extern CaptureReading captureReading;
 bool encodingOfName(std::string_view name, TextEncoding& encoding);
 // The name of the set as the program says it.
 std::string encodingName(const CaptureReading& reading);
+// The line that tells of a LOG文字コード value naming no set; empty when the
+// value was known or not given.
+std::string unknownEncodingLine(const CaptureReading& reading);
 // Finds the set and the line ends of the capture at path from its first
 // Japanese text; a set named for the net is taken instead of the one found.
 void learnCaptureEncoding(const std::string& path, std::string_view namedSet);

@@ -174,6 +174,9 @@ bool checkCaptureLog(const std::string& path) {
     }
     const Findings found = findScreens();
     closeFile(captureLog);
+    if (const std::string unknown = unknownEncodingLine(captureReading); !unknown.empty()) {
+        printDirect("  " + unknown);
+    }
     report("文字コード      : ", encodingName(captureReading));
     report("改行            : ", lineEndsText(countLineEnds(path)));
     report("行数            : ", numberToText(found.lines));

@@ -23,8 +23,12 @@ void reopenCapture() {
     reportInputError(openCaptureRead(captureLog));
 }
 
-// A capture read in another set than Shift-JIS says so, naming the set.
+// A capture read in another set than Shift-JIS says so, naming the set;
+// a set named for the net that QLM does not know is told first.
 void noteCaptureEncoding() {
+    if (const std::string unknown = unknownEncodingLine(captureReading); !unknown.empty()) {
+        printLine(unknown);
+    }
     if (captureReading.encoding == TextEncoding::shiftJis) {
         return;
     }

@@ -78,3 +78,18 @@ TEST(CaptureCheck, ReportNamesTheSetAndLineEnds) {
                         "    ログインの終わり: 3 行目\n"}))
         << toUtf8(result.output);
 }
+
+// A set named for the net that QLM does not know is told; the capture's
+// bytes decide.
+TEST(CaptureCheck, UnknownSetNamedForTheNetIsTold) {
+    Scenario scenario = checkScenario({});
+    scenario.files["QLM.DEF"] = oneNetDefinition({"LOG名→cap.log", "LOG文字コード→JIS"});
+    scenario.files["cap.log"] = toUtf8(crlfLines({"CONNECT", "ようこそ", "MAIN"}));
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {"    \x1b[31mLOG文字コード の JIS "
+                                 "という文字コードはわかりません。キャプチャログの中身から決めます。\x1b[m\n",
+                                 "    文字コード      : UTF-8\n"}))
+        << toUtf8(result.output);
+}
