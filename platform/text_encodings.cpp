@@ -27,8 +27,9 @@ constexpr bool isLeadByte(unsigned byte) {
 // stand for one code point: the JIS rows, the NEC row, the user rows and the
 // IBM rows before the NEC copies of the IBM rows (0xED, 0xEE), as the
 // system writes such a character back.
-constexpr std::array<uint8_t, 59> leadsByPreference() {
-    std::array<uint8_t, 59> leads{};
+constexpr size_t kLeadBytes = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+constexpr std::array<uint8_t, kLeadBytes> leadsByPreference() {
+    std::array<uint8_t, kLeadBytes> leads{};
     size_t n = 0;
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (isLeadByte(lead) && lead != 0xED && lead != 0xEE) {
@@ -39,6 +40,8 @@ constexpr std::array<uint8_t, 59> leadsByPreference() {
     leads[n] = 0xEE;
     return leads;
 }
+// Every lead byte once: made at compile time, where a slip is an error.
+constexpr std::array<uint8_t, kLeadBytes> kLeadsByPreference = leadsByPreference();
 
 // Code points that terminals give for one Shift-JIS character in two ways:
 // each pair reads back as the character of either.
@@ -92,7 +95,7 @@ void buildTables() {
             tables.ofCodePoint[code] = static_cast<uint16_t>(byte);
         }
     }
-    for (uint8_t lead : leadsByPreference()) {
+    for (uint8_t lead : kLeadsByPreference) {
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
             const std::array<char, 2> pair = {static_cast<char>(lead), static_cast<char>(trail)};
             const uint32_t code = systemCodePoint(SystemSet::cp932, std::string_view(pair.data(), 2));
