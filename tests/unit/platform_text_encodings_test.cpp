@@ -38,6 +38,7 @@ TEST(TextEncodings, EachSetReadsAsShiftJis) {
         {"eucjp kanji and kana", TextEncoding::eucJp, "\xb4\xc1\x8e\xb1", "漢ｱ", false},
         {"eucjp wave dash", TextEncoding::eucJp, "\xa1\xc1", "～", false},
         {"eucjp NEC row", TextEncoding::eucJp, "\xad\xa1", "①", false},
+        {"eucjp last row of NEC's copy of the IBM rows", TextEncoding::eucJp, "\xfc\xa1", "\xee\x9f", false},
         {"eucjp row code page 932 lacks", TextEncoding::eucJp, "\xfe\xa1", "〓", true},
         {"eucjp broken pair", TextEncoding::eucJp, "\xb4z", "〓z", true},
         {"shift-jis passes", TextEncoding::shiftJis, "漢\x83", "漢\x83", false},
