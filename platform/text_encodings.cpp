@@ -156,6 +156,16 @@ void buildSupplementary() {
     return end - at;
 }
 
+// Stores the eight bytes at in to out whole and gives how many of them,
+// from the first, are ASCII: the output moves on by that many.
+[[gnu::always_inline]] inline size_t storeAsciiWord(const char* in, char* out) {
+    uint64_t word = 0;
+    std::memcpy(&word, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    const uint64_t high = word & 0x8080808080808080U;
+    return high == 0 ? sizeof word : static_cast<size_t>(std::countr_zero(high)) / 8;
+}
+
 // Copies the run of ASCII at text[at], which is itself in every set, and
 // moves both on past it. Eight bytes are stored at a time and the output
 // moved on by the ASCII among them: a character gives at most two bytes for
@@ -163,14 +173,10 @@ void buildSupplementary() {
 // eight more wherever eight bytes of the text are left.
 [[gnu::always_inline]] inline void copyAscii(const uint8_t* text, size_t size, size_t& at, char*& out) {
     while (at + sizeof(uint64_t) <= size) {
-        uint64_t word = 0;
-        std::memcpy(&word, text + at, sizeof word);
-        std::memcpy(out, &word, sizeof word);
-        const uint64_t high = word & 0x8080808080808080U;
-        const size_t run = high == 0 ? sizeof word : static_cast<size_t>(std::countr_zero(high)) / 8;
+        const size_t run = storeAsciiWord(reinterpret_cast<const char*>(text) + at, out);
         out += run;
         at += run;
-        if (run != sizeof word) {
+        if (run != sizeof(uint64_t)) {
             return;
         }
     }
@@ -463,13 +469,8 @@ std::string_view convertByTable(const SetTable& table, std::string_view text, st
     const size_t size = text.size();
     for (size_t at = 0; at < size;) {
         if (table.asciiSame && at + sizeof(uint64_t) <= size) {
-            // The ASCII between the Japanese, eight bytes at a time, stored
-            // whole and counted up to the first byte that is not ASCII.
-            uint64_t word = 0;
-            std::memcpy(&word, in + at, sizeof word);
-            std::memcpy(out, &word, sizeof word);
-            const uint64_t high = word & 0x8080808080808080U;
-            const size_t run = high == 0 ? sizeof word : static_cast<size_t>(std::countr_zero(high)) / 8;
+            // The ASCII between the Japanese, eight bytes at a time.
+            const size_t run = storeAsciiWord(in + at, out);
             out += run;
             at += run;
             if (run != 0) {
