@@ -405,6 +405,10 @@ std::string toSjis(const std::string& utf8) {
     return iconvText("CP932", "UTF-8", utf8);
 }
 
+std::string sjisInSet(const std::string& sjis, const char* set) {
+    return iconvText(set, "CP932", sjis);
+}
+
 std::string crlfLines(std::initializer_list<std::string> lines) {
     return crlfLines(std::vector<std::string>(lines));
 }
