@@ -255,3 +255,7 @@ bool messageText(int n, std::string& text) {
     });
     return true;
 }
+
+void forgetMessageStore() {
+    store = Store{};
+}

@@ -114,3 +114,7 @@ void showNoConverterWarning() {
     readConsoleLine();
     printDirect("");
 }
+
+void forgetCapabilityFile() {
+    capabilityFile = TextFile{};
+}

@@ -422,3 +422,10 @@ uint16_t renameFile(const std::string& from, const std::string& to) {
     }
     return 0;
 }
+
+void closeEveryFileHandle() {
+    for (const auto& [handle, path] : handlePaths) {
+        close(handle);
+    }
+    handlePaths.clear();
+}
