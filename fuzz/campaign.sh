@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A fuzzing campaign on one harness (or all five, one after another):
-#   fuzz/campaign.sh [-j CORES] TARGET MINUTES
+#   fuzz/campaign.sh [-j CORES] [-o DIRECTORY] TARGET MINUTES
 # TARGET is fuzz_definition_file, fuzz_capabilities, fuzz_connection,
 # fuzz_line_input, fuzz_screen_filter or "all"; MINUTES may be a fraction.
-# CORES (also QLM_FUZZ_CORES) defaults to every core of the machine.
+# CORES (also QLM_FUZZ_CORES) defaults to every core of the machine;
+# DIRECTORY, where the builds and the findings go, to build-campaign/ in the
+# source tree (campaigns run side by side each need their own).
 #
 # Builds the harnesses with AFL++'s GCC plugin (afl-g++-fast, persistent
 # mode, no sanitizer) and with AddressSanitizer and UndefinedBehaviorSanitizer
-# (the normal compiler), each in a build directory of its own under
-# build-campaign/; runs one afl-fuzz per core for the minutes given, seeded
+# (the normal compiler), each in a build directory of its own; runs one afl-fuzz per core for the minutes given, seeded
 # with the corpus and the regression inputs; then replays every queue entry,
 # crash and hang through the sanitizer build and fails on any report, crash
 # or hang there. Prints the inputs executed, the inputs a second per core,
@@ -21,13 +22,15 @@ targets=(fuzz_definition_file fuzz_capabilities fuzz_connection fuzz_line_input 
 cores=${QLM_FUZZ_CORES:-$(nproc)}
 
 usage() {
-    echo "usage: $0 [-j CORES] TARGET MINUTES (TARGET: ${targets[*]} or all)" >&2
+    echo "usage: $0 [-j CORES] [-o DIRECTORY] TARGET MINUTES (TARGET: ${targets[*]} or all)" >&2
     exit 2
 }
 
-while getopts 'j:' option; do
+campaign=$root/build-campaign
+while getopts 'j:o:' option; do
     case $option in
         j) cores=$OPTARG ;;
+        o) campaign=$OPTARG ;;
         *) usage ;;
     esac
 done
@@ -48,10 +51,10 @@ for tool in afl-fuzz afl-g++-fast afl-gcc-fast cmake; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install afl++ cmake)" >&2; exit 2; }
 done
 
-campaign=$root/build-campaign
+mkdir -p "$campaign"
+campaign=$(cd "$campaign" && pwd)
 scratch=
 trap '[ -n "$scratch" ] && rm -rf "$scratch"' EXIT
-mkdir -p "$campaign"
 jobs=$((cores < 4 ? cores : 4))
 
 # AFL++'s GCC plugin checks that the compiler is the build it was made
