@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <vector>
 
@@ -137,11 +138,9 @@ std::string readInputFile(const char* path) {
 
 // FNV-1a over the bytes: enough to tell two outcomes apart.
 uint64_t hashOf(const std::string& bytes) {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : bytes) {
-        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    }
-    return hash;
+    return std::accumulate(
+        bytes.begin(), bytes.end(), uint64_t{14695981039346656037ull},
+        [](uint64_t sum, char c) { return (sum ^ static_cast<uint8_t>(c)) * 1099511628211ull; });
 }
 
 // The outcome of a replayed input: its exit status and the scratch files it
