@@ -804,3 +804,8 @@ void eraseIfExists(const std::string& path) {
         deleteFile(path);
     }
 }
+
+void forgetCaptureLog() {
+    captureLog = TextFile{};
+    lastCaptureLineStart = 0;
+}

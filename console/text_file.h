@@ -216,6 +216,10 @@ void readCaptureLineFrom(TextFile& file, std::string& line);
 // The offset in the capture log where the line read last by readCaptureLine
 // or takePlainCaptureLine begins.
 int64_t captureLineStart();
+// Forgets the capture log as if it had never been bound, and where its last
+// line began; the handle is left to closeEveryFileHandle (for a process that
+// runs many connections).
+void forgetCaptureLog();
 // The same, telling whether the line holds the pair of bytes first or
 // second: the test rides on the marks of the line ends, so a caller that
 // looks at every line for two rare pairs pays no second pass.

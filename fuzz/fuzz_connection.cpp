@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "console/run_config.h"
+#include "console/screen_output.h"
 #include "fuzz/harness.h"
 #include "host/connection.h"
 #include "platform/platform.h"
@@ -28,16 +29,15 @@ std::string keyScript() {
            "O\nY\nbye\n" + returns(5) + "@\nY\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string input = readHarnessInput(argc, argv);
-    setCommandLine(argc, argv);
-    enterScratchDirectory();
+// The capture and the keys laid out, the run set up as the definition file
+// would, and the connection replayed; the texts go through the screen's
+// filter, as in a run.
+void replayCapture(const std::string& input) {
     mkdir("tmp", 0777);
     mkdir("txt", 0777);
     writeScratchFile("FUZZ.LOG", input);
     typeKeys(keyScript());
+    startScreenOutput();
 
     run.nets[0].callName = "FUZZ";
     run.nets[0].logName = "FUZZ.LOG";
@@ -56,5 +56,10 @@ int main(int argc, char** argv) {
     run.converter.mail = run.converter.enter = run.converter.res = false;
     run.converter.up = run.converter.prof = false;
     runConnection();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runHarness(argc, argv, replayCapture);
 }

@@ -1,5 +1,7 @@
 // Fuzz target: the definition file reader, the net selection and the macro
 // expansion of the launch commands, on an arbitrary QLM.DEF.
+#include <string>
+
 #include "console/run_config.h"
 #include "fuzz/harness.h"
 #include "launcher/converter.h"
@@ -7,10 +9,9 @@
 #include "launcher/net_selection.h"
 #include "platform/platform.h"
 
-int main(int argc, char** argv) {
-    std::string input = readHarnessInput(argc, argv);
-    setCommandLine(argc, argv);
-    enterScratchDirectory();
+namespace {
+
+void readDefinitions(const std::string& input) {
     writeScratchFile("QLM.DEF", input);
     typeKeys("");
     readDefinitionFile();
@@ -25,5 +26,10 @@ int main(int argc, char** argv) {
     }
     // The net list prints every entry and ends the run.
     listNets();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runHarness(argc, argv, readDefinitions);
 }

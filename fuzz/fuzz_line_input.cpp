@@ -1,16 +1,17 @@
 // Fuzz target: command and line input over arbitrary key bytes: the
 // typeahead queue, the line editing, the pager's page prompt and the
 // conversions every command parser applies to what was typed.
+#include <string>
+
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "fuzz/harness.h"
 #include "platform/platform.h"
 
-int main(int argc, char** argv) {
-    std::string input = readHarnessInput(argc, argv);
-    setCommandLine(argc, argv);
-    enterScratchDirectory();
+namespace {
+
+void typeCommands(const std::string& input) {
     typeKeys(input);
     run.outputEnabled = true;
     run.pageLength = 3;
@@ -25,5 +26,10 @@ int main(int argc, char** argv) {
             readConsoleLine();
         }
     }
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runHarness(argc, argv, typeCommands);
 }

@@ -7,6 +7,7 @@
 
 #include "console/screen_output.h"
 #include "fuzz/harness.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -39,10 +40,9 @@ std::string filtered(const std::string& text, size_t cut, bool colours, bool esc
     return shown;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::string input = readHarnessInput(argc, argv);
+// Filters the bytes whole and split, with colours and escapes on and off;
+// the text shown whole is written out for a replay's outcome.
+void filterBytes(const std::string& input) {
     const size_t cut = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % (input.size() + 1);
     const std::string whole = filtered(input, input.size(), true, true);
     if (filtered(input, cut, true, true) != whole || !onlySequencesEndingIn(whole, "mJKHfABCD") ||
@@ -50,5 +50,11 @@ int main(int argc, char** argv) {
         !onlySequencesEndingIn(filtered(input, cut, true, false), "")) {
         std::abort();
     }
-    return 0;
+    consoleWriteBytes(whole);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runHarness(argc, argv, filterBytes);
 }

@@ -256,3 +256,7 @@ bool messageText(int n, std::string& text) {
     });
     return true;
 }
+
+void forgetMessageStore() {
+    store = Store{};
+}

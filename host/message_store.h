@@ -15,6 +15,10 @@
 
 // Forgets every message and removes the files that held them.
 void forgetMessages();
+// Forgets the store as if no scan had kept a message, neither closing nor
+// removing its files: their handles are left to closeEveryFileHandle (for a
+// process that runs many connections).
+void forgetMessageStore();
 // Starts the next message, whose first line begins at the offset in the
 // capture log (as captureLineStart gives it); its lines follow, each the
 // next line the capture reader gives.

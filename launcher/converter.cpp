@@ -122,3 +122,7 @@ void showNoConverterWarning() {
     readConsoleLine();
     printDirect("");
 }
+
+void forgetCapabilityFile() {
+    capabilityFile = TextFile{};
+}

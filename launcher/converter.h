@@ -18,5 +18,8 @@ bool noConverterDeclared();
 void readCapabilities(const std::string& command);
 // The path of the capability file read; empty without a converter.
 std::string capabilityFilePath();
+// Forgets the capability file as if none had been read; its handle is left
+// to closeEveryFileHandle (for a process that runs many inputs).
+void forgetCapabilityFile();
 // The warning for a net without converter, with its Return wait.
 void showNoConverterWarning();

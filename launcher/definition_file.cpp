@@ -417,3 +417,9 @@ std::string valueAfterArrow(const std::string& line) {
 bool isDirectoryLine(const std::string& line) {
     return !line.empty() && (line.back() == '\\' || line.back() == '/');
 }
+
+void forgetDefinitionFile() {
+    definitionFile = TextFile{};
+    lineNumber = 0;
+    convertFromUtf8 = false;
+}

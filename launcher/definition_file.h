@@ -14,6 +14,10 @@ bool readDefinitionFileIfPresent();
 bool definitionFileInUtf8();
 // The path of the definition file read (empty before reading).
 std::string definitionFilePath();
+// Forgets the definition file as if none had been read, with the line it was
+// at; its handle is left to closeEveryFileHandle (for a process that runs
+// many inputs).
+void forgetDefinitionFile();
 // Drops the comment (";;" stands for ";") and the trailing blanks.
 void cleanDefinitionLine(std::string& line);
 // The text after the first "→", empty when there is none.

@@ -41,6 +41,11 @@ void setExitHandler(ExitHandler handler);
 inline constexpr int kExitSetupFailed = 1;
 // Exit status of a command line QLM cannot take.
 inline constexpr int kExitUsage = 2;
+// Makes the program ready to end again after an end whose exit handler did
+// not return (a harness that runs many inputs in one process): the end under
+// way, its kind and error address, the failed path and a pending signal are
+// forgotten.
+void resetRunEnd();
 // Ends the run as an interruption by the signal: exit status 128 + signal.
 [[noreturn]] void endInterrupted(int signalNumber);
 // Ends the run because standard input ended while a key or command was
@@ -169,6 +174,9 @@ struct FileIdentity {
 FileIdentity fileIdentity(const std::string& path);
 // Flushes an open file's data to the disk (fsync); the DOS error code.
 uint16_t syncFileHandle(int handle);
+// Closes every handle openFileHandle gave that is still open and forgets
+// their paths (for a process that runs the program many times over).
+void closeEveryFileHandle();
 // Renames a file over another in one step, the directory entry flushed to
 // the disk after it; the DOS error code.
 uint16_t renameFile(const std::string& from, const std::string& to);

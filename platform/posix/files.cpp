@@ -550,3 +550,10 @@ uint16_t replaceFileContents(const std::string& path, const std::string& text) {
     }
     return result;
 }
+
+void closeEveryFileHandle() {
+    for (const auto& [handle, path] : handlePaths) {
+        close(handle);
+    }
+    handlePaths.clear();
+}

@@ -271,3 +271,13 @@ void runTimeError(int code, std::source_location where) {
     exitAddress = errorAddressOf(where);
     endRun(RunEnd::runTimeError, code);
 }
+
+void resetRunEnd() {
+    terminating = false;
+    endKind = RunEnd::orderly;
+    exitAddress = 0;
+    lastFailedPath.clear();
+    pendingSignal = 0;
+    pendingFromTerminal = 0;
+    resumedFromStop = 0;
+}
