@@ -524,6 +524,11 @@ size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, s
     return eucJpToShiftJis(bytes, text.size(), atEnd, standIn, out, taken, refused);
 }
 
+const uint16_t* shiftJisOfCodePoints() {
+    buildTables();
+    return tables.ofCodePoint.data();
+}
+
 // Each set is judged on its own reading of the same bytes; a character cut
 // off by the end of the text counts for none.
 bool shiftJisToSetView(TextEncoding to, std::string_view text, std::string_view standIn,
