@@ -104,8 +104,9 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
 
 // The Shift-JIS of the characters of half (0 or 1) of the block's 64
 // bytes, one lane for each byte: ASCII as it is, and the kana, most of a
-// Japanese text, by the rule that orders them in both sets where kana holds
-// (the table's own characters, tested once). looked gives the lanes of the
+// Japanese text, and the ideographic space, comma and full stop by the rule
+// that orders them in both sets where kana holds (the table's own
+// characters, tested once). looked gives the lanes of the
 // other characters, which are looked up in the table.
 [[gnu::target("avx512bw")]] __m512i charactersOf(__m512i first, __m512i second, __m512i third, int half,
                                                  __mmask64 leads, bool kana, __mmask32& looked) {
@@ -123,12 +124,15 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
         _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(characters, _mm512_set1_epi16(0x0F)), 12),
                         _mm512_slli_epi16(_mm512_and_si512(widen(second), _mm512_set1_epi16(0x3F)), 6)),
         _mm512_and_si512(widen(third), _mm512_set1_epi16(0x3F)));
-    // Hiragana U+3041 to U+3093 are 0x829F on; katakana U+30A1 to U+30F6
-    // are 0x8340 on, past 0x837F; half-width U+FF61 to U+FF9F are the bytes
-    // 0xA1 to 0xDF.
+    // The ideographic space, comma and full stop U+3000 to U+3002 are
+    // 0x8140 on; hiragana U+3041 to U+3093 are 0x829F on; katakana U+30A1 to
+    // U+30F6 are 0x8340 on, past 0x837F; half-width U+FF61 to U+FF9F are the
+    // bytes 0xA1 to 0xDF.
+    const __mmask32 stops = within(code, halfLeads, 0x3000, 0x3002);
     const __mmask32 hiragana = within(code, halfLeads, 0x3041, 0x3093);
     const __mmask32 katakana = within(code, halfLeads, 0x30A1, 0x30F6);
     const __mmask32 halfWidth = within(code, halfLeads, 0xFF61, 0xFF9F);
+    characters = _mm512_mask_add_epi16(characters, stops, code, _mm512_set1_epi16(0x8140 - 0x3000));
     characters = _mm512_mask_add_epi16(characters, hiragana, code, _mm512_set1_epi16(0x829F - 0x3041));
     characters = _mm512_mask_add_epi16(characters, katakana, code, _mm512_set1_epi16(0x8340 - 0x30A1));
     const __mmask32 pastGap =
@@ -136,7 +140,7 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
     characters = _mm512_mask_add_epi16(characters, pastGap, characters, _mm512_set1_epi16(1));
     characters =
         _mm512_mask_add_epi16(characters, halfWidth, code, _mm512_set1_epi16(0xA1 - 0xFF61 + 0x10000));
-    looked &= ~(hiragana | katakana | halfWidth);
+    looked &= ~(stops | hiragana | katakana | halfWidth);
     return characters;
 }
 
@@ -181,7 +185,7 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
         __m512i low = charactersOf(first, second, third, 0, leads, kana, lookedLow);
         __m512i high = charactersOf(first, second, third, 1, leads, kana, lookedHigh);
         // The other characters one by one (a gather takes longer on some
-        // processors), the first eight with no test of how many there are,
+        // processors), the first four with no test of how many there are,
         // which the processor could foresee wrongly: lane 64, past the
         // block, stands for none.
         const auto* bytes = reinterpret_cast<const uint8_t*>(data + at);
@@ -195,8 +199,8 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
             known &= shiftJis != 0 || lane == 64;
             found[lane] = shiftJis;
         };
-#pragma GCC unroll 8
-        for (int n = 0; n < 8; ++n) {
+#pragma GCC unroll 4
+        for (int n = 0; n < 4; ++n) {
             lookUp(_tzcnt_u64(looked));
             looked = _blsr_u64(looked);
         }

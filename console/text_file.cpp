@@ -62,10 +62,15 @@ size_t joinReturns(char* text, size_t size) {
 }
 
 // Whether the table holds the kana by the rule that orders them in both
-// sets: hiragana U+3041 to U+3093 from 0x829F on, katakana U+30A1 to U+30F6
-// from 0x8340 on past 0x837F, half-width U+FF61 to U+FF9F as 0xA1 to 0xDF.
+// sets: the ideographic space, comma and full stop U+3000 to U+3002 from
+// 0x8140 on, hiragana U+3041 to U+3093 from 0x829F on, katakana U+30A1 to
+// U+30F6 from 0x8340 on past 0x837F, half-width U+FF61 to U+FF9F as 0xA1 to
+// 0xDF.
 bool kanaByRule(const uint16_t* table) {
     bool held = true;
+    for (unsigned code = 0x3000; code <= 0x3002; ++code) {
+        held = held && table[code] == 0x8140 + (code - 0x3000);
+    }
     for (unsigned code = 0x3041; code <= 0x3093; ++code) {
         held = held && table[code] == 0x829F + (code - 0x3041);
     }

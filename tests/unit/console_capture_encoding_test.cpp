@@ -94,7 +94,7 @@ TEST(CaptureEncoding, EachSavingReadsAsTheShiftJisLines) {
 TEST(CaptureEncoding, Utf8ReadsTheSameEveryWay) {
     const auto utf8 = [](const std::string& shiftJis) { return sjisInSet(shiftJis, "UTF-8"); };
     const std::vector<std::string> pieces = {
-        utf8("漢字かなカナ"),
+        utf8("漢字、かな。カナ　"),
         utf8("ｶﾀｶﾅ"),
         utf8("ぁんァミムヴヶ"),
         utf8("｡ﾟ"),
