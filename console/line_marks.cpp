@@ -20,9 +20,11 @@ bool widestAtHand() {
     return atHand;
 }
 
-// The conversion of UTF-8 by 64 bytes also needs AVX-512 VBMI2.
+// The conversion of UTF-8 by 64 bytes also needs AVX-512 VBMI2, BMI and
+// BMI2.
 bool compressAtHand() {
-    static const bool atHand = widestAtHand() && __builtin_cpu_supports("avx512vbmi2");
+    static const bool atHand = widestAtHand() && __builtin_cpu_supports("avx512vbmi2") &&
+                               __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     return atHand;
 }
 

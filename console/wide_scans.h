@@ -44,7 +44,7 @@ size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
 // stopped, out moved past what it wrote. A block is taken only with 128
 // bytes left from it; out needs room for twice the bytes taken and 64 more.
 // With kana, the table holds the kana in the order of the rule both sets
-// share, which are then not looked up. Needs AVX-512 VBMI2.
+// share, which are then not looked up. Needs AVX-512 VBMI2, BMI and BMI2.
 size_t utf8ToShiftJisBlocks(const char* data, size_t at, size_t size, const uint16_t* table, bool kana,
                             char*& out);
 }  // namespace avx512_scans
