@@ -20,6 +20,14 @@ bool widestAtHand() {
     return atHand;
 }
 
+// The conversion of UTF-8 by 64 bytes also needs AVX-512 VBMI2, BMI and
+// BMI2.
+bool compressAtHand() {
+    static const bool atHand = widestAtHand() && __builtin_cpu_supports("avx512vbmi2") &&
+                               __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return atHand;
+}
+
 bool wideAllowed = true;
 bool widestAllowed = true;
 
@@ -28,7 +36,8 @@ ScanWays chosenWays() {
     // program asks them.
     __builtin_cpu_init();
     const bool wide = wideAllowed && wideAtHand();
-    return ScanWays{wide, wide && widestAllowed && widestAtHand()};
+    const bool widest = wide && widestAllowed && widestAtHand();
+    return ScanWays{wide, widest, widest && compressAtHand()};
 }
 
 #if defined(__SSE2__)

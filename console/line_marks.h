@@ -34,8 +34,9 @@ bool useWidestLineMarks(bool allowed);
 // The ways taken, as the processor and the two calls above decide them;
 // asked for every text written and every block read, so kept at hand.
 struct ScanWays {
-    bool wide;    // AVX2 or wider
-    bool widest;  // 64 bytes a step
+    bool wide;              // AVX2 or wider
+    bool widest;            // 64 bytes a step
+    bool widestConversion;  // and the conversion of UTF-8 64 bytes a step
 };
 extern ScanWays scanWays;
 // Whether the wide ways are taken (the processor has them and they are let).
@@ -45,6 +46,11 @@ inline bool wideScans() {
 // Whether they take 64 bytes a step.
 inline bool widestScans() {
     return scanWays.widest;
+}
+
+// Whether UTF-8 is converted 64 bytes a step.
+inline bool widestConversion() {
+    return scanWays.widestConversion;
 }
 
 // The first marked bit at or after from in the words marking size bytes, or

@@ -10,6 +10,7 @@
 #include "console/line_marks.h"
 #include "console/pager.h"
 #include "console/run_config.h"
+#include "console/wide_scans.h"
 #include "platform/platform.h"
 
 TextFile captureLog;
@@ -60,6 +61,60 @@ size_t joinReturns(char* text, size_t size) {
     return kept;
 }
 
+// Whether the table holds the kana by the rule that orders them in both
+// sets: the ideographic space, comma and full stop U+3000 to U+3002 from
+// 0x8140 on, hiragana U+3041 to U+3093 from 0x829F on, katakana U+30A1 to
+// U+30F6 from 0x8340 on past 0x837F, half-width U+FF61 to U+FF9F as 0xA1 to
+// 0xDF.
+bool kanaByRule(const uint16_t* table) {
+    bool held = true;
+    for (unsigned code = 0x3000; code <= 0x3002; ++code) {
+        held = held && table[code] == 0x8140 + (code - 0x3000);
+    }
+    for (unsigned code = 0x3041; code <= 0x3093; ++code) {
+        held = held && table[code] == 0x829F + (code - 0x3041);
+    }
+    for (unsigned code = 0x30A1; code <= 0x30F6; ++code) {
+        const unsigned character = 0x8340 + (code - 0x30A1);
+        held = held && table[code] == character + (character >= 0x837F ? 1 : 0);
+    }
+    for (unsigned code = 0xFF61; code <= 0xFF9F; ++code) {
+        held = held && table[code] == 0xA1 + (code - 0xFF61);
+    }
+    return held;
+}
+
+// The block's text converted to Shift-JIS as convertToShiftJis does, UTF-8
+// 64 bytes a step where the processor has the way and the block's bytes
+// allow it, the rest a short piece at a time by the table.
+size_t convertBlock(TextEncoding from, std::string_view text, bool atEnd, char* out, size_t& taken) {
+    constexpr std::string_view kStandIn = "〓";
+    bool refused = false;
+    if (from != TextEncoding::utf8 || !widestConversion()) {
+        return convertToShiftJis(from, text, atEnd, kStandIn, out, taken, refused);
+    }
+    constexpr size_t kPiece = 64;
+    const uint16_t* const table = shiftJisOfCodePoints();
+    static const bool kana = kanaByRule(table);
+    char* written = out;
+    size_t at = 0;
+    while (at < text.size()) {
+        at = avx512_scans::utf8ToShiftJisBlocks(text.data(), at, text.size(), table, kana, written);
+        // Near the end the rest is taken at once.
+        const size_t rest = text.size() - at;
+        const size_t piece = rest < 4 * kPiece ? rest : kPiece;
+        size_t pieceTaken = 0;
+        written += convertToShiftJis(from, text.substr(at, piece), atEnd && piece == rest, kStandIn, written,
+                                     pieceTaken, refused);
+        at += pieceTaken;
+        if (piece == rest) {
+            break;
+        }
+    }
+    taken = at;
+    return static_cast<size_t>(written - out);
+}
+
 // Reads the next block of a converted capture into the block: the bytes
 // read after those carried, turned to Shift-JIS. Where the block begins the
 // conversion can start afresh, which a later seek uses.
@@ -97,9 +152,8 @@ IoResult readConverted(TextFile& file, size_t& count) {
             --usable;
         }
         size_t taken = 0;
-        bool refused = false;
-        count = convertToShiftJis(reading.encoding, std::string_view(from + skip, usable - skip), atEnd, "〓",
-                                  file.block.get(), taken, refused);
+        count = convertBlock(reading.encoding, std::string_view(from + skip, usable - skip), atEnd,
+                             file.block.get(), taken);
         if (reading.joinsReturns) {
             count = joinReturns(file.block.get(), count);
         }

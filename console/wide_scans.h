@@ -38,4 +38,13 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
                     LineMarks words, bool& endMarkSeen);
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
 size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
+// Converts the UTF-8 of data[at, size) to Shift-JIS 64 bytes a step while
+// a block holds only ASCII and characters of three bytes led by 0xE1 to 0xEC
+// or 0xEE to 0xEF that table (shiftJisOfCodePoints) holds; returns where it
+// stopped, out moved past what it wrote. A block is taken only with 128
+// bytes left from it; out needs room for twice the bytes taken and 64 more.
+// With kana, the table holds the kana in the order of the rule both sets
+// share, which are then not looked up. Needs AVX-512 VBMI2, BMI and BMI2.
+size_t utf8ToShiftJisBlocks(const char* data, size_t at, size_t size, const uint16_t* table, bool kana,
+                            char*& out);
 }  // namespace avx512_scans

@@ -233,6 +233,10 @@ enum class TextEncoding : uint8_t { shiftJis, utf8, eucJp };
 // (at most two bytes; left out when empty), and refused is set.
 size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, std::string_view standIn,
                          char* out, size_t& taken, bool& refused);
+// The Shift-JIS character of every code point of the basic plane, as
+// convertToShiftJis takes it: 0 for none, below 0x100 one byte, else lead
+// and trail.
+const uint16_t* shiftJisOfCodePoints();
 // What the bytes of a text tell of its set, weighed a block at a time (each
 // block beginning with a whole character).
 struct EncodingEvidence {

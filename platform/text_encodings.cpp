@@ -468,19 +468,17 @@ std::string_view convertByTable(const SetTable& table, std::string_view text, st
     const char* const in = text.data();
     const size_t size = text.size();
     for (size_t at = 0; at < size;) {
-        if (table.asciiSame && at + sizeof(uint64_t) <= size) {
-            // The ASCII between the Japanese, eight bytes at a time.
-            const size_t run = storeAsciiWord(in + at, out);
-            out += run;
-            at += run;
-            if (run != 0) {
-                continue;
-            }
-        }
         const auto first = static_cast<uint8_t>(in[at]);
         if (first < 0x80 && table.asciiSame) {
-            *out++ = static_cast<char>(first);
-            ++at;
+            // The ASCII between the Japanese, eight bytes at a time.
+            if (at + sizeof(uint64_t) <= size) {
+                const size_t run = storeAsciiWord(in + at, out);
+                out += run;
+                at += run;
+            } else {
+                *out++ = static_cast<char>(first);
+                ++at;
+            }
             continue;
         }
         uint32_t code = table.single[first];
@@ -522,6 +520,11 @@ size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, s
         return utf8ToShiftJis(bytes, text.size(), atEnd, standIn, out, taken, refused);
     }
     return eucJpToShiftJis(bytes, text.size(), atEnd, standIn, out, taken, refused);
+}
+
+const uint16_t* shiftJisOfCodePoints() {
+    buildTables();
+    return tables.ofCodePoint.data();
 }
 
 // Each set is judged on its own reading of the same bytes; a character cut

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "console/capture_encoding.h"
+#include "console/line_marks.h"
 #include "console/text_file.h"
+#include "platform/platform.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_directory.h"
 
@@ -83,4 +85,78 @@ TEST(CaptureEncoding, EachSavingReadsAsTheShiftJisLines) {
         closeFile(file);
         EXPECT_EQ(scratch.read("cap.log"), saving.bytes) << saving.name;
     }
+}
+
+// UTF-8 read 64 bytes a step gives the lines the table gives a character at
+// a time, also about bytes the wide way leaves to it: broken and cut
+// sequences, characters of two and four bytes, characters Shift-JIS lacks,
+// NUL and long runs of each.
+TEST(CaptureEncoding, Utf8ReadsTheSameEveryWay) {
+    const auto utf8 = [](const std::string& shiftJis) { return sjisInSet(shiftJis, "UTF-8"); };
+    const std::vector<std::string> pieces = {
+        utf8("漢字、かな。カナ　"),
+        utf8("ｶﾀｶﾅ"),
+        utf8("ぁんァミムヴヶ"),
+        utf8("｡ﾟ"),
+        utf8("～－①"),
+        "ascii text ",
+        "\n",
+        "\xe3\x81",
+        "\xbf",
+        "\xc3\xa9",
+        "\xce\xb1",
+        "\xf0\x9f\x98\x80",
+        "\xe0\xa4\x85",
+        "\xed\x9f\xbf",
+        "\xef\xbf\xbd",
+        std::string(1, '\0'),
+        "\xe4\xb8\x82",
+        "\xe3\x82\x94",
+        "\xff",
+        "\xe3\x81\x82\xe3",
+    };
+    std::mt19937 random(64);
+    std::string bytes;
+    size_t lineStart = 0;
+    while (bytes.size() < 400000) {
+        // Long runs of one piece let whole blocks be taken; short ones mix
+        // them. The lines stay within what a line read holds.
+        const std::string& piece = pieces[random() % pieces.size()];
+        for (size_t k = random() % 3 == 0 ? 40 : 1; k > 0; --k) {
+            if (bytes.size() - lineStart > 120) {
+                bytes += '\n';
+            }
+            bytes += piece;
+            if (const size_t end = bytes.rfind('\n'); end != std::string::npos && end >= lineStart) {
+                lineStart = end + 1;
+            }
+        }
+    }
+    ScratchDirectory scratch("capture-utf8-ways");
+    const std::string path = scratch.write("cap.log", bytes);
+    std::vector<std::vector<std::string>> read;
+    for (bool widest : {true, false}) {
+        useWidestLineMarks(widest);
+        learnCaptureEncoding(path, "UTF-8");
+        TextFile file;
+        assignFile(file, path);
+        ASSERT_EQ(openCaptureRead(file), 0);
+        std::vector<std::string> lines;
+        std::string line;
+        while (!endOfFile(file)) {
+            readLine(file, line);
+            lines.push_back(line);
+        }
+        closeFile(file);
+        read.push_back(lines);
+    }
+    useWidestLineMarks(true);
+    EXPECT_EQ(read[0], read[1]);
+    // And as one conversion of the whole text.
+    std::string whole(2 * bytes.size(), '\0');
+    size_t taken = 0;
+    bool refused = false;
+    whole.resize(convertToShiftJis(TextEncoding::utf8, bytes, true, "〓", whole.data(), taken, refused));
+    EXPECT_EQ(taken, bytes.size());
+    EXPECT_EQ(joined(read[0], "\n"), whole + (whole.ends_with("\n") ? "" : "\n"));
 }
