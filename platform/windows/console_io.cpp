@@ -4,6 +4,7 @@
 // input through the console's own line editing, and the window's height.
 // Where standard input or output is no console (a pipe, a file), bytes pass
 // as they are, as on every system.
+#include <io.h>
 #include <windows.h>
 
 #include <deque>
@@ -39,14 +40,21 @@ struct Console {
 Console console;
 ConsoleOutputStage outputStage = nullptr;
 
+// The handle behind a descriptor of the C runtime: standard input and
+// output are descriptors 0 and 1, as on every system, so that a program
+// that redirects them (dup2) redirects the console's bytes too.
+HANDLE standardHandle(int descriptor) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
+
 void startConsole() {
     if (console.started) {
         return;
     }
     console.started = true;
     startPlatform();
-    console.inputHandle = GetStdHandle(STD_INPUT_HANDLE);
-    console.outputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+    console.inputHandle = standardHandle(0);
+    console.outputHandle = standardHandle(1);
     console.inputIsConsole = GetConsoleMode(console.inputHandle, &console.savedInputMode) != 0;
     console.outputIsConsole = GetConsoleMode(console.outputHandle, &console.savedOutputMode) != 0;
     if (console.outputIsConsole) {
@@ -88,7 +96,7 @@ int nextByte() {
         char buffer[4096];
         DWORD got = 0;
         checkPendingSignal();
-        const BOOL read = ReadFile(console.inputHandle, buffer, sizeof buffer, &got, nullptr);
+        const BOOL read = ReadFile(standardHandle(0), buffer, sizeof buffer, &got, nullptr);
         checkPendingSignal();
         if (!read || got == 0) {
             console.inputEnded = true;
@@ -291,8 +299,7 @@ void consoleFlush() {
     if (console.output.empty()) {
         return;
     }
-    HANDLE output =
-        console.outputHandle != INVALID_HANDLE_VALUE ? console.outputHandle : GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE output = standardHandle(1);
     size_t done = 0;
     while (done < console.output.size()) {
         const size_t left = console.output.size() - done;

@@ -50,7 +50,7 @@ inline Scenario demoScenario(const std::string& keys, const std::u8string& edito
     scenario.executables["editor"] =
         "#!/bin/sh\nprintf '%s\\n' '" + toSjis(fromUtf8(editorLine)) + "' >>\"$1\"\n";
     scenario.files["bin/QLM.DOC"] = readFile(buildDirectory() / "QLM.DOC");
-    scenario.setupCommand = "mkdir -p txt tmp down";
+    scenario.directories = {"txt", "tmp", "down"};
     scenario.env["PATH"] = buildDirectory().string() + ":/usr/bin:/bin";
     // Screen and keys compared as Shift-JIS bytes: the console converts
     // nothing, and qlm-edit hands the editor the body's bytes as they are.

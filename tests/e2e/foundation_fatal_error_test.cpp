@@ -4,11 +4,12 @@
 #include <regex>
 
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
 const std::string kPlainBanner =
-    "《Quilmora+ for UNIX》 Ver 1.90  " + std::string(kMakersNotice) + "  1998/01/29";
+    "《Quilmora+ for " + testedPlatformName() + "》 Ver 1.90  " + std::string(kMakersNotice) + "  1998/01/29";
 const std::string kMinus71(71, '-');
 
 // A capture whose login ends at the main menu, so the next key is awaited

@@ -118,7 +118,7 @@ TEST(GatherStyle, MessageBoardStepsPastBodyFilesThatExist) {
     Scenario scenario = sessionScenario({captureLog({})}, "G\nnew line\n\nO\nY\n");
     scenario.files["txt/AB_0.TXT"] = crlfLines({"left by an earlier run"});
     scenario.files["victim"] = "not to be touched";
-    scenario.setupCommand += " && ln -s ../victim txt/AB_1.TXT";
+    scenario.setupCommand = "ln -s ../victim txt/AB_1.TXT";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"left by an earlier run"})));

@@ -7,11 +7,12 @@
 
 #include "console/product.h"
 #include "tests/support/scenario.h"
+#include "tests/support/system.h"
 
 // The coloured banner and the empty line after it, as the console gets them.
 inline std::string bannerOutput() {
-    return std::string("\x1b[33m《\x1b[36mQuilmora+ for UNIX\x1b[33m》\x1b[32m Ver 1.90  ") + kMakersNotice +
-           "  1998/01/29\x1b[m\n\n";
+    return std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + testedPlatformName() +
+           "\x1b[33m》\x1b[32m Ver 1.90  " + kMakersNotice + "  1998/01/29\x1b[m\n\n";
 }
 
 // The launch line of a command, as printed before it runs.

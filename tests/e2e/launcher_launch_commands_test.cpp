@@ -70,7 +70,7 @@ TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
     std::string logName(60, 'L');
     Scenario scenario = oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l"},
                                        {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
-    scenario.setupCommand = "mkdir txt";
+    scenario.directories = {"txt"};
     std::string expanded = ("echo txt /dl abc AB:" + logName).substr(0, 80);
     RunResult result = runScenario(scenario);
     EXPECT_TRUE(containsInOrder(result.output, {launchLine(expanded), normalEndLine(expanded)}));
@@ -82,7 +82,7 @@ TEST(LaunchCommands, MacroValueWithABlankStaysOneWord) {
     Scenario scenario =
         oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→sh ./args.sh $T/$I.SIM $T"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→my txt/"});
     scenario.files["args.sh"] = "echo \"$#:[$1][$2]\"\n";
-    scenario.setupCommand = "mkdir 'my txt'";
+    scenario.directories = {"my txt"};
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(containsInOrder(result.output, {"2:[my txt/AB.SIM][my txt]\n"}));
@@ -95,7 +95,7 @@ TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
     Scenario scenario =
         oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l", "前起動ｿﾌﾄ2→echo next"},
                        {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
-    scenario.setupCommand = "mkdir txt";
+    scenario.directories = {"txt"};
     const std::string expanded = "echo txt /dl abc AB:" + logName;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);

@@ -178,7 +178,7 @@ TEST(ReviewNumbering, ALaterRunContinuesAboveEveryNumberStillNamed) {
     }
     scenario.files["QLM.DEF"] = review.files["QLM.DEF"];
     scenario.executables = review.executables;
-    scenario.setupCommand += " && printf 'D 7\\nY\\nQ\\n' | bin/qlm -R abc > review.out";
+    scenario.setupCommand = "printf 'D 7\\nY\\nQ\\n' | bin/qlm -R abc > review.out";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.file("review.out"), {"を取り消しました。"}));

@@ -180,8 +180,7 @@ TEST(FullDisk, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole) {
     Scenario scenario =
         sessionScenario({captureLog(kFileNews)}, kKeepRequestFile + "FN\nD\nD\nD\nQ\n\n" + kLogout);
     scenario.files["kept.SIM"] = keptRecords(kept);
-    scenario.setupCommand =
-        "mkdir -p tmp logs && " + mountSetup("{ cat /dev/zero > txt/fill 2>/dev/null; true; }");
+    scenario.setupCommand = mountSetup("{ cat /dev/zero > txt/fill 2>/dev/null; true; }");
     RunResult result = runScenario(scenario);
     MountedTextDirectory mount{result.directory};
     if (!result.exists("mounted")) {
@@ -195,7 +194,7 @@ TEST(ReadOnlyTextDirectory, RecordEndsWith5AndLeavesTheRequestFileAsItWas) {
     Scenario scenario =
         sessionScenario({captureLog(kFileNews)}, kKeepRequestFile + "FN\nD\nD\nQ\n\n" + kLogout);
     scenario.files["kept.SIM"] = keptRecords(500);
-    scenario.setupCommand = "mkdir -p tmp logs && " + mountSetup("mount -o remount,ro txt");
+    scenario.setupCommand = mountSetup("mount -o remount,ro txt");
     RunResult result = runScenario(scenario);
     MountedTextDirectory mount{result.directory};
     if (!result.exists("mounted")) {

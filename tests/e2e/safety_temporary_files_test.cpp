@@ -48,7 +48,8 @@ TEST(PrivateTemporaryFiles, LinksPlantedInTheTmpDirectoryAreNeverFollowed) {
         sessionScenario({captureLog(busyCapture("こんにちは"))}, "BN\n\n\nG\nmine\n\nO\nY\n\n");
     for (const char* name : {"GATHER.$$$", "LAST.$$$", "BOARD.$$$", "1.$$$"}) {
         scenario.files[std::string("victims/") + name] = "not to be touched";
-        scenario.setupCommand += std::string(" && ln -s '../victims/") + name + "' 'tmp/" + name + "'";
+        scenario.setupCommand += std::string(scenario.setupCommand.empty() ? "" : " && ") +
+                                 "ln -s '../victims/" + name + "' 'tmp/" + name + "'";
     }
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);

@@ -29,6 +29,8 @@ struct Scenario {
     std::string programPath = "bin/qlm";
     // Working directory of the run, relative to the scratch directory.
     std::string workingDirectory = ".";
+    // Directories made before the run, relative to the scratch directory.
+    std::vector<std::string> directories;
     // Shell commands run before the program (in the scratch directory), e.g.
     // to make a directory read-only.
     std::string setupCommand;
