@@ -89,8 +89,35 @@ uint16_t dosCodeOfSystemError(DWORD error) {
     }
 }
 
+// Each component that exists spelled as its directory holds it, so that a
+// name typed in another case is recorded as the file's own.
 std::string systemPath(const std::string& path) {
-    return spelled(path);
+    const std::wstring wide = widePath(path);
+    std::wstring resolved;
+    size_t start = 0;
+    while (start <= wide.size()) {
+        size_t end = wide.find(L'\\', start);
+        if (end == std::wstring::npos) {
+            end = wide.size();
+        }
+        std::wstring part = wide.substr(start, end - start);
+        const bool plain = !part.empty() && part != L"." && part != L".." && part.back() != L':' &&
+                           part.find_first_of(L"*?") == std::wstring::npos;
+        if (plain) {
+            WIN32_FIND_DATAW found{};
+            HANDLE search = FindFirstFileW((resolved + part).c_str(), &found);
+            if (search != INVALID_HANDLE_VALUE) {
+                part = found.cFileName;
+                FindClose(search);
+            }
+        }
+        resolved += part;
+        if (end < wide.size()) {
+            resolved += L'\\';
+        }
+        start = end + 1;
+    }
+    return codePageText(resolved);
 }
 
 uint16_t dosErrorCode(int errnoValue) {

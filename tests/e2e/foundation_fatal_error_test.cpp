@@ -78,6 +78,7 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
 }  // namespace
 
 TEST(FatalError, FailedCreateIsReportedLoggedAndEndsWithItsCode) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     // The run's temporary directory cannot be made in a TMP directory that
     // does not exist: found before the first connection, its path named.
     Scenario scenario = mainMenuScenario({"Gather world", kMinus71, "entry head", " its text", kMinus71},
@@ -98,6 +99,7 @@ TEST(FatalError, FailedCreateIsReportedLoggedAndEndsWithItsCode) {
 }
 
 TEST(FatalError, AnExistingLogGetsTheEntryAtItsEnd) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     Scenario scenario =
         mainMenuScenario({"Gather world", kMinus71, "entry head", kMinus71}, {"TMPﾃﾞｨﾚｸﾄﾘ→nodir\\"});
     std::string old = crlfLines({"earlier entry", ""});
@@ -155,6 +157,7 @@ TEST(FatalError, CtrlCAndEndOfInputWhileAKeyIsAwaitedEndInOrder) {
 }
 
 TEST(FatalError, UnwritableLogBesideTheProgramGoesToTheStateDirectory) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     Scenario scenario = mainMenuScenario({}, {"TMPﾃﾞｨﾚｸﾄﾘ→nodir/"});
     scenario.files["bin/ERROR.LOG/blocker"] = "";  // a directory in the log's place
     RunResult result = runScenario(scenario);

@@ -2,6 +2,7 @@
 // setup mistakes named with exit status 1, the end of the key input, and
 // SIGTERM, SIGHUP and SIGINT as orderly interruptions.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ TEST(SetupMistakes, LogNameMatchingNothingNamesThePatternAndEndsWithStatus1) {
 }
 
 TEST(SetupMistakes, Utf8DefinitionFileIsConvertedAndSaysSo) {
+    SKIP_ON_WINDOWS(
+        "the command processor's echo of Japanese text follows the code page of the system it runs on");
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
     std::string definition = scenario.files["QLM.DEF"];
     // With a byte-order mark, as some editors write it.
@@ -154,17 +157,21 @@ TEST(SetupMistakes, UnknownKeysAreNamedWithTheirLineAndTheRunGoesOn) {
 }
 
 TEST(SetupMistakes, MissingTextDirectoryIsReportedWithItsPathBeforeAnyConnection) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     Scenario scenario = mainMenuNet();
     scenario.files["QLM.DEF"] = oneNetDefinition({"LOG名→cap.log"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→missing/"});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_TRUE(containsInOrder(result.output, {"    エラーコード   : 3\n", "    エラーアドレス : ",
-                                                "\n    対象ファイル   : missing/AB.LCK\n"}));
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"    エラーコード   : 3\n", "    エラーアドレス : ",
+         "\n    対象ファイル   : " + onThisSystem("missing/AB.LCK", "missing\\AB.LCK") + "\n"}));
     EXPECT_TRUE(lacks(result.output, kLoginLine));
     EXPECT_TRUE(containsInOrder(result.file("bin/ERROR.LOG"), {"    対象ファイル   : missing/AB.LCK\r\n"}));
 }
 
 TEST(SetupMistakes, SecondRunOnTheSameRequestFileEndsWithStatus1AndNoReport) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The pre-launch command starts a second run of the same net while the
     // first holds the request file.
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→bin/qlm abc </dev/null;; echo second=$?"});
@@ -204,6 +211,7 @@ struct SignalCase {
 class Interruption : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(Interruption, WaitsForTheProgramAndEndsWith128PlusTheSignal) {
+    SKIP_ON_WINDOWS("POSIX signals sent to the run");
     // The first post-launch command signals QLM, which waits for it to end
     // and then runs no further command (";;" is a literal ";" in QLM.DEF).
     Scenario scenario = mainMenuNet();

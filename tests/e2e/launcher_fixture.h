@@ -9,6 +9,12 @@
 #include "tests/support/scenario.h"
 #include "tests/support/system.h"
 
+// A line that an outside program's echo writes: the Windows command
+// processor ends it with CR LF.
+inline std::string echoedLine(const std::string& text) {
+    return text + onThisSystem("\n", "\r\n");
+}
+
 // The coloured banner and the empty line after it, as the console gets them.
 inline std::string bannerOutput() {
     return std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + testedPlatformName() +

@@ -1,6 +1,7 @@
 // The pre- and post-launch commands: their status lines, the start error of
 // a missing command processor, and the stored length of a command.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -21,12 +22,13 @@ TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(result.output.starts_with(bannerOutput() +  //
-                                          launchLine("echo pre2") + "\npre2\n\n" +
-                                          normalEndLine("echo pre2") + launchLine("echo pre4") +
-                                          "\npre4\n\n" + normalEndLine("echo pre4") + "\n" + kLoginLine))
+                                          launchLine("echo pre2") + "\n" + echoedLine("pre2") + "\n" +
+                                          normalEndLine("echo pre2") + launchLine("echo pre4") + "\n" +
+                                          echoedLine("pre4") + "\n" + normalEndLine("echo pre4") + "\n" +
+                                          kLoginLine))
         << toUtf8(result.output);
-    EXPECT_TRUE(
-        result.output.ends_with(launchLine("echo post1") + "\npost1\n\n" + normalEndLine("echo post1")))
+    EXPECT_TRUE(result.output.ends_with(launchLine("echo post1") + "\n" + echoedLine("post1") + "\n" +
+                                        normalEndLine("echo post1")))
         << toUtf8(result.output);
 }
 
@@ -51,6 +53,7 @@ TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
 }
 
 TEST(LaunchCommands, CommandProcessorFromComspec) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→the command"});
     scenario.executables["shell"] = "#!/bin/sh\necho \"shell got [$1] [$2]\"\n";
     scenario.env["COMSPEC"] = "./shell";
@@ -79,6 +82,7 @@ TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
 // A text directory with a blank reaches the command as one argument, also
 // when the macro is joined to more text.
 TEST(LaunchCommands, MacroValueWithABlankStaysOneWord) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario =
         oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→sh ./args.sh $T/$I.SIM $T"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→my txt/"});
     scenario.files["args.sh"] = "echo \"$#:[$1][$2]\"\n";
@@ -102,8 +106,8 @@ TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
     EXPECT_TRUE(
         sameBytes(result.output, bannerOutput() + "  \x1b[31m" + expanded +
                                      "は展開後81バイトで、上限の80バイトを超えるため起動しません。\x1b[m\n" +
-                                     launchLine("echo next") + "\nnext\n\n" + normalEndLine("echo next") +
-                                     noCaptureEnd("./" + logName)));
+                                     launchLine("echo next") + "\n" + echoedLine("next") + "\n" +
+                                     normalEndLine("echo next") + noCaptureEnd("./" + logName)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ Scenario setupIn(const std::string& callName) {
 }
 
 TEST(Setup, WritesACommentedDefinitionAndTheNetDirectories) {
+    SKIP_ON_WINDOWS("qlm --setup writes the POSIX directories below $HOME");
     RunResult result = runScenario(setupIn("MyNet"));
     EXPECT_EQ(result.exitStatus, 0);
     const std::string root = result.directory + "/";
@@ -64,6 +66,7 @@ TEST(Setup, WritesACommentedDefinitionAndTheNetDirectories) {
 }
 
 TEST(Setup, NeverReplacesWhatIsThere) {
+    SKIP_ON_WINDOWS("qlm --setup writes the POSIX directories below $HOME");
     Scenario scenario = setupIn("MyNet");
     scenario.files[kDefinition] = "mine\r\n";
     scenario.files[kNet + "log/MyNet0101.LOG"] = "log\r\n";
@@ -103,6 +106,7 @@ TEST(Setup, RefusesACallNameThatIsNoPlainWord) {
 // ｴﾃﾞｨﾀ名 the editor is qlm-edit beside the program, asked for before
 // the profile is composed.
 TEST(Setup, TheNetItMadeRuns) {
+    SKIP_ON_WINDOWS("qlm --setup writes the POSIX directories below $HOME");
     const std::string capture =
         crlfLines({"ようこそ", "User ID  = MYNE0001", "ﾒｲﾝ (N,B,M,O) >", "さようなら"});
     Scenario scenario;

@@ -2,6 +2,7 @@
 // records byte for byte as the converter read them before), an unrecorded
 // body recorded or deleted, and the numbering of a later run.
 #include "tests/e2e/review_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ TEST(ReviewRecordKinds, TheSignUpIsAddedAsComposingAddsIt) {
 }
 
 TEST(ReviewNumbering, ALaterRunContinuesAboveEveryNumberStillNamed) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The review withdraws the UP record, whose detail text has the highest
     // number; the run after it composes a profile.
     Scenario scenario = session_test::sessionScenario({session_test::captureLog({})}, "\nP\n\nO\nY\n");

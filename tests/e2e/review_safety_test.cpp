@@ -2,6 +2,7 @@
 // leaves the old file, the run lock keeps a review and a reading run apart,
 // and a request file with a broken record is shown but never rewritten.
 #include "tests/e2e/review_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ using session_test::expectOrderlyEnd;
 const std::string kBusy = "  \x1b[31mtxt/AB.SIM は別のQLMが使用中です。\x1b[m";
 
 TEST(ReviewRewrite, UnderAFileSizeLimitTheOldRequestFileStaysWhole) {
+    SKIP_ON_WINDOWS("no file size limit is set on Windows");
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     // The new file is smaller than the old one, but larger than the limit.
     scenario.fileSizeLimitBytes = 100;
@@ -23,6 +25,7 @@ TEST(ReviewRewrite, UnderAFileSizeLimitTheOldRequestFileStaysWhole) {
 }
 
 TEST(ReviewLock, AReviewIsRefusedWhileARunHoldsTheLock) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("");
     scenario.args = {"abc"};
     addNetLine(scenario, "前起動ｿﾌﾄ1→sh inner.sh");
@@ -38,6 +41,7 @@ TEST(ReviewLock, AReviewIsRefusedWhileARunHoldsTheLock) {
 }
 
 TEST(ReviewLock, ARunIsRefusedWhileAReviewHoldsTheLock) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The editor of the review starts a reading run of the same net.
     RunResult result = runScenario(
         reviewScenario("E 1\nQ\n", "bin/qlm abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n"));

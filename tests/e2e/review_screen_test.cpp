@@ -2,6 +2,7 @@
 // kind and of an unrecorded body, an entry shown, a body edited, the ways
 // out, and numbers that name no entry.
 #include "tests/e2e/review_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST(ReviewShow, AMissingBodyIsSaidAndNotEdited) {
 }
 
 TEST(ReviewEdit, TheEditorChangesTheBodyAndTheRecordStays) {
+    SKIP_WITHOUT_POSIX_SHELL();
     RunResult result = runScenario(reviewScenario("E 2\ne 9\nE 8\nQ\n"));
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[33mtxt/AB_1.TXT を編集しました。\x1b[m\n",

@@ -2,6 +2,7 @@
 // are never followed, nothing is left after any end, and what a killed run
 // left is removed by the next run without being read.
 #include "tests/e2e/files_session_fixture.h"
+#include "tests/support/system.h"
 
 using namespace session_test;
 
@@ -44,6 +45,7 @@ std::vector<std::string> leftInTmp(const RunResult& result) {
 }
 
 TEST(PrivateTemporaryFiles, LinksPlantedInTheTmpDirectoryAreNeverFollowed) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario =
         sessionScenario({captureLog(busyCapture("こんにちは"))}, "BN\n\n\nG\nmine\n\nO\nY\n\n");
     for (const char* name : {"GATHER.$$$", "LAST.$$$", "BOARD.$$$", "1.$$$"}) {
@@ -73,6 +75,12 @@ class EveryEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(EveryEnd, LeavesNoPrivateDirectory) {
     const EndCase& c = GetParam();
+    if (!c.editor.empty()) {
+        SKIP_WITHOUT_POSIX_SHELL();
+    }
+    if (c.fileSizeLimit > 0) {
+        SKIP_ON_WINDOWS("no file size limit is set on Windows");
+    }
     SessionOptions options;
     if (!c.editor.empty()) {
         options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
@@ -117,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(PrivateTemporaryFiles, KilledRunsDirectoryIsRemovedUnreadByTheNext) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The first run's editor kills it with SIGKILL after the user's own chat
     // line went into its gather file.
     SessionOptions options;

@@ -29,6 +29,9 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 // and the C locale.
 std::map<std::string, std::string> baseEnvironment(const std::string& home);
 
+// The PATH of a run's base environment.
+std::string basePath();
+
 // The name the built program is copied under (".exe" added where the
 // system needs it).
 std::string programFileName(const std::string& path);
@@ -58,6 +61,17 @@ bool runningOnWindows();
 // kept apart.
 void followStandardDescriptors();
 
+// Holds the exclusive run lock that QLM takes on the file, as another run
+// would, for as long as it lives; the file is made when missing.
+struct HeldRunLock {
+    explicit HeldRunLock(const std::string& path);
+    ~HeldRunLock();
+    HeldRunLock(const HeldRunLock&) = delete;
+    HeldRunLock& operator=(const HeldRunLock&) = delete;
+    bool held = false;
+    void* handle = nullptr;
+};
+
 // Makes a pipe of the C runtime's descriptors (reading end first); false
 // when none can be made.
 bool makeTestPipe(int ends[2]);
@@ -67,6 +81,12 @@ bool makeTestPipe(int ends[2]);
 bool posixShellAvailable();
 // Runs a /bin/sh command in the directory; false when it failed.
 bool runShellCommand(const std::string& directory, const std::string& command);
+
+// Skips a test that only makes sense on POSIX systems, saying why.
+#define SKIP_ON_WINDOWS(reason)   \
+    if (runningOnWindows()) {     \
+        GTEST_SKIP() << (reason); \
+    }
 
 // Skips the test where its fixture scripts cannot run.
 #define SKIP_WITHOUT_POSIX_SHELL()                                                           \

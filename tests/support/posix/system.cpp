@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -135,8 +136,12 @@ std::string convertText(const char* to, const char* from, const std::string& tex
     return result;
 }
 
+std::string basePath() {
+    return "/usr/bin:/bin";
+}
+
 std::map<std::string, std::string> baseEnvironment(const std::string& home) {
-    return {{"PATH", "/usr/bin:/bin"}, {"HOME", home}, {"LANG", "C"}};
+    return {{"PATH", basePath()}, {"HOME", home}, {"LANG", "C"}};
 }
 
 std::string programFileName(const std::string& path) {
@@ -161,6 +166,19 @@ std::string testedPlatformName() {
 
 bool runningOnWindows() {
     return false;
+}
+
+HeldRunLock::HeldRunLock(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    held = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    handle = reinterpret_cast<void*>(static_cast<intptr_t>(descriptor + 1));
+}
+
+HeldRunLock::~HeldRunLock() {
+    const auto descriptor = static_cast<int>(reinterpret_cast<intptr_t>(handle)) - 1;
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
 }
 
 void followStandardDescriptors() {}

@@ -91,6 +91,10 @@ std::string convertText(const char* to, const char* from, const std::string& tex
     return fromWide(codePageOf(to), toWide(codePageOf(from), text));
 }
 
+std::string basePath() {
+    return "C:\\windows\\system32;C:\\windows";
+}
+
 std::map<std::string, std::string> baseEnvironment(const std::string& home) {
     std::map<std::string, std::string> values{{"HOME", home}, {"LANG", "C"}};
     for (const char* name : {"SystemRoot", "windir", "SystemDrive", "COMSPEC", "PATHEXT", "TEMP", "TMP"}) {
@@ -98,9 +102,7 @@ std::map<std::string, std::string> baseEnvironment(const std::string& home) {
             values[name] = value;
         }
     }
-    const std::string root =
-        values.count("SystemRoot") != 0 ? values["SystemRoot"] : std::string("C:\\windows");
-    values["PATH"] = root + "\\system32;" + root;
+    values["PATH"] = basePath();
     values["APPDATA"] = home + "/AppData/Roaming";
     values["LOCALAPPDATA"] = home + "/AppData/Local";
     return values;
@@ -127,6 +129,24 @@ std::string testedPlatformName() {
 
 bool runningOnWindows() {
     return true;
+}
+
+HeldRunLock::HeldRunLock(const std::string& path) {
+    std::wstring name = toWide(932, path);
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED whole{};
+    held =
+        file != INVALID_HANDLE_VALUE &&
+        LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole);
+    handle = file;
+}
+
+HeldRunLock::~HeldRunLock() {
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
+        CloseHandle(handle);
+    }
 }
 
 void followStandardDescriptors() {
