@@ -55,22 +55,26 @@ DWORD ownerOf(const std::wstring& name) {
     return owner;
 }
 
-// A private directory is stale when the process named in it is gone and its
-// marker is free: a running process holds it open and unshared.
+// A private directory is stale when its marker can be removed: a running
+// run holds it open without sharing. Without a marker (a run that has only
+// just made its directory) it is stale when the process named in it is
+// gone; process numbers are taken again soon, so they decide nothing else.
 bool isStale(const std::wstring& path, const std::wstring& name) {
-    const DWORD owner = ownerOf(name);
-    if (owner == 0) {
+    const std::wstring marker = path + L"\\" + wideText(kMarker);
+    if (DeleteFileW(marker.c_str())) {
+        return true;
+    }
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         return false;
     }
-    if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, owner); process != nullptr) {
-        const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-        CloseHandle(process);
-        if (running) {
-            return false;
-        }
+    const DWORD owner = ownerOf(name);
+    HANDLE process = owner == 0 ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, owner);
+    if (process == nullptr) {
+        return owner != 0;
     }
-    const std::wstring marker = path + L"\\" + wideText(kMarker);
-    return DeleteFileW(marker.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return !running;
 }
 
 // Removes the private directories of earlier runs that ended without
