@@ -10,14 +10,23 @@ printed, every file it left in the text directory (request file, body
 files) and the chat, last-word and board list files as they stood while the
 first reply was edited are compared byte for byte.
 
+The small captures are also replayed mutated, as a damaged or unusual
+capture would come: bytes flipped, bytes inserted (line ends, blanks, escape
+and control bytes, lead bytes and others), runs of bytes cut out, and lines
+that begin with a blank and hold a chat or last-word rule planted after a
+line end, most of them within a chat screen. A way of reading that holds
+only on well-formed captures shows there.
+
 Usage: python3 bench/compare.py REFERENCE_QLM QLM [--generator PATH]
-                                [--sizes 5,20,100] [--work DIR] [--keep]
-Exits 1 when any byte differs.
+                                [--sizes 5,20,100] [--mutants 4] [--seed 1]
+                                [--only TEXT] [--work DIR] [--keep]
+Exits 1 when any byte differs, or when a run does not end.
 """
 
 import argparse
 import filecmp
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -52,6 +61,72 @@ if [ ! -d snap ]; then
 fi
 printf 'answer\\r\\n' >> "$1"
 """
+
+
+# A replay that runs longer than this has hung.
+REPLAY_TIMEOUT = 300
+
+# The kinds of mutation, each applied on its own and all together.
+MUTATIONS = ("flip", "insert", "cut", "rule")
+# Bytes that mean something to the reading: line ends, blanks, the rule's
+# dash, ESC and the colour sequence's bytes, controls, Shift-JIS lead bytes,
+# 8-bit controls and the page prompt's colon.
+TELLING_BYTES = b"\r\n \t-[m:>#\x1b\x00\x07\x08\x0e\x7f\x80\x81\x82\x83\x9b\x9d\xe0\xfc"
+CHAT_TITLES = [t.encode("cp932") for t in ("Gather world", "時差チャット", "時間差チャット")]
+PLANTED_RULES = [b" " + b"-" * 71, b"  " + b"-" * 71 + b" ", b" " + b"-" * 78, b"\t" + b"-" * 71,
+                 b" \x1b[33m" + b"-" * 71 + b"\x1b[m", b" " + b"-" * 70]
+
+
+def line_starts(data):
+    starts = [0]
+    at = data.find(b"\n")
+    while at >= 0:
+        starts.append(at + 1)
+        at = data.find(b"\n", at + 1)
+    return starts
+
+
+def chat_line_starts(data, starts):
+    """The line starts of the few lines below each chat title."""
+    near = []
+    for title in CHAT_TITLES:
+        at = data.find(title)
+        while at >= 0:
+            first = next((i for i, s in enumerate(starts) if s > at), len(starts))
+            near += starts[first:first + 40]
+            at = data.find(title, at + 1)
+    return near
+
+
+def mutate(data, kind, rng):
+    """The capture with a few faults of one kind (or of all, "mixed")."""
+    data = bytearray(data)
+    kinds = MUTATIONS if kind == "mixed" else (kind,)
+    for kind in kinds:
+        if not data:
+            break
+        faults = rng.randint(1, 3) + len(data) // 16384
+        if kind == "flip":
+            for _ in range(faults):
+                data[rng.randrange(len(data))] ^= rng.randrange(1, 256)
+        elif kind == "insert":
+            for _ in range(faults):
+                at = rng.randrange(len(data) + 1)
+                data[at:at] = bytes(rng.choice(TELLING_BYTES) if rng.random() < 0.8 else rng.randrange(256)
+                                    for _ in range(rng.randint(1, 8)))
+        elif kind == "cut":
+            for _ in range(faults):
+                if not data:
+                    break
+                at = rng.randrange(len(data))
+                del data[at:at + rng.choice((1, 2, rng.randint(3, 40), rng.randint(41, 400)))]
+        else:
+            starts = line_starts(data)
+            chat = chat_line_starts(data, starts)
+            for at in sorted((rng.choice(chat if chat and rng.random() < 0.75 else starts)
+                              for _ in range(faults)), reverse=True):
+                data[at:at] = rng.choice(PLANTED_RULES) + b"\r\n"
+    return bytes(data)
 
 
 def counts_of(output):
@@ -107,9 +182,11 @@ def replay(qlm, folder, keys):
     with open(os.path.join(folder, "keys"), "w") as f:
         f.write(keys)
     with open(os.path.join(folder, "keys"), "rb") as stdin, open(os.path.join(folder, "screen"), "wb") as out:
-        status = subprocess.call([qlm, "BENCH"], cwd=folder, stdin=stdin, stdout=out, stderr=subprocess.STDOUT,
-                                 env=env)
-    return status
+        try:
+            return subprocess.call([qlm, "BENCH"], cwd=folder, stdin=stdin, stdout=out,
+                                   stderr=subprocess.STDOUT, env=env, timeout=REPLAY_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return None
 
 
 def files_under(folder, sub):
@@ -129,7 +206,9 @@ def compare(reference, qlm, capture, counts, work, name):
         statuses.append(replay(program, folder, keys))
         folders.append(folder)
     problems = []
-    if statuses[0] != statuses[1]:
+    if None in statuses:
+        problems.append("no end within %d s: %s" % (REPLAY_TIMEOUT, ["ref", "new"][statuses.index(None)]))
+    elif statuses[0] != statuses[1]:
         problems.append("exit status %d / %d" % tuple(statuses))
     names = ["screen"] + sorted(set(files_under(folders[0], "txt") + files_under(folders[0], "snap") +
                                     files_under(folders[1], "txt") + files_under(folders[1], "snap")))
@@ -145,8 +224,8 @@ def compare(reference, qlm, capture, counts, work, name):
     screen = os.path.getsize(os.path.join(folders[0], "screen"))
     bodies = len([n for n in files_under(folders[0], "txt") if n.endswith(".TXT")])
     status = "same" if not problems else "DIFFERENT: " + "; ".join(problems)
-    print("%-22s exit %d, screen %10d bytes, %4d body files, %d files compared: %s"
-          % (name, statuses[0], screen, bodies, len(names), status), flush=True)
+    print("%-30s exit %s, screen %10d bytes, %4d body files, %d files compared: %s"
+          % (name, statuses[0] if statuses[0] is not None else "-", screen, bodies, len(names), status), flush=True)
     return not problems
 
 
@@ -156,6 +235,10 @@ def main():
     parser.add_argument("qlm")
     parser.add_argument("--generator", default=os.path.join(ROOT, "build", "qlm_capture_generator"))
     parser.add_argument("--sizes", default="5,20,100")
+    parser.add_argument("--mutants", type=int, default=4,
+                        help="mutated copies of each small capture for each kind of mutation")
+    parser.add_argument("--seed", type=int, default=1, help="seed of the mutations")
+    parser.add_argument("--only", default=None, help="compare only the captures whose name holds this text")
     parser.add_argument("--work", default=None)
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
@@ -176,6 +259,19 @@ def main():
         for demo in sorted(os.listdir(os.path.join(ROOT, "demo", "logs"))):
             counts = {"messages": 20, "mails": 5, "fileBoards": 5}
             captures.append(("demo-" + demo, os.path.join(ROOT, "demo", "logs", demo), counts))
+        rng = random.Random(args.seed)
+        small = [c for c in captures if "MB" not in c[0]]
+        for name, path, counts in small:
+            with open(path, "rb") as f:
+                data = f.read()
+            for kind in MUTATIONS + ("mixed",):
+                for n in range(1, args.mutants + 1):
+                    mutant = os.path.join(work, "captures", "%s~%s%d.LOG" % (name, kind, n))
+                    with open(mutant, "wb") as f:
+                        f.write(mutate(data, kind, rng))
+                    captures.append(("%s~%s%d" % (name, kind, n), mutant, counts))
+        if args.only is not None:
+            captures = [c for c in captures if args.only in c[0]]
         ok = True
         for name, path, counts in captures:
             ok &= compare(os.path.abspath(args.reference), os.path.abspath(args.qlm), path, counts, work, name)

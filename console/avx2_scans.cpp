@@ -97,6 +97,25 @@ size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
     return at;
 }
 
+size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size) {
+    const __m256i belowLead = _mm256_set1_epi8(-128);
+    const __m256i aboveLead = _mm256_set1_epi8(-96);
+    const __m256i belowEarly = _mm256_set1_epi8(-4);
+    const __m256i aboveEarly = _mm256_set1_epi8(0x40);
+    for (; at + 32 <= size; at += 32) {
+        const __m256i bytes = load(data + at);
+        const __m256i before = load(data + at - 1);
+        const __m256i controlLead =
+            _mm256_and_si256(_mm256_cmpgt_epi8(before, belowLead), _mm256_cmpgt_epi8(aboveLead, before));
+        const __m256i early =
+            _mm256_and_si256(_mm256_cmpgt_epi8(bytes, belowEarly), _mm256_cmpgt_epi8(aboveEarly, bytes));
+        if (!_mm256_testz_si256(controlLead, early)) {
+            return at;
+        }
+    }
+    return at;
+}
+
 #else
 
 bool built() {
@@ -108,6 +127,10 @@ size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMa
 }
 
 size_t passPlainScreenBlocks(const char*, size_t at, size_t) {
+    return at;
+}
+
+size_t passUnbrokenPairBlocks(const char*, size_t at, size_t) {
     return at;
 }
 

@@ -67,6 +67,25 @@ size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
     return at;
 }
 
+size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size) {
+    const __m512i firstLead = _mm512_set1_epi8(static_cast<char>(0x81));
+    const __m512i lastLead = _mm512_set1_epi8(static_cast<char>(0x9F));
+    const __m512i belowTrail = _mm512_set1_epi8(0x3F);
+    const __m512i aboveTrail = _mm512_set1_epi8(static_cast<char>(0xFD));
+    for (; at + 64 <= size; at += 64) {
+        const __m512i bytes = _mm512_loadu_si512(data + at);
+        const __m512i before = _mm512_loadu_si512(data + at - 1);
+        const __mmask64 controlLead =
+            _mm512_cmpge_epu8_mask(before, firstLead) & _mm512_cmple_epu8_mask(before, lastLead);
+        const __mmask64 early =
+            _mm512_cmple_epu8_mask(bytes, belowTrail) | _mm512_cmpge_epu8_mask(bytes, aboveTrail);
+        if ((controlLead & early) != 0) {
+            return at;
+        }
+    }
+    return at;
+}
+
 #else
 
 bool built() {
@@ -78,6 +97,10 @@ size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMa
 }
 
 size_t passPlainScreenBlocks(const char*, size_t at, size_t) {
+    return at;
+}
+
+size_t passUnbrokenPairBlocks(const char*, size_t at, size_t) {
     return at;
 }
 

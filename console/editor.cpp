@@ -97,9 +97,10 @@ std::string missingEditorProgram(const std::string& editorName) {
     return programExists(*word) ? std::string() : *word;
 }
 
-void runEditor(const std::string& editorName, const std::string& filePath) {
+bool runEditor(const std::string& editorName, const std::string& filePath) {
     uint16_t startError = runCommandLine(editorName + " " + commandProcessorPath(filePath));
-    if (lastExitStatus() != 0) {
+    const bool failed = lastExitStatus() != 0;
+    if (failed) {
         printDirect("  \x1b[31mエディタ異常終了。\x1b[m");
     }
     if (startError != 0) {
@@ -111,4 +112,5 @@ void runEditor(const std::string& editorName, const std::string& filePath) {
         printDirect("\x1b[m");
         printDirect("  \x1b[30;41m本ソフトを終了させてください。\x1b[m");
     }
+    return startError == 0 && !failed;
 }

@@ -10,5 +10,6 @@ std::string defaultEditorName();
 // found (a word of its own the shell would look up); empty when it can be
 // found or when the command is more than this check can judge.
 std::string missingEditorProgram(const std::string& editorName);
-// Runs the editor on the file through the command processor and waits.
-void runEditor(const std::string& editorName, const std::string& filePath);
+// Runs the editor on the file through the command processor and waits;
+// false, after the lines that say so, when it could not start or failed.
+bool runEditor(const std::string& editorName, const std::string& filePath);

@@ -161,7 +161,7 @@ bool appendToLog(const std::string& path, const std::vector<std::string>& lines)
     return closeFileHandle(handle) == 0 && written;
 }
 
-// The report of a run-time error on the screen and in ERROR.LOG.
+// The report of a run-time error on standard error and in ERROR.LOG.
 void reportRunTimeError(int exitCode, uint32_t errorAddress) {
     std::string four[4];
     buildErrorReport(exitCode, errorAddress, four);
@@ -171,15 +171,15 @@ void reportRunTimeError(int exitCode, uint32_t errorAddress) {
     if (!target.empty()) {
         lines.push_back("    対象ファイル   : " + target);
     }
-    printDirect("");
-    printDirect("");
+    printErrorLine("");
+    printErrorLine("");
     for (const std::string& line : lines) {
-        printDirect(line);
+        printErrorLine(line);
     }
-    printDirect("");
-    printDirect("  バグと思われる場合は、お手数ですが、作者までこのエラーの報告をお願いします。");
-    printDirect("");
-    printDirect(kMakersContact);
+    printErrorLine("");
+    printErrorLine("  バグと思われる場合は、お手数ですが、作者までこのエラーの報告をお願いします。");
+    printErrorLine("");
+    printErrorLine(kMakersContact);
     consoleFlush();
     // In the program's place when files can be made there, else in the
     // user's own directory.
@@ -192,9 +192,9 @@ void reportRunTimeError(int exitCode, uint32_t errorAddress) {
         logged = !state.empty() && appendToLog(logPath, lines);
     }
     if (logged) {
-        printDirect("  このエラーは " + logPath + " に記録しました。");
+        printErrorLine("  このエラーは " + logPath + " に記録しました。");
     } else {
-        printDirect("  \x1b[31mERROR.LOG に記録できませんでした。\x1b[m");
+        printErrorLine("  \x1b[31mERROR.LOG に記録できませんでした。\x1b[m");
     }
 }
 

@@ -131,3 +131,21 @@ bool writeNewFile(const std::string& target, std::string_view bytes) {
     }
     return true;
 }
+
+bool readFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    int input = -1;
+    if (openFileHandle(path, OpenMode::read, input) != 0) {
+        return false;
+    }
+    std::string block(kCopyBlock, '\0');
+    uint16_t result = 0;
+    for (size_t count = 1; result == 0 && count != 0;) {
+        result = readFileHandle(input, block.data(), block.size(), count);
+        if (result == 0) {
+            bytes.append(block.data(), count);
+        }
+    }
+    closeFileHandle(input);
+    return result == 0;
+}

@@ -30,3 +30,6 @@ bool copyFile(const std::string& source, const std::string& target, OpenMode tar
 // follows a link; false without a message when space lacks or the file
 // cannot be created.
 bool writeNewFile(const std::string& target, std::string_view bytes);
+// The whole content of a file, as bytes; false when it cannot be opened or
+// read (a missing file included).
+bool readFileBytes(const std::string& path, std::string& bytes);

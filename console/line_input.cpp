@@ -53,12 +53,14 @@ std::string cutToCharacters(const std::string& text, size_t limit) {
 }
 
 // Takes the line's last character off the line and off the screen: a
-// double-byte character takes two columns and two erase sequences.
-void eraseLastCharacter(std::string& line) {
+// double-byte character takes two columns and two erase sequences. A column
+// of the ruler gets its underscore back, so that no hole stays between the
+// text and the rest of the ruler.
+void eraseLastCharacter(std::string& line, FieldRuler ruler) {
     size_t width = lastCharacterWidth(line);
     line.resize(line.size() - width);
-    for (size_t i = 0; i < width; ++i) {
-        consoleWrite("\b \b");
+    for (size_t column = line.size() + width; column > line.size(); --column) {
+        consoleWrite(column <= ruler.width ? "\b_\b" : "\b \b");
     }
 }
 
@@ -71,12 +73,12 @@ bool endsInBlank(const std::string& line) {
 }
 
 // Ctrl-W: the blanks before the cursor, then the word before them.
-void eraseLastWord(std::string& line) {
+void eraseLastWord(std::string& line, FieldRuler ruler) {
     while (!line.empty() && endsInBlank(line)) {
-        eraseLastCharacter(line);
+        eraseLastCharacter(line, ruler);
     }
     while (!line.empty() && !endsInBlank(line)) {
-        eraseLastCharacter(line);
+        eraseLastCharacter(line, ruler);
     }
 }
 
@@ -123,7 +125,7 @@ int hexDigit(char c) {
 }  // namespace
 
 std::string readCommand() {
-    return nextCommand(kMaxLine, FieldRuler::none);
+    return nextCommand(kMaxLine, FieldRuler{});
 }
 
 std::string readFieldCommand(size_t limit, FieldRuler ruler) {
@@ -131,7 +133,7 @@ std::string readFieldCommand(size_t limit, FieldRuler ruler) {
 }
 
 std::string readKeyboardLine() {
-    return readKeyboardField(kMaxLine, FieldRuler::none);
+    return readKeyboardField(kMaxLine, FieldRuler{});
 }
 
 std::string readKeyboardField(size_t limit, FieldRuler ruler) {
@@ -146,6 +148,10 @@ std::string readKeyboardField(size_t limit, FieldRuler ruler) {
         if (key == 0) {
             readKey();  // the scan code of a cursor or function key
             continue;
+        }
+        // Ctrl-D: the end of input on an empty line, nothing inside one.
+        if (key == kEndOfInputKey && line.empty()) {
+            endAtEndOfInput();
         }
         if (key >= 0x20) {
             bool isTrail = trailDue;
@@ -166,18 +172,18 @@ std::string readKeyboardField(size_t limit, FieldRuler ruler) {
         }
         trailDue = false;
         if (key == 0x08 && !line.empty()) {
-            eraseLastCharacter(line);
+            eraseLastCharacter(line, ruler);
         } else if (key == kEraseLine) {
             while (!line.empty()) {
-                eraseLastCharacter(line);
+                eraseLastCharacter(line, ruler);
             }
         } else if (key == kEraseWord) {
-            eraseLastWord(line);
+            eraseLastWord(line, ruler);
         }
     }
     // Bytes and columns are one: what is left of the ruler is blanked.
-    if (ruler == FieldRuler::drawn && line.size() < limit) {
-        consoleWrite(std::string(limit - line.size(), ' '));
+    if (line.size() < ruler.width) {
+        consoleWrite(std::string(ruler.width - line.size(), ' '));
     }
     consoleWrite("\n");
     return line;

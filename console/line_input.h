@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <string>
 
-// Whether a field's prompt drew a ruler of underscores over its length.
-enum class FieldRuler : uint8_t { none, drawn };
+// The columns of underscores a field's prompt drew as its ruler, from where
+// typing starts; 0 for none.
+struct FieldRuler {
+    size_t width = 0;
+};
 
 // The next command, from the typeahead queue or the keyboard.
 std::string readCommand();
 // The next command for a field of at most limit bytes: typing stops at the
-// limit with the bell, a drawn ruler is blanked after Return, and a command
-// from the queue is cut to the limit.
+// limit with the bell, an erased character gives its columns back to the
+// ruler, the ruler is blanked after Return, and a command from the queue is
+// cut to the limit.
 std::string readFieldCommand(size_t limit, FieldRuler ruler);
 // One raw line from the keyboard, echoed, with Shift-JIS aware backspace.
 std::string readKeyboardLine();

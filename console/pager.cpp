@@ -5,22 +5,30 @@
 #include <algorithm>
 
 #include "console/run_config.h"
+#include "console/screen_output.h"
 #include "platform/platform.h"
 
 namespace {
 
 // Waits at the page prompt for Return or "0"; "0" silences the rest of the
-// command's paged output.
+// command's paged output. The space bar and "q", the keys of a pager, work
+// as Return and "0"; Ctrl-D on a terminal ends the input.
 void pagePrompt() {
     consoleWrite("\x1b[30;47m--改行:[RET]--\x1b[m (\x1b[33m0:中止\x1b[m) >");
     for (;;) {
         uint8_t key = readKey();
-        if (key == '0') {
+        if (key == '0' || key == 'q' || key == 'Q') {
             run.outputEnabled = false;
             break;
         }
-        if (key == '\r') {
+        if (key == '\r' || key == ' ') {
             break;
+        }
+        if (key == kEndOfInputKey) {
+            endAtEndOfInput();
+        }
+        if (key == 0) {
+            readKey();  // the scan code of a cursor or function key
         }
     }
     consoleWrite("\r                         \r");
@@ -98,4 +106,8 @@ void printDirect(const std::string& text) {
 void printDirectText(const std::string& text) {
     consoleWrite(text);
     consoleFlush();
+}
+
+void printErrorLine(const std::string& text) {
+    writeErrorText(text + "\n");
 }

@@ -22,6 +22,9 @@ void printProgress(std::string_view text);
 void printDirect(const std::string& text);
 // Direct output without line end.
 void printDirectText(const std::string& text);
+// An error or warning line, direct, to standard error (coloured only when
+// that is a terminal).
+void printErrorLine(const std::string& text);
 // Prints every line of a text file with printLine; false when it cannot be
 // opened.
 bool printTextFile(const std::string& path);

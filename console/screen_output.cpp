@@ -64,6 +64,13 @@ constexpr bool isTrailByte(uint8_t c) {
     return c >= 0x40 && c <= 0xFC && c != 0x7F;
 }
 
+// A lead byte that is also an 8-bit control (0x81 to 0x9F): without its
+// trail it would reach the terminal as one (0x9B starts a control sequence,
+// 0x9D a title), so it shows only as the first byte of a pair.
+constexpr bool isControlLead(uint8_t c) {
+    return c >= 0x81 && c <= 0x9F;
+}
+
 // The control bytes a screen needs: BEL, BS, TAB, LF, CR.
 constexpr bool isScreenControl(uint8_t c) {
     return c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D;
@@ -128,9 +135,11 @@ bool takeByte(ScreenFilter& filter, uint8_t c, std::string& shown) {
                 shown += static_cast<char>(c);
                 return false;
             }
-            // A broken pair: the lone lead byte shows as it can, and the byte
-            // after it is not swallowed.
-            shown += filter.lead;
+            // A broken pair: the lone lead byte shows as it can unless it is
+            // an 8-bit control, and the byte after it is not swallowed.
+            if (!isControlLead(static_cast<uint8_t>(filter.lead))) {
+                shown += filter.lead;
+            }
             return true;
         case State::escape:
             if (c == '[') {
@@ -283,6 +292,75 @@ bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
     return (end - run) % 2 != 0;
 }
 
+// A byte that ends the pair of a lead byte before its trail could come:
+// below 0x40 or above 0xFC. DEL, the other byte that is no trail, is held
+// back on its own wherever it stands.
+constexpr bool endsPairEarly(uint8_t c) {
+    return c < 0x40 || c > 0xFC;
+}
+
+#if defined(__SSE2__)
+// The marks of the sixteen bytes at data that follow an 8-bit control lead
+// (the byte before each) and end its pair early: the pairs that may be
+// broken. Both ranges are whole in signed bytes: 0x81 to 0x9F is -127 to
+// -97, and 0xFD to 0x3F is -3 to 63.
+inline unsigned brokenPairMarksAt(const char* data) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data - 1));
+    const __m128i controlLead = _mm_and_si128(_mm_cmpgt_epi8(before, _mm_set1_epi8(-128)),
+                                              _mm_cmpgt_epi8(_mm_set1_epi8(-96), before));
+    const __m128i early =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-4)), _mm_cmpgt_epi8(_mm_set1_epi8(0x40), bytes));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(controlLead, early)));
+}
+#endif
+
+// The position of the first 8-bit control lead in [start, end) that begins
+// a character and is followed there by a byte that ends its pair early, or
+// end. A character starts at start. The pairs are looked for sixteen at a
+// time where SSE2 is at hand; a control lead may also be the trail of the
+// byte before it, which the run of lead-range bytes up to it tells.
+size_t firstBrokenControlLead(std::string_view text, size_t start, size_t end) {
+    size_t next = start + 1;  // the byte after the lead
+#if defined(__SSE2__)
+    // The lead of the first pair among the marks of the block at block
+    // that is broken, or end.
+    auto brokenAmong = [&](size_t block, unsigned found) {
+        for (; found != 0; found &= found - 1) {
+            const size_t lead = block + static_cast<size_t>(std::countr_zero(found)) - 1;
+            if (leadOpenBefore(text, start, lead + 1)) {
+                return lead;
+            }
+        }
+        return end;
+    };
+    // A long text, 32 or 64 bytes at a time where the wide ways are at hand.
+    if (end - start >= kWideScanFrom && wideScans()) {
+        next = widestScans() ? avx512_scans::passUnbrokenPairBlocks(text.data(), next, end)
+                             : avx2_scans::passUnbrokenPairBlocks(text.data(), next, end);
+    }
+    for (; next + sizeof(__m128i) <= end; next += sizeof(__m128i)) {
+        if (size_t lead = brokenAmong(next, brokenPairMarksAt(text.data() + next)); lead != end) {
+            return lead;
+        }
+    }
+    // The last bytes in one load that ends with the range, those before
+    // next left out; its bytes before stay within the range.
+    if (next < end && end - start > sizeof(__m128i)) {
+        const size_t block = end - sizeof(__m128i);
+        return brokenAmong(block, brokenPairMarksAt(text.data() + block) & ~((1U << (next - block)) - 1));
+    }
+#endif
+    for (; next < end; ++next) {
+        const auto lead = static_cast<uint8_t>(text[next - 1]);
+        if (isControlLead(lead) && endsPairEarly(static_cast<uint8_t>(text[next])) &&
+            leadOpenBefore(text, start, next)) {
+            return next - 1;
+        }
+    }
+    return end;
+}
+
 // Where the bytes from start on (the state plain text) stop passing as they
 // stand: at the first held byte, or one before it when a lead byte waits
 // there for its trail. After a byte outside the lead range a character
@@ -291,11 +369,14 @@ bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
 // ends on a lead byte whose pair is still open. A 0x80 that completes such
 // a pair is a trail, as in "ム", and passes with it.
 size_t passingEnd(std::string_view text, size_t start) {
+    const size_t from = start;
     for (;;) {
         const size_t held = firstHeldByte(text, start);
         const bool leadOpen = leadOpenBefore(text, start, held);
         if (!leadOpen || held == text.size() || static_cast<uint8_t>(text[held]) != 0x80) {
-            return leadOpen ? held - 1 : held;
+            // A broken pair of an 8-bit control lead before that point stops
+            // the bytes there as well.
+            return firstBrokenControlLead(text, from, leadOpen ? held - 1 : held);
         }
         start = held + 1;
     }
@@ -351,6 +432,11 @@ size_t takeWholeSequence(const ScreenFilter& filter, std::string_view text, size
 // hand; any but an ESC, the screen controls and a 0x80 that is a trail
 // leaves the text to the byte by byte way.
 bool passesAsItStands(const ScreenFilter& filter, std::string_view text) {
+    // The bytes of the sequences that pass are no lead bytes, so the pairs
+    // are told apart across them as in plain text.
+    if (firstBrokenControlLead(text, 0, text.size()) != text.size()) {
+        return false;
+    }
     // Where a character starts, for the lead bytes before a held byte.
     size_t start = 0;
     // Where to go on after the held byte at held, or 0 when the text does
@@ -474,6 +560,29 @@ void writeToScreen(std::string_view text) {
     }
 }
 
+// The filter of a stream that scripts read as often as eyes do: colours
+// only when it is a terminal.
+ScreenFilter oneShotFilterFor(ConsoleStream stream) {
+    ScreenFilter filter = screenFilterForEnvironment();
+    filter.colours = filter.colours && consoleIsTerminal(stream);
+    return filter;
+}
+
+// What a one-shot stream shows of the text: filtered, the bell left out
+// where no terminal rings it, in the locale's character set.
+std::string shownOnStream(ScreenFilter& filter, ConsoleStream stream, std::string_view text) {
+    std::string shown;
+    filterScreenText(filter, text, shown);
+    if (!consoleIsTerminal(stream)) {
+        std::erase(shown, '\a');
+    }
+    return consoleCharacterSet() == ConsoleCharacterSet::shiftJis ? shown : shiftJisToConsole(shown);
+}
+
+void writeOneShot(std::string_view text) {
+    consoleWriteBytes(shownOnStream(screenFilter, ConsoleStream::output, text));
+}
+
 }  // namespace
 
 void filterScreenText(ScreenFilter& filter, std::string_view text, std::string& shown) {
@@ -491,4 +600,15 @@ void startScreenOutput() {
     screenFilter = screenFilterForEnvironment();
     recent = RecentTexts{};
     setConsoleOutputStage(writeToScreen);
+}
+
+void startOneShotOutput() {
+    screenFilter = oneShotFilterFor(ConsoleStream::output);
+    setConsoleOutputStage(writeOneShot);
+}
+
+void writeErrorText(std::string_view text) {
+    // Error lines come whole, one at a time: no state is kept between them.
+    ScreenFilter filter = oneShotFilterFor(ConsoleStream::error);
+    consoleWriteErrorBytes(shownOnStream(filter, ConsoleStream::error, text));
 }

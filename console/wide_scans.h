@@ -24,6 +24,11 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
 // that holds a byte the screen may hold back (a control other than TAB and
 // LF, DEL, 0x80), or of the bytes after the last whole block.
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
+// The start of the first block of 32 bytes from at (past the first byte of
+// data) on that holds a byte below 0x40 or above 0xFC right after a byte of
+// 0x81 to 0x9F (a pair of an 8-bit control lead that may be broken), or of
+// the bytes after the last whole block.
+size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
 }  // namespace avx2_scans
 
 // The same, 64 bytes a step.
@@ -32,4 +37,5 @@ bool built();
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
                     LineMarks words, bool& endMarkSeen);
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
+size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
 }  // namespace avx512_scans

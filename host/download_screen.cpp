@@ -3,6 +3,7 @@
 #include "host/download_screen.h"
 
 #include "console/conversions.h"
+#include "console/escape_sequences.h"
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -68,9 +69,22 @@ void showEntry(const std::string& entry) {
     printLine("");
 }
 
-// Records a download of the entry's name field as shown.
+// Records a download of the entry's name field as shown. A name that is
+// not a plain one (a directory in it, "..", a control byte) would have the
+// converter fetch or write a file elsewhere: it is refused, named without
+// its controls and trailing blanks, and the next entry follows as after a
+// request.
 void requestDownload(int board, const std::string& entry) {
-    appendRecord("", numberToText(board), "", "DOWN", cutFileEntry(entry).name);
+    const std::string name = cutFileEntry(entry).name;
+    if (!isPlainFileName(name)) {
+        std::string shown = withoutControls(name);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        printLine("  \x1b[31mファイル名「" + shown +
+                  "」にはディレクトリや制御文字が含まれるため、ダウンロードできません。\x1b[m");
+        printLine("");
+        return;
+    }
+    appendRecord("", numberToText(board), "", "DOWN", name);
     printLine("  \x1b[33m書き込みました。\x1b[m");
     printLine("");
 }

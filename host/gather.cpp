@@ -41,6 +41,9 @@ void appendOwnEntry(const std::string& statement) {
 // Records the body file written so far and moves the counter on.
 void storeGather() {
     printLine("");
+    if (!bodyStillWritten(bodyFilePath())) {
+        return;
+    }
     printPrompt("\x1b[32m保管中 ...");
     appendRecord("", "", "", "GATHER", bodyFilePath());
     ++run.bodyCounter;
@@ -60,7 +63,7 @@ void writeChat() {
     bool first = true;
     while (true) {
         printPrompt(kStatementPrompt);
-        std::string statement = readFieldCommand(kChatLimit, FieldRuler::none);
+        std::string statement = readFieldCommand(kChatLimit, FieldRuler{});
         if (endsInput(statement)) {
             break;
         }
@@ -86,7 +89,7 @@ void writeBoardMessage() {
     int taken = 0;
     while (taken < kBoardLines) {
         printPrompt("\x1b[36m 伝 言\x1b[m >");
-        std::string text = readFieldCommand(kBoardLimit, FieldRuler::none);
+        std::string text = readFieldCommand(kBoardLimit, FieldRuler{});
         if (endsInput(text)) {
             break;
         }
@@ -106,7 +109,7 @@ void writeOneStatement() {
     printLine("         \x1b[36m発言を\x1b[32m 60\x1b[36m 字以内でどうぞ\x1b[m (\x1b[33m[RET] : 中止\x1b[m)");
     printLine(rulerLine(9, 60, false));
     printPrompt(kStatementPrompt);
-    std::string statement = readFieldCommand(kOneStatementLimit, FieldRuler::none);
+    std::string statement = readFieldCommand(kOneStatementLimit, FieldRuler{});
     if (endsInput(statement)) {
         reportCancelled();
         return;
@@ -115,6 +118,9 @@ void writeOneStatement() {
     printPrompt("\x1b[32m保管中 ...");
     appendOwnEntry(statement);
     writeBodyLine(statement, true);
+    if (!bodyStillWritten(bodyFilePath())) {
+        return;
+    }
     appendRecord("", "", "", "GATHER", bodyFilePath());
     ++run.bodyCounter;
     printLine(" \x1b[33m保管しました。\x1b[m");
@@ -156,6 +162,9 @@ void writeBodyLine(const std::string& text, bool fresh) {
     }
     writeLine(file, text);
     closeFile(file);
+    if (fresh) {
+        noteBodyWritten(bodyFilePath());
+    }
 }
 
 void gather() {

@@ -15,8 +15,11 @@ constexpr const char* kDashLine =
 // Stores the last word as the only line of a new body file.
 void storeLastWord(const std::string& text, size_t limit) {
     printPrompt("\x1b[32m保管中 ...");
-    run.lastWordFlag = false;
     writeBodyLine(cutTo(text, limit), true);
+    if (!bodyStillWritten(bodyFilePath())) {
+        return;
+    }
+    run.lastWordFlag = false;
     appendRecord("", "", "", "LAST", bodyFilePath());
     ++run.bodyCounter;
     printLine(" \x1b[33m保管しました。\x1b[m");
@@ -49,7 +52,7 @@ bool lastWord() {
     }
     printLine(rulerLine(8, static_cast<int>(limit), true));
     printPrompt("------->");
-    std::string answer = readFieldCommand(limit, FieldRuler::none);
+    std::string answer = readFieldCommand(limit, FieldRuler{});
     printLine("");
     bool backToMenu = false;
     if (answer.empty() || answer == "//") {

@@ -107,16 +107,21 @@ struct GatherWalk {
 
 // Takes a line of a gather screen below its rule: the head of an entry, or
 // a continuation line (first byte a space), which belongs to the head above
-// it. False at the closing rule.
+// it. A continuation line of an entry being taken is part of it whatever it
+// holds, a rule included; any other line holding the rule closes the
+// screen, and false is returned.
 bool takeGatherLine(GatherWalk& walk, std::string_view line) {
+    const bool continues = continuesEntry(line);
+    if (continues && walk.taking) {
+        addToEntry(walk.gather, line);
+        return true;
+    }
     if (contains(line, kGatherRule)) {
         walk.ended = true;
         return false;
     }
-    if (!continuesEntry(line)) {
+    if (!continues) {
         walk.taking = startEntry(walk.gather, line);
-    } else if (walk.taking) {
-        addToEntry(walk.gather, line);
     }
     // Else a stray continuation line, or one of an entry already kept.
     return true;

@@ -36,12 +36,13 @@ std::string automaticTitle() {
 }
 
 // Starts the body as the message being read, without the host's escape
-// sequences, which the converter would post as they stand. As with a copy,
-// nothing is written when the message is missing or the disk has no room.
+// sequences and control bytes (TAB and the line ends stay), which the
+// converter would post as they stand. As with a copy, nothing is written
+// when the message is missing or the disk has no room.
 void quoteMessage(const std::string& body) {
     std::string text;
     if (messageText(scan.currentMessage, text)) {
-        writeNewFile(body, withoutEscapeSequences(text));
+        writeNewFile(body, withoutControls(text));
     }
 }
 
@@ -53,7 +54,12 @@ void writeReply(const std::string& title, const std::string& board, const std::s
     }
     const std::string body = bodyFilePath();
     quoteMessage(body);
+    const std::string prepared = preparedBody(body);
     runEditor(run.editorName, body);
+    if (bodyLeftUnchanged(body, prepared)) {
+        return;
+    }
+    noteBodyWritten(body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);
@@ -66,8 +72,8 @@ void writeReply(const std::string& title, const std::string& board, const std::s
         printAborted();
         return;
     }
-    if (choice == WriteChoice::withSignUp) {
-        appendSignUp(body);
+    if (!finishBody(body, choice)) {
+        return;
     }
     appendRecord(title, board, res, kind, body);
     ++run.bodyCounter;

@@ -20,6 +20,38 @@ namespace {
 constexpr const char* kAborted = "  \x1b[31m書き込みを中止しました。\x1b[m";
 constexpr const char* kWritten = "  \x1b[33m書き込みました。\x1b[m";
 
+// An old editor's end mark 0x1A at the end of the request file would hide
+// every record appended after it, from the converter as from QLM: the marks
+// are cut off before the record is written, and a failed write cuts back to
+// there.
+void takeOffEndMark(TextFile& request) {
+    int reader = -1;
+    if (request.sizeAtOpen == 0 || openFileHandle(request.path, OpenMode::read, reader) != 0) {
+        return;
+    }
+    int64_t end = request.sizeAtOpen;
+    char byte = 0;
+    size_t count = 0;
+    while (end > 0 && readFileHandleAt(reader, end - 1, &byte, 1, count) == 0 && count == 1 &&
+           byte == '\x1a') {
+        --end;
+    }
+    closeFileHandle(reader);
+    if (end < request.sizeAtOpen) {
+        if (uint16_t result = truncateFileHandle(request.handle, end); result != 0) {
+            runTimeError(result);
+        }
+        request.sizeAtOpen = end;
+    }
+}
+
+// The body file as noted when it was written.
+struct NotedBody {
+    std::string path;
+    FileIdentity identity;
+};
+NotedBody notedBody;
+
 // Prints the abort line between two empty lines.
 void reportAborted() {
     printLine("");
@@ -89,12 +121,6 @@ std::vector<std::string> bodyFilesNotNamedIn(const std::vector<std::string>& lin
     return unrecorded;
 }
 
-std::vector<std::string> unrecordedBodyFiles() {
-    std::vector<std::string> lines;
-    readAllLines(requestFilePath(), lines);
-    return bodyFilesNotNamedIn(lines);
-}
-
 // Whether the net has a sign-up line at all (literal text or file).
 bool signUpConfigured() {
     return run.signUpKind != signUpNone;
@@ -127,7 +153,7 @@ bool editorAvailable() {
 std::string readTitle() {
     constexpr size_t kTitleLimit = 68;
     printPrompt("\x1b[36mﾀｲﾄﾙ\x1b[m >" + std::string(kTitleLimit, '_') + "\r\x1b[36mﾀｲﾄﾙ\x1b[m >");
-    return readFieldCommand(kTitleLimit, FieldRuler::drawn);
+    return readFieldCommand(kTitleLimit, FieldRuler{kTitleLimit});
 }
 
 // An existing body file may be named by a record or hold a text saved
@@ -143,6 +169,23 @@ bool freshBodyFile() {
     printLine("  \x1b[31m" + workBaseName() + "_*.TXT の番号が残っていないため、書き込めません。\x1b[m");
     printLine("");
     return false;
+}
+
+std::string preparedBody(const std::string& bodyPath) {
+    std::string bytes;
+    return readFileBytes(bodyPath, bytes) ? bytes : std::string();
+}
+
+bool bodyLeftUnchanged(const std::string& bodyPath, const std::string& prepared) {
+    std::string edited;
+    if (prepared.empty() || !readFileBytes(bodyPath, edited) || edited != prepared) {
+        return false;
+    }
+    eraseIfExists(bodyPath);
+    printLine("");
+    printLine("  \x1b[31m本文が変更されていないので、書き込みを中止しました。\x1b[m");
+    printLine("");
+    return true;
 }
 
 // Runs the configured editor on the current body file.
@@ -175,6 +218,29 @@ WriteChoice confirmWrite() {
     return writeChoiceOf(answer);
 }
 
+void noteBodyWritten(const std::string& bodyPath) {
+    notedBody = {bodyPath, fileIdentity(bodyPath)};
+}
+
+// A body deleted meanwhile would be made again by the sign-up, and a link
+// put in its place would send the file it names: neither is recorded.
+bool bodyStillWritten(const std::string& bodyPath) {
+    const FileIdentity now = fileIdentity(bodyPath);
+    const FileIdentity& noted = notedBody.identity;
+    if (now.regular && noted.regular && notedBody.path == bodyPath && now.device == noted.device &&
+        now.inode == noted.inode) {
+        return true;
+    }
+    if (now.present) {
+        printLine("  \x1b[31m本文ファイル(" + bodyPath +
+                  ")が別のファイルに置き換わったので、書き込みを中止しました。\x1b[m");
+    } else {
+        printLine("  \x1b[31m本文ファイル(" + bodyPath + ")がなくなったので、書き込みを中止しました。\x1b[m");
+    }
+    printLine("");
+    return false;
+}
+
 // An empty line, the sign-up lines and the "//" end mark after the body.
 void appendSignUp(const std::string& bodyPath) {
     if (!signUpConfigured()) {
@@ -200,6 +266,17 @@ void appendSignUp(const std::string& bodyPath) {
     closeFile(body);
 }
 
+bool finishBody(const std::string& bodyPath, WriteChoice choice) {
+    if (!bodyStillWritten(bodyPath)) {
+        return false;
+    }
+    if (choice == WriteChoice::withSignUp) {
+        appendSignUp(bodyPath);
+    }
+    // The sign-up makes a body deleted since the first look anew.
+    return bodyStillWritten(bodyPath);
+}
+
 // Appends the six-line record, creating the request file for the first one.
 void appendRecord(const std::string& title, const std::string& board, const std::string& res,
                   const std::string& kind, const std::string& file) {
@@ -208,6 +285,7 @@ void appendRecord(const std::string& title, const std::string& board, const std:
     // this one.
     TextFile request;
     openAppendOrCreate(request, requestFilePath());
+    takeOffEndMark(request);
     writeLine(request, "TITLE:" + title);
     writeLine(request, "BOARD:" + board);
     writeLine(request, "RES  :" + res);
@@ -241,14 +319,15 @@ bool compose(const std::string& title, const std::string& board, const std::stri
         reportAborted();
         return false;
     }
+    noteBodyWritten(body);
     const WriteChoice choice = confirmWrite();
     if (choice == WriteChoice::abort) {
         eraseIfExists(body);
         reportAborted();
         return false;
     }
-    if (choice == WriteChoice::withSignUp) {
-        appendSignUp(body);
+    if (!finishBody(body, choice)) {
+        return false;
     }
     appendRecord(title, board, res, kind, body);
     ++run.bodyCounter;

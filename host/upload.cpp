@@ -46,8 +46,9 @@ std::string nameAsStored(const std::string& name) {
 }
 
 // The optional detail text; true when a body file was kept for the record.
+// Without an editor the upload goes on without it.
 bool writeDetailText() {
-    if (!freshBodyFile()) {
+    if (!editorAvailable() || !freshBodyFile()) {
         return false;
     }
     editBody();
@@ -55,6 +56,7 @@ bool writeDetailText() {
     if (!fileCanBeRead(body)) {
         return false;
     }
+    noteBodyWritten(body);
     printLine("");
     const WriteChoice choice = writeChoiceOf(askWriteConfirmation());
     if (choice == WriteChoice::abort) {
@@ -73,9 +75,12 @@ bool writeDetailText() {
 
 // Name, comment, optional detail text and the registration question.
 void uploadRequest(const std::string& boardText) {
-    printPrompt("\x1b[36mﾌｧｲﾙ名\x1b[m >____________");
+    // The ruler shows the 12 columns of a name as the file list shows it; a
+    // longer name is taken all the same.
+    constexpr size_t kNameRuler = 12;
+    printPrompt("\x1b[36mﾌｧｲﾙ名\x1b[m >" + std::string(kNameRuler, '_'));
     printPrompt("\r\x1b[36mﾌｧｲﾙ名\x1b[m >");
-    const std::string typed = readCommand();
+    const std::string typed = readFieldCommand(kMaxLine, FieldRuler{kNameRuler});
     printLine("");
     if (typed.empty()) {
         return;
@@ -91,7 +96,7 @@ void uploadRequest(const std::string& boardText) {
     constexpr size_t kCommentLimit = 48;
     printPrompt("\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(kCommentLimit, '_'));
     printPrompt("\r\x1b[36mｺﾒﾝﾄ\x1b[m >");
-    const std::string comment = readFieldCommand(kCommentLimit, FieldRuler::drawn);
+    const std::string comment = readFieldCommand(kCommentLimit, FieldRuler{kCommentLimit});
     printLine("");
     printPrompt("\x1b[36m詳細説明文を書きますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >");
     const bool detailWanted = upperCase(readCommand()) != "N";
@@ -111,6 +116,9 @@ void uploadRequest(const std::string& boardText) {
         printLine("");
         printLine(kUploadAborted);
         printLine("");
+        return;
+    }
+    if (detailKept && !bodyStillWritten(body)) {
         return;
     }
     appendRecord(comment, boardText, detailKept ? body : "", "UP", uploadPath);

@@ -103,8 +103,8 @@ bool openFirstCandidate(TextFile& file, const std::vector<Candidate>& candidates
     return false;
 }
 
-std::string candidatePlaces(const std::vector<Candidate>& candidates) {
-    std::string places;
+std::vector<std::string> candidatePlaceList(const std::vector<Candidate>& candidates) {
+    std::vector<std::string> places;
     for (const Candidate& candidate : candidates) {
         std::string place = candidate.path;
         if (candidate.kind == Candidate::alongPath) {
@@ -112,6 +112,14 @@ std::string candidatePlaces(const std::vector<Candidate>& candidates) {
         } else if (lastComponentStart(place) == 0) {
             place = "./" + place;
         }
+        places.push_back(place);
+    }
+    return places;
+}
+
+std::string candidatePlaces(const std::vector<Candidate>& candidates) {
+    std::string places;
+    for (const std::string& place : candidatePlaceList(candidates)) {
         places += (places.empty() ? "" : ", ") + place;
     }
     return places;

@@ -34,5 +34,7 @@ struct Candidate {
 };
 // Opens the first candidate that opens for reading; false when none does.
 bool openFirstCandidate(TextFile& file, const std::vector<Candidate>& candidates);
+// The places in order, each as a message names it ("./QLM.DEF").
+std::vector<std::string> candidatePlaceList(const std::vector<Candidate>& candidates);
 // The places in order, as a message names them ("./QLM.DEF, ...").
 std::string candidatePlaces(const std::vector<Candidate>& candidates);

@@ -77,17 +77,25 @@ std::string converterCommand() {
     bool marked = false;
     takeMarkedCommands(net.preLaunch, candidate, marked);
     takeMarkedCommands(net.postLaunch, candidate, marked);
-    return marked ? candidate : net.converterName;
+    if (marked) {
+        return candidate;
+    }
+    return net.converterName == kNoConverterName ? std::string() : net.converterName;
+}
+
+bool noConverterDeclared() {
+    return selectedNet().converterName == kNoConverterName;
 }
 
 void readCapabilities(const std::string& command) {
     run.converter = ConverterFlags{false, false, false, false, false, false, false, false};
     const std::vector<Candidate> candidates = capabilityFileCandidates(command);
     if (!openFirstCandidate(capabilityFile, candidates)) {
-        printDirect("");
-        printDirect("  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " +
-                    command.substr(0, command.find(' ')) + " のデータファイルを次のどれかに置いてください: " +
-                    candidatePlaces(candidates) + "\x1b[m");
+        printErrorLine("");
+        printErrorLine("  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " +
+                       command.substr(0, command.find(' ')) +
+                       " のデータファイルを次のどれかに置いてください: " + candidatePlaces(candidates) +
+                       "\x1b[m");
         terminate(kExitSetupFailed);
     }
     std::string line;
@@ -106,9 +114,9 @@ std::string capabilityFilePath() {
 }
 
 void showNoConverterWarning() {
-    printDirect("  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。");
-    printDirect("  すべての機能を使用可能な状態にして処理を続行しますが、");
-    printDirect("  誤動作を防ぐためコンバータを指定することを推奨します。\x1b[m");
+    printErrorLine("  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。");
+    printErrorLine("  すべての機能を使用可能な状態にして処理を続行しますが、");
+    printErrorLine("  誤動作を防ぐためコンバータを指定することを推奨します。\x1b[m");
     printDirect("");
     printDirectText("--- Please Hit Return Key ---");
     readConsoleLine();

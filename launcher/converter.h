@@ -3,9 +3,16 @@
 
 #include <string>
 
+// The converter name that says a net has no converter yet: every request
+// kind is offered, without the warning.
+inline constexpr const char* kNoConverterName = "なし";
+
 // The converter command: the last "!"-marked launch command (its mark
-// removed, as from every marked command), else the net's converter name.
+// removed, as from every marked command), else the net's converter name;
+// empty for none, and for kNoConverterName.
 std::string converterCommand();
+// Whether the net's converter name is kNoConverterName.
+bool noConverterDeclared();
 // Clears the eight request kinds and sets those the command's capability
 // file names; ends the run when there is no capability file.
 void readCapabilities(const std::string& command);

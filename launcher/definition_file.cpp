@@ -3,6 +3,7 @@
 #include "launcher/definition_file.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/conversions.h"
 #include "console/editor.h"
@@ -72,23 +73,50 @@ void warnUnknownKey(const std::string& line, const std::string& blockName) {
     }
     std::string key = line.substr(0, arrow);
     cleanDefinitionLine(key);
-    printDirect("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: 「" + key +
-                "」は " + blockName + " のキーではないので無視しました。\x1b[m");
+    printErrorLine("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) + "行目: 「" + key +
+                   "」は " + blockName + " のキーではないので無視しました。\x1b[m");
 }
 
-// True when the whole file is UTF-8 text that is not Shift-JIS text; the
-// file is read from its start again afterwards.
+// True when the text is plain ASCII, which reads the same in either encoding.
+bool isAsciiText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Looks at every line once and decides how the file is written: UTF-8 when
+// more lines are UTF-8 than can only be Shift-JIS. Japanese in UTF-8 often
+// passes for Shift-JIS as well, Shift-JIS text for UTF-8 hardly ever, so a
+// line valid in both counts for UTF-8. The first line that is valid in
+// neither is named once. The file is read from its start again afterwards.
 bool writtenInUtf8() {
-    std::string text;
+    int utf8Lines = 0;
+    int shiftJisOnly = 0;
+    int firstInNeither = 0;
     std::string line;
-    while (!endOfFile(definitionFile) && readLine(definitionFile, line) == 0) {
-        text += line + "\n";
+    for (int number = 1; !endOfFile(definitionFile) && readLine(definitionFile, line) == 0; ++number) {
+        // A byte-order mark some editors write is no part of the text.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) {
+            line.erase(0, 3);
+        }
+        if (isAsciiText(line)) {
+            continue;
+        }
+        const bool utf8 = isUtf8Text(line);
+        const bool shiftJis = isShiftJisText(line);
+        utf8Lines += utf8 ? 1 : 0;
+        shiftJisOnly += shiftJis && !utf8 ? 1 : 0;
+        if (!utf8 && !shiftJis && firstInNeither == 0) {
+            firstInNeither = number;
+        }
     }
     std::string path = definitionFile.path;
     closeFile(definitionFile);
     assignFile(definitionFile, path);
     openRead(definitionFile);
-    return isUtf8Text(text) && !isShiftJisText(text);
+    if (firstInNeither != 0) {
+        printErrorLine("  \x1b[31m" + path + " " + std::to_string(firstInNeither) +
+                       "行目は UTF-8 としても Shift-JIS としても読めない文字を含んでいます。\x1b[m");
+    }
+    return utf8Lines > shiftJisOnly;
 }
 
 // A control byte (tab aside) in a value would cut or bend the path or text
@@ -193,13 +221,47 @@ void applySignUp(NetEntry& net, const std::string& value) {
     }
 }
 
+// Whether the ID prefix can stand in a file name as it is: it begins the
+// names of the request file and the body files and the patterns of the old
+// work files, so a wildcard would match other files and a separator lead
+// elsewhere. The second byte of a double-byte character counts as "\" too,
+// since every "\" of a path becomes "/" for the system.
+bool fitsFileName(const std::string& prefix) {
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(prefix[i]);
+        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        if (lead && i + 1 < prefix.size()) {
+            if (prefix[++i] == '\\') {
+                return false;
+            }
+        } else if (byte < 0x20 || byte == 0x7F ||
+                   std::string_view("*?/\\:<>|\"").find(prefix[i]) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sets the ID prefix, or refuses one that cannot stand in a file name with
+// a line naming it; the net keeps the prefix it had.
+void applyIdPrefix(NetEntry& net, const std::string& line) {
+    const std::string prefix = cutTo(unquoted(valueAfterArrow(line)), kMaxIdPrefix);
+    if (fitsFileName(prefix)) {
+        net.idPrefix = prefix;
+        return;
+    }
+    printErrorLine("  \x1b[31m" + definitionFile.path + " " + std::to_string(lineNumber) +
+                   "行目: ID頭文字「" + prefix +
+                   "」にはファイル名に使えない文字があるので無視しました。\x1b[m");
+}
+
 // Applies one line of a #NET( block to its entry; false when it holds no
 // key of it.
 bool applyNetKey(NetEntry& net, const std::string& line) {
     if (line.starts_with("LOG名")) {
         net.logName = cutTo(unquoted(valueAfterArrow(line)), kMaxSetting);
     } else if (line.starts_with("ID頭文字")) {
-        net.idPrefix = cutTo(unquoted(valueAfterArrow(line)), kMaxIdPrefix);
+        applyIdPrefix(net, line);
     } else if (line.starts_with("ｺﾝﾊﾞｰﾀ名")) {
         net.converterName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ｻｲﾝｱｯﾌﾟ")) {
@@ -286,26 +348,35 @@ void readDefinitions() {
 }  // namespace
 
 std::string definitionFilePath() {
-    return definitionFile.path;
+    return definitionFile.path.empty() ? std::string() : systemPath(definitionFile.path);
 }
 
-void readDefinitionFile() {
-    const std::vector<Candidate> candidates = definitionFileCandidates();
-    if (!openFirstCandidate(definitionFile, candidates)) {
-        printDirect("");
-        printDirect("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " +
-                    candidatePlaces(candidates) + "\x1b[m");
-        terminate(kExitSetupFailed);
+bool readDefinitionFileIfPresent() {
+    if (!openFirstCandidate(definitionFile, definitionFileCandidates())) {
+        return false;
     }
     lineNumber = 0;
     convertFromUtf8 = writtenInUtf8();
-    if (convertFromUtf8) {
-        printDirect("  \x1b[33m" + definitionFile.path +
-                    " は UTF-8 で書かれているので、Shift-JIS に変換して読みました。\x1b[m");
-    }
     resetDefinitions();
     readDefinitions();
     closeFile(definitionFile);
+    return true;
+}
+
+bool definitionFileInUtf8() {
+    return convertFromUtf8;
+}
+
+void readDefinitionFile() {
+    if (!readDefinitionFileIfPresent()) {
+        printErrorLine("");
+        printErrorLine("  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください:\x1b[m");
+        for (const std::string& place : candidatePlaceList(definitionFileCandidates())) {
+            printErrorLine("    " + place);
+        }
+        printErrorLine("  \x1b[33m新しく作るには: qlm --setup 呼び出し名\x1b[m");
+        terminate(kExitSetupFailed);
+    }
 }
 
 void cleanDefinitionLine(std::string& line) {

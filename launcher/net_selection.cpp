@@ -10,6 +10,7 @@
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
+#include "launcher/definition_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,22 +30,31 @@ std::string registeredNames() {
 }  // namespace
 
 void listNets() {
-    printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
-    printDirect("");
+    // Into a pipe or a file the names alone, one a line, for a script.
+    const bool terminal = consoleIsTerminal(ConsoleStream::output);
+    if (terminal) {
+        printDirect("  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m");
+        printDirect("  \x1b[33m定義ファイル:\x1b[m " + definitionFilePath());
+        printDirect("");
+    }
     for (const NetEntry& net : run.nets) {
         if (!net.callName.empty()) {
-            printDirect("    " + net.callName);
+            printDirect((terminal ? "    " : "") + net.callName);
         }
     }
-    printDirect("");
+    if (terminal) {
+        printDirect("");
+    }
     terminate(0);
 }
 
 namespace {
 
-// A directory as a macro value: without its final separator.
+// A directory as a macro value: without its final separator. An empty
+// directory is the current one, ".", so that "$T/$I.SIM" stays relative
+// instead of naming the root.
 std::string withoutLastByte(const std::string& directory) {
-    return directory.empty() ? directory : directory.substr(0, directory.size() - 1);
+    return directory.empty() ? std::string(".") : directory.substr(0, directory.size() - 1);
 }
 
 // Replaces every occurrence of the macro, never rescanning an inserted value.
@@ -70,8 +80,8 @@ void selectNet(const std::string& argument) {
             return;
         }
     }
-    printDirect("  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " + registeredNames() +
-                "\x1b[m");
+    printErrorLine("  \x1b[31m\a指定のネットが登録されていません。" + definitionFilePath() +
+                   " に登録されているネット: " + registeredNames() + "\x1b[m");
     terminate(kExitSetupFailed);
 }
 

@@ -9,6 +9,7 @@
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/product.h"
+#include "console/screen_output.h"
 #include "launcher/definition_file.h"
 #include "launcher/net_selection.h"
 #include "launcher/run_sequence.h"
@@ -33,12 +34,12 @@ void showVersion(const std::string&) {
 const CommandOption kOptions[] = {
     {nullptr, nullptr, "<ﾈｯﾄ呼び出し名>", "実行法", "ネットのキャプチャログを再生します。", runNet},
     {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
-     listRegisteredNets},
+     listRegisteredNets, true},
     {"-R", "--requests", "<ﾈｯﾄ呼び出し名>", "依頼の確認", "依頼ファイルを見直します。", reviewNet},
-    {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "最初のネットの用意",
-     "最初のネットの QLM.DEF とディレクトリを作ります。", runSetup},
-    {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp},
-    {"-V", "--version", nullptr, "版数", "プログラム名と版数を表示します。", showVersion},
+    {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "ネットの用意",
+     "ネットを QLM.DEF に加え、そのディレクトリを作ります。", runSetup},
+    {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp, true},
+    {"-V", "--version", nullptr, "版数", "プログラム名と版数を表示します。", showVersion, true},
 };
 
 // "QLM -L" or "QLM <ﾈｯﾄ呼び出し名>": the entry as it is typed.
@@ -54,19 +55,21 @@ std::string usageForm(const CommandOption& option) {
     return form;
 }
 
-// The usage text: each entry under its heading, then the pointer to the DOC.
+// The usage text, on standard error after the banner: each entry under its
+// heading, then the pointer to the DOC.
 [[noreturn]] void usageError(const std::string& unknownOption) {
-    printDirect("  \x1b[31m\aパラメータが違います。\x1b[m");
+    printBanner();
+    printErrorLine("  \x1b[31m\aパラメータが違います。\x1b[m");
     if (!unknownOption.empty()) {
-        printDirect("  \x1b[31m" + unknownOption + " というオプションはありません。\x1b[m");
+        printErrorLine("  \x1b[31m" + unknownOption + " というオプションはありません。\x1b[m");
     }
-    printDirect("");
+    printErrorLine("");
     for (const CommandOption& option : kOptions) {
-        printDirect(std::string("  \x1b[33m") + option.heading + ":\x1b[m");
-        printDirect("    " + usageForm(option));
-        printDirect("");
+        printErrorLine(std::string("  \x1b[33m") + option.heading + ":\x1b[m");
+        printErrorLine("    " + usageForm(option));
+        printErrorLine("");
     }
-    printDirect("  \x1b[33m詳しくはDOCをご覧ください。\x1b[m");
+    printErrorLine("  \x1b[33m詳しくはDOCをご覧ください。\x1b[m");
     terminate(kExitUsage);
 }
 
@@ -104,6 +107,7 @@ void showHelp(const std::string&) {
     printDirect("    0      正常終了(@での終了を含む)");
     printDirect("    1      QLM.DEF・登録ネット・コンバータのデータファイル・キャプチャログがない、");
     printDirect("           依頼ファイルを別のQLMが使用中、入力が終わった");
+    printDirect("           前起動ソフト・後起動ソフトが失敗した");
     printDirect("    2      パラメータの誤り");
     printDirect("    128+n  シグナル n による中断(Ctrl-C 130、SIGTERM 143、SIGHUP 129)");
     printDirect("    その他 実行時エラーのエラーコード(ERROR.LOG に記録)");
@@ -150,6 +154,11 @@ void runCommandLineOptions() {
     }
     if (count != wanted) {
         usageError("");
+    }
+    if (option->oneShot) {
+        startOneShotOutput();
+    } else {
+        printBanner();
     }
     option->run(argument);
     terminate(0);

@@ -13,6 +13,9 @@ struct CommandOption {
     const char* heading;    // the usage text's heading for the entry
     const char* help;       // one line of --help
     void (*run)(const std::string& argument);
+    // Prints its answer and ends (--help, --version, -L): no banner before
+    // it, and colours only on a terminal, as scripts read it too.
+    bool oneShot = false;
 };
 
 // Reads the command line and carries out what it asks for; a command line

@@ -7,9 +7,9 @@
 #include "platform/platform.h"
 
 void takeRunLock() {
-    uint16_t result = lockRunFile(lockFilePath());
+    uint16_t result = lockRunFile(lockFilePath(), requestFilePath());
     if (result == kRunLockBusy) {
-        printDirect("  \x1b[31m" + requestFilePath() + " は別のQLMが使用中です。\x1b[m");
+        printErrorLine("  \x1b[31m" + requestFilePath() + " は別のQLMが使用中です。\x1b[m");
         terminate(kExitSetupFailed);
     }
     if (result != 0) {
@@ -20,6 +20,13 @@ void takeRunLock() {
 void makeRunTemporaryDirectory() {
     std::string made;
     uint16_t result = makePrivateDirectory(run.tmpDirectory, made);
+    if (result == kTmpDirectoryShared) {
+        const std::string shown = run.tmpDirectory.empty() ? std::string("./") : run.tmpDirectory;
+        printErrorLine("  \x1b[31mTMPﾃﾞｨﾚｸﾄﾘ " + shown +
+                       " は他のユーザーも書き込めるため使えません。スティッキービットを付けるか、"
+                       "別のディレクトリにしてください。\x1b[m");
+        terminate(kExitSetupFailed);
+    }
     if (result != 0) {
         runTimeError(result);
     }

@@ -6,5 +6,7 @@
 // line and ends with exit status 1, having changed nothing.
 void takeRunLock();
 // Makes the run's private temporary directory inside the TMP directory and
-// points the TMP directory there for the rest of the run.
+// points the TMP directory there for the rest of the run. A TMP directory
+// whose entries other users may replace is refused in one line, with exit
+// status 1.
 void makeRunTemporaryDirectory();

@@ -2,6 +2,9 @@
 // procedure of its own, called in the order the run takes.
 #include "launcher/run_sequence.h"
 
+#include <algorithm>
+
+#include "console/conversions.h"
 #include "console/fatal_error.h"
 #include "console/file_list.h"
 #include "console/pager.h"
@@ -9,6 +12,7 @@
 #include "console/run_config.h"
 #include "console/screen_output.h"
 #include "host/connection.h"
+#include "host/request_file.h"
 #include "launcher/converter.h"
 #include "launcher/definition_file.h"
 #include "launcher/net_selection.h"
@@ -16,6 +20,7 @@
 #include "launcher/run_guard.h"
 #include "launcher/work_files.h"
 #include "platform/platform.h"
+#include "review/request_records.h"
 #include "review/review_screen.h"
 
 namespace {
@@ -24,13 +29,6 @@ namespace {
 std::string plainBanner() {
     return std::string("《Quilmora+ for ") + kPlatformName + "》 Ver " + kProductVersion + "  " +
            kMakersNotice + "  " + kProductDate;
-}
-
-// The coloured banner that opens every run.
-void printBanner() {
-    printDirect(std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + kPlatformName + "\x1b[33m》\x1b[32m Ver " +
-                kProductVersion + "  " + kMakersNotice + "  " + kProductDate + "\x1b[m");
-    printDirect("");
 }
 
 // Fills the macros into the selected net's launch commands. A command is
@@ -62,31 +60,73 @@ void prepareRunState() {
     run.converter = ConverterFlags{};
 }
 
-// Without a converter every request kind stays allowed, after a warning.
+// The net names no converter and does not say it has none: the run warns.
+bool converterUnnamed = false;
+
+// Without a converter every request kind stays allowed.
 void learnConverterCapabilities() {
-    std::string command = converterCommand();
-    if (command.empty()) {
-        showNoConverterWarning();
-    } else {
+    const std::string command = converterCommand();
+    converterUnnamed = command.empty() && !noConverterDeclared();
+    if (!command.empty()) {
         readCapabilities(command);
     }
+}
+
+// The capture logs of the LOG name; ends the run, with a red line, when
+// none matches.
+std::vector<FileEntry> captureLogsOrEnd() {
+    std::vector<FileEntry> captures = listFiles(run.captureLogPath);
+    if (captures.empty() || captures.front().isEnd) {
+        std::string pattern = run.captureLogPath;
+        if (run.logDirectory.empty()) {
+            pattern = "./" + pattern;
+        }
+        printErrorLine("");
+        printErrorLine("  \x1b[31m\aキャプチャログ " + pattern +
+                       " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m");
+        terminate(kExitSetupFailed);
+    }
+    return captures;
+}
+
+// Without pre-launch commands nothing can bring a capture log later, so a
+// LOG name that matches none can end the run early.
+void checkCaptureLogsEarly() {
+    const NetEntry& net = selectedNet();
+    if (std::all_of(net.preLaunch.begin(), net.preLaunch.end(),
+                    [](const std::string& command) { return command.empty(); })) {
+        captureLogsOrEnd();
+    }
+}
+
+// A net that names no converter gets the warning with its Return wait; one
+// that says it has none yet does not. A capture log that cannot be there is
+// told before the wait.
+void warnWithoutConverter() {
+    if (converterUnnamed) {
+        checkCaptureLogsEarly();
+        showNoConverterWarning();
+    }
+}
+
+// After the last connection: where the requests are, how many, and how to
+// look them over. Nothing without a request file.
+void reportRequestFile() {
+    const std::string path = requestFilePath();
+    if (!pathIsTaken(path)) {
+        return;
+    }
+    printDirect("");
+    printDirect("  \x1b[33m依頼ファイル " + path + " に " +
+                numberToText(static_cast<long>(countRequestRecords(path))) +
+                " 件の依頼があります。見直すには: qlm -R " + selectedNet().callName + "\x1b[m");
 }
 
 // Replays every capture log matching the capture log path, one connection
 // each. Empty files after a replayed one are passed over; "@" ends the run
 // at once.
 void replayCaptureLogs() {
-    const std::vector<FileEntry> captures = listFiles(run.captureLogPath);
-    if (captures.empty() || captures.front().isEnd) {
-        std::string pattern = run.captureLogPath;
-        if (run.logDirectory.empty()) {
-            pattern = "./" + pattern;
-        }
-        printDirect("");
-        printDirect("  \x1b[31m\aキャプチャログ " + pattern +
-                    " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m");
-        terminate(kExitSetupFailed);
-    }
+    const std::vector<FileEntry> captures = captureLogsOrEnd();
     size_t next = 0;
     while (next < captures.size()) {
         const FileEntry& entry = captures[next];
@@ -98,7 +138,8 @@ void replayCaptureLogs() {
         printDirect("  \x1b[33mログインします。\x1b[m\x1b[5m(^^)\x1b[m");
         printDirect("");
         if (runConnection()) {
-            terminate(0);
+            reportRequestFile();
+            terminate(launchExitStatus());
         }
         ++next;
         while (next < captures.size() && !captures[next].isEnd && captures[next].size == 0) {
@@ -117,6 +158,12 @@ void learnReviewKinds() {
 
 }  // namespace
 
+void printBanner() {
+    printDirect(std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + kPlatformName + "\x1b[33m》\x1b[32m Ver " +
+                kProductVersion + "  " + kMakersNotice + "  " + kProductDate + "\x1b[m");
+    printDirect("");
+}
+
 void reviewNet(const std::string& callName) {
     readDefinitionFile();
     selectNet(callName);
@@ -130,7 +177,6 @@ int runQlm(int argc, char** argv) {
     setCommandLine(argc, argv);
     startScreenOutput();
     installErrorHandler(plainBanner());
-    printBanner();
     runCommandLineOptions();
 }
 
@@ -142,12 +188,16 @@ void runNet(const std::string& callName) {
     prepareRunState();
     learnConverterCapabilities();
     takeRunLock();
-    runLaunchCommands(LaunchSet::pre);
+    // Before the warning's wait and the pre-launch commands, so that a TMP
+    // directory that cannot be used is reported before anything has run.
     makeRunTemporaryDirectory();
+    warnWithoutConverter();
+    runLaunchCommands(LaunchSet::pre);
     removeOldWorkFiles();
     checkRequestFile();
     reportUnrecordedBodyFiles();
     replayCaptureLogs();
+    reportRequestFile();
     runLaunchCommands(LaunchSet::post);
-    terminate(0);
+    terminate(launchExitStatus());
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+// The coloured banner that opens a run, then an empty line.
+void printBanner();
 // Runs QLM once, from the banner to the exit; ends the program itself.
 int runQlm(int argc, char** argv);
 // One run for the net of the call name, from reading QLM.DEF to the exit.

@@ -31,6 +31,30 @@ bool namesBodyFile(const std::string& path) {
     return upperCase(path).find(".TXT") != std::string::npos;
 }
 
+// A launch command that could not start or ended with a status other than
+// 0: the run ends with exit status 1, so that a converter that converted
+// nothing does not look like a visit prepared.
+bool launchFailed = false;
+
+// The status line after a launch command: "正常終了。" only for a command
+// that started and exited with 0; otherwise how it failed, in red.
+void reportLaunchEnd(const std::string& command, uint16_t startError, uint16_t status) {
+    if (startError == 0 && status == 0) {
+        printDirect("  \x1b[33m" + command + "正常終了。\x1b[m");
+        return;
+    }
+    launchFailed = true;
+    if (startError != 0) {
+        printErrorLine("  \x1b[31m" + command + "異常終了。\x1b[m");
+    } else if ((status & 0xFF00) != 0) {
+        printErrorLine("  \x1b[31m" + command + "異常終了。(シグナル " + numberToText(status & 0xFF) +
+                       ")\x1b[m");
+    } else {
+        printErrorLine("  \x1b[31m" + command + "異常終了。(終了ステータス " + numberToText(status) +
+                       ")\x1b[m");
+    }
+}
+
 // Shown under the two pattern lines; the rest are counted.
 constexpr size_t kListedWorkFiles = 20;
 // Named in the one line about body files without a record.
@@ -53,29 +77,48 @@ std::vector<std::string> filesOfTheRun() {
     return files;
 }
 
+// The files the lines of an existing request file name: a pending upload in
+// a shared upload and text directory, a body, anything a record holds.
+std::vector<std::string> filesOfTheRecords() {
+    RequestFileText file;
+    readRequestFile(requestFilePath(), file);
+    std::vector<std::string> named;
+    for (const std::string& line : everyRequestFileLine(file)) {
+        if (line.size() > 6) {
+            named.push_back(line.substr(6));
+        }
+    }
+    return named;
+}
+
 // A file that may be deleted as an old work file: a regular file (no link,
-// directory or device) that the run neither reads nor holds.
-bool mayBeDeleted(const std::string& path, const std::vector<std::string>& runFiles) {
+// directory or device) that the run neither reads nor holds and that no
+// record names.
+bool mayBeDeleted(const std::string& path, const std::vector<std::string>& keptFiles) {
     if (sameName(path, requestFilePath()) || sameName(path, lockFilePath()) || !isPlainRegularFile(path)) {
         return false;
     }
-    return std::none_of(runFiles.begin(), runFiles.end(),
-                        [&path](const std::string& used) { return sameFile(path, used); });
+    return std::none_of(keptFiles.begin(), keptFiles.end(), [&path](const std::string& kept) {
+        return sameName(path, kept) || sameFile(path, kept);
+    });
 }
 
 // The old work files: every W.* but the request file, every W_*.* but the
-// body files, and neither a file of the run nor the lock file.
+// body files, and neither a file of the run, nor the lock file, nor a file
+// a record names.
 std::vector<std::string> oldWorkFiles() {
     const std::string base = workBaseName();
-    const std::vector<std::string> runFiles = filesOfTheRun();
+    std::vector<std::string> keptFiles = filesOfTheRun();
+    const std::vector<std::string> named = filesOfTheRecords();
+    keptFiles.insert(keptFiles.end(), named.begin(), named.end());
     std::vector<std::string> found;
     for (const FileEntry& entry : listFiles(base + ".*")) {
-        if (!entry.isEnd && mayBeDeleted(entry.path, runFiles)) {
+        if (!entry.isEnd && mayBeDeleted(entry.path, keptFiles)) {
             found.push_back(entry.path);
         }
     }
     for (const FileEntry& entry : listFiles(base + "_*.*")) {
-        if (!entry.isEnd && !namesBodyFile(entry.path) && mayBeDeleted(entry.path, runFiles)) {
+        if (!entry.isEnd && !namesBodyFile(entry.path) && mayBeDeleted(entry.path, keptFiles)) {
             found.push_back(entry.path);
         }
     }
@@ -158,24 +201,22 @@ void runLaunchCommands(LaunchSet which) {
             continue;
         }
         if (command.size() > kMaxSetting) {
-            printDirect("  \x1b[31m" + command + "は展開後" +
-                        numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
-                        numberToText(static_cast<long>(kMaxSetting)) +
-                        "バイトを超えるため起動しません。\x1b[m");
+            printErrorLine("  \x1b[31m" + command + "は展開後" +
+                           numberToText(static_cast<long>(command.size())) + "バイトで、上限の" +
+                           numberToText(static_cast<long>(kMaxSetting)) +
+                           "バイトを超えるため起動しません。\x1b[m");
             continue;
         }
         printDirect("  \x1b[33m" + command + "を起動します。\x1b[m");
         printDirect("");
         uint16_t startError = runCommandLine(command);
         printDirect("");
-        // Only the start counts: a command that ran and failed still ended
-        // normally as far as QLM can tell.
-        if (startError != 0) {
-            printDirect("  \x1b[31m" + command + "異常終了。\x1b[m");
-        } else {
-            printDirect("  \x1b[33m" + command + "正常終了。\x1b[m");
-        }
+        reportLaunchEnd(command, startError, lastExitStatus());
     }
+}
+
+int launchExitStatus() {
+    return launchFailed ? kExitSetupFailed : 0;
 }
 
 void removeOldWorkFiles() {
@@ -209,8 +250,11 @@ void checkRequestFile() {
     }
     printDirect("");
     printDirect(requestCountLine(countRequestRecords(path)));
-    std::string answer = askQuestion("  \x1b[36mSIMﾌｧｲﾙ(" + path +
-                                     ")が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >");
+    // The question says what each answer does; the answers stay Y and N.
+    std::string answer =
+        askQuestion("  \x1b[36mSIMﾌｧｲﾙ(" + path +
+                    ")が存在します。上書きしますか？（Y:消して作り直す N:残して追加する）\x1b[m "
+                    "(Y/\x1b[33m[N]\x1b[m) >");
     if (answer == "Y") {
         closeFile(file);
         deleteFile(path);
@@ -224,7 +268,9 @@ void checkRequestFile() {
 }
 
 void reportUnrecordedBodyFiles() {
-    const std::vector<std::string> files = unrecordedBodyFiles();
+    RequestFileText requestFile;
+    readRequestFile(requestFilePath(), requestFile);
+    const std::vector<std::string> files = reviewUnrecordedBodies(requestFile);
     if (files.empty()) {
         return;
     }

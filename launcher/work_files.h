@@ -6,6 +6,8 @@ enum class LaunchSet { pre, post };
 // Runs the non-empty pre- or post-launch commands of the net with their
 // status lines.
 void runLaunchCommands(LaunchSet which);
+// Exit status of an orderly end: 1 when a launch command failed, else 0.
+int launchExitStatus();
 // Offers to delete the old work files beside the request file.
 void removeOldWorkFiles();
 // Asks whether an existing request file is replaced; a kept one sets the

@@ -172,26 +172,58 @@ bool isPlainRegularFile(const std::string& path);
 bool pathIsTaken(const std::string& path);
 // True when both paths name one existing file, however they are spelled.
 bool sameFile(const std::string& first, const std::string& second);
+// The file a symbolic link at the path names, through every further link,
+// as an absolute path; the path itself when it is no link; empty when
+// nothing is there or the link leads nowhere.
+std::string linkTarget(const std::string& path);
+// Gives the open file the permission bits of the file at the path; the DOS
+// error code.
+uint16_t copyFileMode(const std::string& from, int handle);
+// What stands at a path, looked at without following a link there: whether
+// anything does (a link included), and whether it is a regular file opened
+// as such, with its device and inode.
+struct FileIdentity {
+    bool present = false;
+    bool regular = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+FileIdentity fileIdentity(const std::string& path);
 // Flushes an open file's data to the disk (fsync); the DOS error code.
 uint16_t syncFileHandle(int handle);
 // Renames a file over another in one step, the directory entry flushed to
 // the disk after it; the DOS error code.
 uint16_t renameFile(const std::string& from, const std::string& to);
+// Replaces the whole content of an existing file in one step: the text goes
+// to a new file beside it (beside a link's target, so the link stays), reaches
+// the disk with the old file's mode and takes its name in one rename. The old
+// content stays whole on any failure. The DOS error code.
+uint16_t replaceFileContents(const std::string& path, const std::string& text);
 
 // ---- One run at a time, private temporary files ------------------------------
 
 // lockRunFile's answer when another process holds the lock.
 inline constexpr uint16_t kRunLockBusy = 0xFFFF;
 // Takes the exclusive run lock on the lock file (created when missing, never
-// truncated), held until the process ends. 0 when taken, kRunLockBusy when
-// another process holds it, else the DOS error code of the failed open.
-uint16_t lockRunFile(const std::string& path);
+// truncated), held until the process ends. Where no lock file can be made
+// (a directory that cannot be written to), the guarded file is locked
+// itself when it can be written; when neither can, nothing can be written
+// there and no lock is needed. 0 when taken or not needed, kRunLockBusy
+// when another process holds it, else the DOS error code of the failed open.
+uint16_t lockRunFile(const std::string& path, const std::string& guarded);
 // Gives the run lock back before the end (for tests and the review).
 void unlockRunFile();
+// makePrivateDirectory's answer when other users may rename or replace the
+// entries of the directory (others may write to it, and it has no sticky
+// bit): nothing made there would stay the run's own.
+inline constexpr uint16_t kTmpDirectoryShared = 0xFFFE;
 // Makes the run's private temporary directory inside the directory (mode
 // 0700, a fresh name), first removing those of earlier runs that are gone.
-// Sets made to its path with a trailing "/" and returns 0, or returns the DOS
-// error code (3 when the directory is missing). A second call gives the same.
+// Sets made to its path with a trailing "/" and returns 0, or returns
+// kTmpDirectoryShared or the DOS error code (3 when the directory is
+// missing). A second call gives the same. Every file of a path formed from
+// made is made, read and removed inside the directory made, even when its
+// path has come to name another place.
 uint16_t makePrivateDirectory(const std::string& parentDirectory, std::string& made);
 // Removes the private temporary directory and everything in it; terminate()
 // calls it at every end.
@@ -228,6 +260,14 @@ using ConsoleOutputStage = void (*)(std::string_view text);
 void setConsoleOutputStage(ConsoleOutputStage stage);
 // Buffered write of bytes to standard output, exactly as given.
 void consoleWriteBytes(std::string_view bytes);
+// Writes bytes to standard error at once, exactly as given; the output
+// buffered for standard output goes first, so that both keep their order
+// where they share a screen or a file.
+void consoleWriteErrorBytes(std::string_view bytes);
+// The console's two output streams.
+enum class ConsoleStream : uint8_t { output, error };
+// Whether the stream is a terminal.
+bool consoleIsTerminal(ConsoleStream stream);
 // Rows of the terminal window on standard output, read again after each
 // SIGWINCH; 0 when standard output is no terminal or tells no size.
 int consoleWindowRows();
@@ -241,8 +281,11 @@ void consoleFlushIfTerminal();
 void consoleFlushProgress();
 // One key without echo. Cursor and function keys arrive as 0 and the DOS
 // scan code; from a pipe LF and CR LF arrive as CR. Ctrl-C ends the run as
-// an interruption, the end of input with endAtEndOfInput().
+// an interruption, the end of input with endAtEndOfInput(). The terminal's
+// end-of-file key (Ctrl-D) arrives as kEndOfInputKey: a key prompt and an
+// empty line take it as the end of input.
 uint8_t readKey();
+inline constexpr uint8_t kEndOfInputKey = 0x04;
 // One line of standard input without its line end (at most 255 bytes kept);
 // the end of input gives an empty line (the default of every question).
 std::string consoleReadLine();

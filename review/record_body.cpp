@@ -162,6 +162,7 @@ void recordEntryBody(size_t n) {
     if (reportUnreadableBody(body)) {
         return;
     }
+    noteBodyWritten(body);
     if (!review.kindsLearned && review.learnRequestKinds != nullptr) {
         review.learnRequestKinds();
         review.kindsLearned = true;
@@ -177,8 +178,8 @@ void recordEntryBody(size_t n) {
         printAborted();
         return;
     }
-    if (choice == WriteChoice::withSignUp) {
-        appendSignUp(body);
+    if (!finishBody(body, choice)) {
+        return;
     }
     appendRecord(fields.title, fields.board, fields.res, kind, body);
     printWritten();

@@ -159,11 +159,15 @@ std::string requestCountLine(size_t count) {
     return "  \x1b[36m" + numberToText(static_cast<long>(count)) + " 件の依頼があります\x1b[m";
 }
 
+std::vector<std::string> everyRequestFileLine(const RequestFileText& file) {
+    std::string text = file.bytes;
+    std::erase(text, '\x1a');
+    const std::vector<LineSpan> spans = splitLines(text, text.size());
+    std::vector<std::string> lines(spans.size());
+    std::transform(spans.begin(), spans.end(), lines.begin(), [](const LineSpan& line) { return line.text; });
+    return lines;
+}
+
 std::vector<std::string> reviewUnrecordedBodies(const RequestFileText& file) {
-    // The lines of broken parts count too.
-    std::vector<std::string> lines;
-    for (const RequestRecord& record : file.records) {
-        lines.insert(lines.end(), record.lines.begin(), record.lines.end());
-    }
-    return bodyFilesNotNamedIn(lines);
+    return bodyFilesNotNamedIn(everyRequestFileLine(file));
 }

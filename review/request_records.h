@@ -49,6 +49,10 @@ uint16_t readRequestFile(const std::string& path, RequestFileText& file);
 size_t countRequestRecords(const std::string& path);
 // "N 件の依頼があります" in the colour of the request-file question.
 std::string requestCountLine(size_t count);
+// Every line of the file, those after an end mark and those of broken parts
+// included: whatever a line anywhere in the file names is never taken for a
+// file of no record.
+std::vector<std::string> everyRequestFileLine(const RequestFileText& file);
 // Body files <work base>_<n>.TXT in the text directory that no line of the
 // request file names (compared by file name, letters in any case).
 std::vector<std::string> reviewUnrecordedBodies(const RequestFileText& file);

@@ -48,6 +48,17 @@ bool namedByAnotherRecord(const std::string& path, size_t index) {
     return false;
 }
 
+// Whether the path is a body file of this net: its directory is the text
+// directory itself (the same directory however it is spelled, not one
+// below it) and its name, whole, is that of a body file.
+bool isOwnBodyFile(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    const std::string directory = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+    const std::string name = path.substr(directory.size());
+    return name == bareFileName(name) && isBodyFileName(name) &&
+           sameFile(directory.empty() ? "." : directory, run.textDirectory.empty() ? "." : run.textDirectory);
+}
+
 // Takes record n out of the request file and deletes its body.
 void withdrawRecord(size_t n) {
     if (review.requestFile.anyBroken()) {
@@ -60,13 +71,20 @@ void withdrawRecord(size_t n) {
     // The record goes first: should the body's deletion not happen, the
     // body is only left over, and the next review lists it as unrecorded.
     const std::string body = recordEntry(n).bodyFile();
-    replaceRequestFile(review.requestFile.withoutRecord(n - 1));
+    if (!replaceRequestFile(review.requestFile.withoutRecord(n - 1))) {
+        return;
+    }
     // Only a body file of this net is deleted, never a file a hand-made
     // record names elsewhere, nor one that another record still names.
-    if (!body.empty() && isBodyFileName(body) && !namedByAnotherRecord(body, n - 1)) {
+    const bool own = !body.empty() && isOwnBodyFile(body);
+    if (own && !namedByAnotherRecord(body, n - 1)) {
         eraseIfExists(body);
     }
     printLine("  \x1b[33m" + entryName(n) + " を取り消しました。\x1b[m");
+    if (!body.empty() && !own && pathIsTaken(body)) {
+        printLine("  \x1b[33m" + body +
+                  " はテキストディレクトリの本文ファイルではないので、削除せずに残しました。\x1b[m");
+    }
     printLine("");
     reloadReview();
     printReviewList();
@@ -88,6 +106,9 @@ void deleteUnrecorded(size_t n) {
 }  // namespace
 
 void editEntry(size_t n) {
+    if (!editorAvailable()) {
+        return;
+    }
     if (isRecordEntry(n) && recordEntry(n).broken()) {
         printRefusedRewrite();
         return;
@@ -102,7 +123,12 @@ void editEntry(size_t n) {
         return;
     }
     // The record stays as it is: it names the same file after the editor.
-    runEditor(run.editorName, body);
+    // A failed editor may have left the body as it was or half written:
+    // only its own lines are shown, never that the body was edited.
+    if (!runEditor(run.editorName, body)) {
+        printLine("");
+        return;
+    }
     if (fileCanBeRead(body)) {
         printLine("  \x1b[33m" + body + " を編集しました。\x1b[m");
         printLine("");

@@ -92,7 +92,7 @@ bool carryOut(const std::string& command) {
 void reloadReview() {
     const std::string path = requestFilePath();
     if (uint16_t result = readRequestFile(path, review.requestFile); result != 0) {
-        printDirect("  \x1b[31m" + path + " を読めません。\x1b[m");
+        printErrorLine("  \x1b[31m" + path + " を読めません。\x1b[m");
         terminate(1);
     }
     review.unrecorded = reviewUnrecordedBodies(review.requestFile);

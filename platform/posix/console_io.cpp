@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ struct Console {
     bool started = false;
     bool inputIsTerminal = false;
     bool outputIsTerminal = false;
+    bool errorIsTerminal = false;
+    bool outputIsPipe = false;   // a pipe or socket, whose reader may go
+    bool outputLost = false;     // a write failed: nothing more can be shown
     bool convertsInput = false;  // the locale's set is not Shift-JIS
     bool haveSavedMode = false;
     struct termios savedMode {};
@@ -70,6 +74,10 @@ void startConsole() {
     console.started = true;
     startPlatform();
     console.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    console.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+    struct stat output {};
+    console.outputIsPipe =
+        fstat(STDOUT_FILENO, &output) == 0 && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
     console.convertsInput = consoleCharacterSet() != ConsoleCharacterSet::shiftJis;
     console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
     if (console.inputIsTerminal && tcgetattr(STDIN_FILENO, &console.savedMode) == 0) {
@@ -327,6 +335,13 @@ int pipedKey() {
     }
 }
 
+// The terminal's end-of-file key (Ctrl-D unless stty set another), which
+// in canonical mode ends the input on an empty line; -1 when it is off.
+int endOfFileKey() {
+    const cc_t key = console.savedMode.c_cc[VEOF];
+    return key == _POSIX_VDISABLE ? -1 : key;
+}
+
 // One key from the terminal, in non-canonical mode without echo.
 int terminalKey() {
     struct termios raw = console.savedMode;
@@ -345,6 +360,8 @@ int terminalKey() {
         int byte = nextInputByte();
         if (byte == 0x7F) {
             key = 0x08;
+        } else if (byte >= 0 && byte == endOfFileKey()) {
+            key = kEndOfInputKey;
         } else if (byte == 0x1B) {
             int scan = scanCodeAfterEscape();
             if (scan < 0) {
@@ -367,6 +384,29 @@ int terminalKey() {
     return key;
 }
 
+// The screen's output can no longer be written: what is still to be shown
+// is given up, and the run ends as an interruption by SIGPIPE would.
+void loseOutput() {
+    console.output.clear();
+    console.outputLost = true;
+    endAtLostScreen();
+}
+
+// A pipe whose reader has gone cannot take the output that waits: found out
+// before a key that is already read in is taken, so that no typed-ahead key
+// acts unseen.
+void checkReaderOfOutput() {
+    if (!console.outputIsPipe || console.outputLost) {
+        return;
+    }
+    struct pollfd output {
+        STDOUT_FILENO, POLLOUT, 0
+    };
+    if (poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP)) != 0) {
+        loseOutput();
+    }
+}
+
 // Writes the output before a key is read, unless the key is read in
 // already: then nobody waits on the screen for it, and the output goes out
 // with the wait for a later key (or when it fills the buffer). Keys given
@@ -378,6 +418,8 @@ void flushUnlessKeyWaits() {
     }
     if (console.pending.empty() && next >= console.input.size()) {
         consoleFlush();
+    } else {
+        checkReaderOfOutput();
     }
 }
 
@@ -431,10 +473,33 @@ void setConsoleOutputStage(ConsoleOutputStage stage) {
 }
 
 void consoleWriteBytes(std::string_view bytes) {
+    if (console.outputLost) {
+        return;
+    }
     console.output.append(bytes);
     if (console.output.size() >= kOutputLimit) {
         consoleFlush();
     }
+}
+
+void consoleWriteErrorBytes(std::string_view bytes) {
+    consoleFlush();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            break;  // nowhere to say it; the run goes on as it would
+        }
+        done += static_cast<size_t>(put);
+    }
+}
+
+bool consoleIsTerminal(ConsoleStream stream) {
+    startConsole();
+    return stream == ConsoleStream::output ? console.outputIsTerminal : console.errorIsTerminal;
 }
 
 int consoleWindowRows() {
@@ -457,8 +522,19 @@ void consoleFlush() {
         if (put < 0 && errno == EINTR) {
             continue;
         }
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Output left non-blocking by another program: wait until it
+            // takes more.
+            struct pollfd output {
+                STDOUT_FILENO, POLLOUT, 0
+            };
+            poll(&output, 1, -1);
+            continue;
+        }
         if (put <= 0) {
-            break;  // the console is gone; the output cannot be shown
+            // A closed pipe, a full disk, a terminal gone.
+            loseOutput();
+            return;
         }
         done += static_cast<size_t>(put);
     }

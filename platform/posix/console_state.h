@@ -11,5 +11,8 @@ void checkPendingSignal();
 int takePendingSignal(bool& fromTerminal);
 // True once after the program was continued from a Ctrl-Z stop.
 bool takeResumedFromStop();
+// Ends the run as an interruption by SIGPIPE (exit status 141) because the
+// screen's output could not be written; nothing while the run is ending.
+void endAtLostScreen();
 // Sets up signal handling and the console once (idempotent).
 void startPlatform();

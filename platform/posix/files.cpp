@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/console_state.h"
+#include "platform/posix/private_directory.h"
 
 namespace {
 
@@ -105,6 +107,23 @@ std::string resolvePath(const std::string& path, bool matchLast) {
     return resolved;
 }
 
+// The status of what the path names without following a link at its end:
+// inside the private directory relative to it, elsewhere by the path.
+bool statusOf(const std::string& path, struct stat& info) {
+    std::string name;
+    if (int directory = privateDirectoryEntry(path, name); directory >= 0) {
+        return fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    return lstat(systemPath(path).c_str(), &info) == 0;
+}
+
+// The path as a report names it: the program's spelling, "\" as "/".
+std::string spelledPath(const std::string& path) {
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return slashed;
+}
+
 // 3 instead of 2 when the directory that should hold the file is missing.
 uint16_t missingCode(const std::string& systemName) {
     size_t slash = systemName.find_last_of('/');
@@ -170,6 +189,14 @@ int32_t freeDiskSpace(const std::string& path) {
 }
 
 void deleteFile(const std::string& path, std::source_location where) {
+    std::string name;
+    if (int directory = privateDirectoryEntry(path, name); directory >= 0) {
+        if (unlinkat(directory, name.c_str(), 0) != 0) {
+            noteFailedPath(spelledPath(path));
+            runTimeError(dosErrorCode(errno), where);
+        }
+        return;
+    }
     std::string target = systemPath(path);
     if (unlink(target.c_str()) != 0) {
         noteFailedPath(target);
@@ -181,9 +208,6 @@ void deleteFile(const std::string& path, std::source_location where) {
 uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
     checkPendingSignal();
     handle = -1;
-    // createNew also looks for the name in any letter case: a file that
-    // differs only in case is one the user would take for the same.
-    std::string target = resolvePath(path, mode != OpenMode::create);
     int flags = O_CLOEXEC;
     switch (mode) {
         case OpenMode::read:
@@ -209,14 +233,23 @@ uint16_t openFileHandle(const std::string& path, OpenMode mode, int& handle) {
         noteFailedPath(path);
         return 2;
     }
-    int fd = open(target.c_str(), flags, 0666);
+    // A file of the private directory is reached through its descriptor,
+    // and a link in its place is never followed. Elsewhere createNew also
+    // looks for the name in any letter case: a file that differs only in
+    // case is one the user would take for the same.
+    std::string name;
+    const int directory = privateDirectoryEntry(path, name);
+    const std::string target =
+        directory >= 0 ? spelledPath(path) : resolvePath(path, mode != OpenMode::create);
+    int fd = directory >= 0 ? openat(directory, name.c_str(), flags | O_NOFOLLOW, 0666)
+                            : open(target.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
         return 80;
     }
     if (fd < 0) {
         int error = errno;
         noteFailedPath(target);
-        return error == ENOENT ? missingCode(target) : dosErrorCode(error);
+        return error == ENOENT && directory < 0 ? missingCode(target) : dosErrorCode(error);
     }
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -335,6 +368,13 @@ bool directoryWritable(const std::string& directory) {
 
 int64_t fileSize(const std::string& path) {
     struct stat info {};
+    std::string name;
+    if (int directory = privateDirectoryEntry(path, name); directory >= 0) {
+        // In the private directory a link is never followed.
+        return fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+                   ? static_cast<int64_t>(info.st_size)
+                   : -1;
+    }
     if (path.empty() || stat(systemPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return -1;
     }
@@ -343,11 +383,12 @@ int64_t fileSize(const std::string& path) {
 
 bool isPlainRegularFile(const std::string& path) {
     struct stat info {};
-    return !path.empty() && lstat(systemPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return !path.empty() && statusOf(path, info) && S_ISREG(info.st_mode);
 }
 
 bool pathIsTaken(const std::string& path) {
-    return !path.empty() && exists(systemPath(path));
+    struct stat info {};
+    return !path.empty() && statusOf(path, info);
 }
 
 bool sameFile(const std::string& first, const std::string& second) {
@@ -397,6 +438,57 @@ uint16_t makeDirectories(const std::string& path, bool& made) {
     return 0;
 }
 
+FileIdentity fileIdentity(const std::string& path) {
+    FileIdentity identity;
+    if (path.empty()) {
+        return identity;
+    }
+    // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
+    const int handle =
+        open(systemPath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        identity.present = errno != ENOENT && errno != ENOTDIR;
+        return identity;
+    }
+    struct stat info {};
+    identity.present = true;
+    if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+        identity.regular = true;
+        identity.device = static_cast<uint64_t>(info.st_dev);
+        identity.inode = static_cast<uint64_t>(info.st_ino);
+    }
+    close(handle);
+    return identity;
+}
+
+std::string linkTarget(const std::string& path) {
+    const std::string target = systemPath(path);
+    struct stat info {};
+    if (target.empty() || lstat(target.c_str(), &info) != 0) {
+        return "";
+    }
+    // A link in a directory on the way is passed through by every call; only
+    // a link in the last place would be replaced by a rename.
+    if (!S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* resolved = realpath(target.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return "";
+    }
+    std::string found(resolved);
+    free(resolved);
+    return found;
+}
+
+uint16_t copyFileMode(const std::string& from, int handle) {
+    struct stat info {};
+    if (stat(systemPath(from).c_str(), &info) != 0) {
+        return dosErrorCode(errno);
+    }
+    return fchmod(handle, info.st_mode & 07777) == 0 ? 0 : dosErrorCode(errno);
+}
+
 uint16_t syncFileHandle(int handle) {
     while (fsync(handle) != 0) {
         if (errno != EINTR) {
@@ -421,4 +513,40 @@ uint16_t renameFile(const std::string& from, const std::string& to) {
         close(handle);
     }
     return 0;
+}
+
+uint16_t replaceFileContents(const std::string& path, const std::string& text) {
+    // A link is followed, so that the file it names is the one replaced.
+    char* resolved = realpath(systemPath(path).c_str(), nullptr);
+    if (resolved == nullptr) {
+        return dosErrorCode(errno);
+    }
+    const std::string target = resolved;
+    free(resolved);
+    struct stat info {};
+    if (stat(target.c_str(), &info) != 0) {
+        return dosErrorCode(errno);
+    }
+    std::string temporary = target + ".XXXXXX";
+    int handle = mkstemp(temporary.data());
+    if (handle < 0) {
+        return dosErrorCode(errno);
+    }
+    uint16_t result = writeFileHandle(handle, text.data(), text.size());
+    if (result == 0 && fchmod(handle, info.st_mode & 07777) != 0) {
+        result = dosErrorCode(errno);
+    }
+    if (result == 0) {
+        result = syncFileHandle(handle);
+    }
+    if (close(handle) != 0 && result == 0) {
+        result = dosErrorCode(errno);
+    }
+    if (result == 0) {
+        result = renameFile(temporary, target);
+    }
+    if (result != 0) {
+        unlink(temporary.c_str());
+    }
+    return result;
 }

@@ -201,6 +201,12 @@ void endInterrupted(int signalNumber) {
     endRun(RunEnd::interrupted, 128 + signalNumber);
 }
 
+void endAtLostScreen() {
+    if (!terminating) {
+        endInterrupted(SIGPIPE);
+    }
+}
+
 void endAtEndOfInput() {
     endRun(RunEnd::inputEnded, kExitSetupFailed);
 }

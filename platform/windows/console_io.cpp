@@ -25,6 +25,8 @@ struct Console {
     HANDLE outputHandle = INVALID_HANDLE_VALUE;
     bool inputIsConsole = false;
     bool outputIsConsole = false;
+    bool errorIsConsole = false;
+    bool outputLost = false;  // the reader of a pipe has gone
     DWORD savedInputMode = 0;
     DWORD savedOutputMode = 0;
     UINT savedOutputCodePage = 0;
@@ -57,6 +59,8 @@ void startConsole() {
     console.outputHandle = standardHandle(1);
     console.inputIsConsole = GetConsoleMode(console.inputHandle, &console.savedInputMode) != 0;
     console.outputIsConsole = GetConsoleMode(console.outputHandle, &console.savedOutputMode) != 0;
+    DWORD errorMode = 0;
+    console.errorIsConsole = GetConsoleMode(standardHandle(2), &errorMode) != 0;
     if (console.outputIsConsole) {
         console.savedOutputCodePage = GetConsoleOutputCP();
         SetConsoleOutputCP(kShiftJis);
@@ -183,6 +187,12 @@ int consoleKey() {
             have = true;
             continue;
         }
+        // Ctrl-Z, the console's end-of-file key, as the terminal's Ctrl-D.
+        if (character == 0x1A) {
+            key = kEndOfInputKey;
+            have = true;
+            continue;
+        }
         bool lost = false;
         const std::string bytes = codePageText(std::wstring_view(&character, 1), &lost);
         if (lost || bytes.empty()) {
@@ -295,22 +305,47 @@ int consoleWindowRows() {
     return info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
-void consoleFlush() {
-    if (console.output.empty()) {
-        return;
-    }
-    HANDLE output = standardHandle(1);
+// Writes all bytes to the handle; false when it takes them no longer.
+bool writeAll(HANDLE handle, std::string_view bytes, DWORD& error) {
     size_t done = 0;
-    while (done < console.output.size()) {
-        const size_t left = console.output.size() - done;
+    while (done < bytes.size()) {
+        const size_t left = bytes.size() - done;
         const DWORD wanted = left > 0x10000 ? 0x10000 : static_cast<DWORD>(left);
         DWORD put = 0;
-        if (!WriteFile(output, console.output.data() + done, wanted, &put, nullptr) || put == 0) {
-            break;  // the console is gone; the output cannot be shown
+        if (!WriteFile(handle, bytes.data() + done, wanted, &put, nullptr) || put == 0) {
+            error = GetLastError();
+            return false;
         }
         done += put;
     }
+    return true;
+}
+
+void consoleFlush() {
+    if (console.output.empty() || console.outputLost) {
+        console.output.clear();
+        return;
+    }
+    DWORD error = 0;
+    const bool written = writeAll(standardHandle(1), console.output, error);
     console.output.clear();
+    // A pipe whose reader has gone: the run ends as on a closed screen
+    // anywhere; a console that is gone otherwise shows nothing more.
+    if (!written && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)) {
+        console.outputLost = true;
+        endAtLostScreen();
+    }
+}
+
+void consoleWriteErrorBytes(std::string_view bytes) {
+    consoleFlush();
+    DWORD error = 0;
+    writeAll(standardHandle(2), bytes, error);  // nowhere to say it: the run goes on
+}
+
+bool consoleIsTerminal(ConsoleStream stream) {
+    startConsole();
+    return stream == ConsoleStream::output ? console.outputIsConsole : console.errorIsConsole;
 }
 
 void consoleFlushIfTerminal() {

@@ -11,15 +11,19 @@
 
 // Interruptions, numbered as the signals that the same ends raise on POSIX,
 // so that the exit status is 128 + the number there and here alike.
-inline constexpr int kInterruptKey = 2;      // Ctrl-C, Ctrl-Break
-inline constexpr int kInterruptClose = 1;    // the console window closed, the session ended
-inline constexpr int kInterruptSystem = 15;  // a shutdown
+inline constexpr int kInterruptKey = 2;          // Ctrl-C, Ctrl-Break
+inline constexpr int kInterruptClose = 1;        // the console window closed, the session ended
+inline constexpr int kInterruptSystem = 15;      // a shutdown
+inline constexpr int kInterruptLostScreen = 13;  // the screen's pipe closed
 
 // Puts the console back into the modes and the code page it had when the
 // program started.
 void restoreTerminalMode();
 // The same, and the output mode and the code pages as well, at the end.
 void restoreConsoleAtEnd();
+// Ends the run as a closed screen does (exit status 141), unless it is
+// ending already.
+void endAtLostScreen();
 // Ends the run as an interruption when Ctrl-C or a close arrived.
 void checkPendingSignal();
 // The interruption noted and not yet acted on (0 when none), forgotten.

@@ -470,6 +470,112 @@ uint16_t syncFileHandle(int handle) {
     return FlushFileBuffers(file->handle) ? 0 : 101;
 }
 
+// The final path of an open handle, without the "\\?\" the system puts
+// before it.
+std::string finalPathOf(HANDLE handle) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    }
+    if (length == 0 || length >= buffer.size()) {
+        return {};
+    }
+    buffer.resize(length);
+    if (buffer.starts_with(L"\\\\?\\UNC\\")) {
+        buffer = L"\\\\" + buffer.substr(8);
+    } else if (buffer.starts_with(L"\\\\?\\")) {
+        buffer = buffer.substr(4);
+    }
+    return codePageText(buffer);
+}
+
+std::string linkTarget(const std::string& path) {
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return {};
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    HANDLE opened =
+        CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    const std::string target = finalPathOf(opened);
+    CloseHandle(opened);
+    return target;
+}
+
+// Windows files keep no POSIX permission bits; what a file's attributes
+// say (read-only, hidden) goes with the name it is given.
+uint16_t copyFileMode(const std::string& /*from*/, int handle) {
+    return fileOf(handle) == nullptr ? 6 : 0;
+}
+
+FileIdentity fileIdentity(const std::string& path) {
+    FileIdentity identity;
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return identity;
+    }
+    identity.present = true;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) !=
+        0) {
+        return identity;
+    }
+    HANDLE opened = CreateFileW(
+        widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (opened != INVALID_HANDLE_VALUE && GetFileInformationByHandle(opened, &info)) {
+        identity.regular = true;
+        identity.device = info.dwVolumeSerialNumber;
+        identity.inode = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    }
+    if (opened != INVALID_HANDLE_VALUE) {
+        CloseHandle(opened);
+    }
+    return identity;
+}
+
+// The text goes to a new file beside the one a link names, reaches the
+// disk and takes the name in one MoveFileEx; the old content stays whole
+// on any failure.
+uint16_t replaceFileContents(const std::string& path, const std::string& text) {
+    const std::string target = linkTarget(path);
+    if (target.empty() || !isPlainRegularFile(target)) {
+        return target.empty() ? 2 : 5;
+    }
+    std::string temporary;
+    int handle = -1;
+    uint16_t result = 80;
+    for (int attempt = 0; attempt < 100 && result == 80; ++attempt) {
+        temporary = target + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+        result = openFileHandle(temporary, OpenMode::createNew, handle);
+    }
+    if (result != 0) {
+        return result;
+    }
+    result = writeFileHandle(handle, text.data(), text.size());
+    if (result == 0) {
+        result = syncFileHandle(handle);
+    }
+    if (const uint16_t closed = closeFileHandle(handle); result == 0) {
+        result = closed;
+    }
+    if (result == 0) {
+        result = renameFile(temporary, target);
+    }
+    if (result != 0) {
+        DeleteFileW(widePath(temporary).c_str());
+    }
+    return result;
+}
+
 // MOVEFILE_WRITE_THROUGH: the call returns once the new name is on the disk.
 uint16_t renameFile(const std::string& from, const std::string& to) {
     if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),

@@ -176,6 +176,12 @@ void endInterrupted(int signalNumber) {
     endRun(RunEnd::interrupted, 128 + signalNumber);
 }
 
+void endAtLostScreen() {
+    if (!terminating) {
+        endInterrupted(kInterruptLostScreen);
+    }
+}
+
 void endAtEndOfInput() {
     endRun(RunEnd::inputEnded, kExitSetupFailed);
 }

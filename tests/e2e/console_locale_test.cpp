@@ -106,3 +106,43 @@ TEST(PipedConsole, NoColourWritesNoSgrAndDumbNoEscapeAtAll) {
         EXPECT_TRUE(sameBytes(result.file("AB.SIM"), mailRecord("件名"))) << c.variable;
     }
 }
+
+// A capture's 8-bit controls (a title, device queries) in bytes 0x81 to 0x9F
+// that begin no double-byte character never reach the screen, in the C
+// locale as in a converting one; a whole pair that begins with such a byte
+// shows as its character.
+TEST(PipedConsole, EightBitControlsOfACaptureNeverReachTheScreen) {
+    struct Case {
+        const char* locale;
+        std::string pair;                 // "漢" and the pair 0x9B 0x63 as shown
+        std::vector<std::string> absent;  // the controls as they would show
+    } const cases[] = {
+        {"C",
+         "漢\x9b\x63",
+         {"\x9d",
+          "\x9b"
+          "0",
+          "\x9b>",
+          "\x9b"
+          "6",
+          "\x9f\n"}},
+        {"C.UTF-8", inSet("漢\x9b\x63", "UTF-8"), {"\xc2\x9b", "\xc2\x9d", "\xc2\x9f"}},
+    };
+    for (const Case& c : cases) {
+        Scenario scenario = oneNetScenario({"LOG名→cap.log"});
+        scenario.files["cap.log"] = crlfLines({"CONNECT", "User ID  = AB12345",
+                                               "host\x9d"
+                                               "0;title\x07\x9b"
+                                               "0c\x9b>c\x9b"
+                                               "6n end\x9f",
+                                               "漢\x9b\x63", "MAIN"});
+        scenario.env["LANG"] = c.locale;
+        scenario.keys = "O\nY\n";
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 0) << c.locale << toUtf8(result.output);
+        EXPECT_TRUE(containsInOrder(result.output, {"host0;title\a0c>c6n end\n", c.pair})) << c.locale;
+        for (const std::string& control : c.absent) {
+            EXPECT_TRUE(lacks(result.output, control)) << c.locale;
+        }
+    }
+}

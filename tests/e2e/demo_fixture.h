@@ -1,6 +1,6 @@
 // The bundled demo net as an end-to-end fixture: its definition file,
 // converter and capture logs laid out as demo.sh lays them out, with
-// qlm-edit on the path and a scripted editor standing in for the user.
+// qlm-edit beside the program and a scripted editor standing in for the user.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/scenario.h"
+#include "tests/support/system.h"
 
 namespace demo {
 
@@ -50,8 +51,11 @@ inline Scenario demoScenario(const std::string& keys, const std::u8string& edito
     scenario.executables["editor"] =
         "#!/bin/sh\nprintf '%s\\n' '" + toSjis(fromUtf8(editorLine)) + "' >>\"$1\"\n";
     scenario.files["bin/QLM.DOC"] = readFile(buildDirectory() / "QLM.DOC");
+    // The demo's QLM.DEF names no editor: qlm-edit beside the program is
+    // used, found without the build folder on PATH.
+    scenario.executables["bin/qlm-edit"] = readFile(buildDirectory() / "qlm-edit");
     scenario.directories = {"txt", "tmp", "down"};
-    scenario.env["PATH"] = buildDirectory().string() + ":/usr/bin:/bin";
+    scenario.env["PATH"] = basePath();
     // Screen and keys compared as Shift-JIS bytes: the console converts
     // nothing, and qlm-edit hands the editor the body's bytes as they are.
     scenario.env["LANG"] = "C";

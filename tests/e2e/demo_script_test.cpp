@@ -45,13 +45,14 @@ class DemoScript : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(scratch); }
 
-    // Runs demo.sh with the keys on its input; returns what it printed.
-    std::string runDemo(const std::string& keys) {
+    // Runs demo.sh (with the option given, if any) with the keys on its
+    // input; returns what it printed.
+    std::string runDemo(const std::string& keys, const std::string& option = "") {
         std::ofstream(scratch / "keys", std::ios::binary) << keys;
         std::string command = "cd '" + scratch.string() + "' && env -u VISUAL LANG=C EDITOR='" +
                               (scratch / "editor").string() + "' sh '" +
-                              (demo::sourceDirectory() / "demo.sh").string() + "' '" + build.string() +
-                              "' <keys >output 2>&1";
+                              (demo::sourceDirectory() / "demo.sh").string() + "' " + option + " '" +
+                              build.string() + "' <keys >output 2>&1";
         int status = std::system(command.c_str());
         std::string output = demo::readFile(scratch / "output");
         EXPECT_EQ(status, 0) << toUtf8(output);
@@ -79,6 +80,18 @@ TEST_F(DemoScript, RunsInAScratchCopyAndTheSecondRunFindsTheRequestFile) {
     EXPECT_TRUE(containsInOrder(second, {"SIMﾌｧｲﾙ(txt/QLM.SIM)が存在します。上書きしますか？", "追加します。",
                                          "ログインします。", "\x1b[36mﾒｲﾝ\x1b[m"}));
     EXPECT_EQ(listing(demoDir), before);
+}
+
+// "./demo.sh -R" reviews the demo's requests, and its E n reaches the
+// editor through qlm-edit beside the program, as composing does.
+TEST_F(DemoScript, ReviewOptionShowsTheRequestsAndEditsABody) {
+    runDemo("P\nY\n@\nY\n");
+    std::string review = runDemo("E 1\nQ\n", "-R");
+    EXPECT_TRUE(containsInOrder(review, {"1 件の依頼があります", "PROF", "txt/QLM_0.TXT を編集しました。"}));
+    EXPECT_TRUE(lacks(review, "エディタ異常終了"));
+    const std::string body = demo::readFile(build / "demo-run/txt/QLM_0.TXT");
+    // The profile, its sign-up, then the line the review's editor added.
+    EXPECT_TRUE(containsInOrder(body, {"profile", "//", "profile"}));
 }
 
 }  // namespace

@@ -87,6 +87,23 @@ TEST(FileBoardCommands, FnDownloadsAFileAndAWalkAfterItSeesTheSameCapture) {
     EXPECT_TRUE(result.listDirectory("tmp").empty());
 }
 
+// A listed name that climbs out of the download directory and ends in an
+// ESC is shown, but D at it records nothing and names it in red; the next
+// file is still taken.
+TEST(FileBoardCommands, FnRefusesAListedNameThatIsNotPlain) {
+    std::vector<std::string> parts = kFileParts;
+    parts.insert(parts.begin() + 5, narrowEntry("../../.bash\x1b", "     1", "evil"));
+    RunResult result = runScenario(sessionScenario({captureLog(parts)}, "FN\nD\nD\nD\n\n\nO\nY\n"));
+    expectOrderlyEnd(result);
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"\x1b[36m../../.bash",
+         kOperation + "D\n\n  \x1b[31mファイル名「../../.bash」にはディレクトリや制御文字"
+                      "が含まれるため、ダウンロードできません。\x1b[m\n\n",
+         "\x1b[36mPROG.LZH    \x1b[m", kOperation + "D\n\n  \x1b[33m書き込みました。\x1b[m\n\n"}));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "1", "", "DOWN", "PROG.LZH    ")));
+}
+
 TEST(FileBoardCommands, ZeroAtTheBoardMenuEndsTheWalk) {
     RunResult result = runScenario(sessionScenario({captureLog(kFileParts)}, "FN\n0\nO\nY\n"));
     expectOrderlyEnd(result);

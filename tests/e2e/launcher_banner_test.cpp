@@ -4,29 +4,31 @@
 
 namespace {
 
+// The banner on standard output, the usage text after it on standard error
+// (a pipe here, so without colours or bell).
 std::string usageOutput() {
-    return bannerOutput() +
-           "  \x1b[31m\aパラメータが違います。\x1b[m\n"
-           "\n"
-           "  \x1b[33m実行法:\x1b[m\n"
-           "    QLM <ﾈｯﾄ呼び出し名>\n"
-           "\n"
-           "  \x1b[33m登録ネット一覧:\x1b[m\n"
-           "    QLM -L\n"
-           "\n"
-           "  \x1b[33m依頼の確認:\x1b[m\n"
-           "    QLM -R <ﾈｯﾄ呼び出し名>\n"
-           "\n"
-           "  \x1b[33m最初のネットの用意:\x1b[m\n"
-           "    QLM --setup <ﾈｯﾄ呼び出し名>\n"
-           "\n"
-           "  \x1b[33m使い方:\x1b[m\n"
-           "    QLM -h\n"
-           "\n"
-           "  \x1b[33m版数:\x1b[m\n"
-           "    QLM -V\n"
-           "\n"
-           "  \x1b[33m詳しくはDOCをご覧ください。\x1b[m\n";
+    return bannerOutput() + withoutColours(
+                                "  \x1b[31m\aパラメータが違います。\x1b[m\n"
+                                "\n"
+                                "  \x1b[33m実行法:\x1b[m\n"
+                                "    QLM <ﾈｯﾄ呼び出し名>\n"
+                                "\n"
+                                "  \x1b[33m登録ネット一覧:\x1b[m\n"
+                                "    QLM -L\n"
+                                "\n"
+                                "  \x1b[33m依頼の確認:\x1b[m\n"
+                                "    QLM -R <ﾈｯﾄ呼び出し名>\n"
+                                "\n"
+                                "  \x1b[33mネットの用意:\x1b[m\n"
+                                "    QLM --setup <ﾈｯﾄ呼び出し名>\n"
+                                "\n"
+                                "  \x1b[33m使い方:\x1b[m\n"
+                                "    QLM -h\n"
+                                "\n"
+                                "  \x1b[33m版数:\x1b[m\n"
+                                "    QLM -V\n"
+                                "\n"
+                                "  \x1b[33m詳しくはDOCをご覧ください。\x1b[m\n");
 }
 
 struct UsageCase {
@@ -54,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageText,
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Banner, OpensARunWithOneArgument) {
-    Scenario scenario = oneNetScenario({});
-    scenario.args = {"-L"};
+    // No capture log matches: the run ends after its first steps.
+    Scenario scenario = oneNetScenario({"LOG名→none.LOG"});
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.output.starts_with(bannerOutput())) << toUtf8(result.output);
 }
 

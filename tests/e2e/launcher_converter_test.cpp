@@ -10,14 +10,15 @@ const std::string kNoCapabilityFile = "コンバータのデータファイル�
 // The line of a missing capability file: the converter and every place
 // searched, in order (the runs have the base PATH).
 std::string noCapabilityFile(const std::string& converter, const std::string& name, const std::string& bare) {
-    return "\n  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " + converter +
+    return "\n  コンバータのデータファイルがありません。コンバータ " + converter +
            " のデータファイルを次のどれかに置いてください: " + name + ".DAT, ./" + bare + ", PATH(" +
-           basePath() + ")上の" + bare + ".DAT\x1b[m\n";
+           basePath() + ")上の" + bare + ".DAT\n";
 }
+// The warning on standard error (a pipe: no colours), the wait on the screen.
 const std::string kWarning =
-    "  \x1b[31mコンバータ(使用可能なコマンド)が指定してありません。\n"
+    "  コンバータ(使用可能なコマンド)が指定してありません。\n"
     "  すべての機能を使用可能な状態にして処理を続行しますが、\n"
-    "  誤動作を防ぐためコンバータを指定することを推奨します。\x1b[m\n"
+    "  誤動作を防ぐためコンバータを指定することを推奨します。\n"
     "\n"
     "--- Please Hit Return Key ---\n";
 
@@ -144,8 +145,32 @@ TEST(Converter, NoConverterWarnsAndWaitsForOneLine) {
     EXPECT_TRUE(result.exists("AB.BAK"));
 }
 
+// Without pre-launch commands nothing could bring a capture log, so a LOG
+// name matching none is told before the warning would wait for Return.
+TEST(Converter, MissingCaptureIsToldBeforeTheWarningsWait) {
+    RunResult result = runScenario(netWithLines({}));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCaptureEnd("./none*.LOG")));
+}
+
+// "なし" says the net has no converter yet: every command is offered, with
+// neither the warning nor its wait.
+TEST(Converter, NoneDeclaredOffersEveryCommandWithoutWarning) {
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→なし"});
+    scenario.files["none1.LOG"] = crlfLines({"CONNECT", "User ID  = AB12345", "MAIN"});
+    scenario.keys = "@\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(
+        result.output, {bannerOutput() + "\n" + kLoginLine,
+                        "\x1b[36mﾒｲﾝ\x1b[m (\x1b[33mN,B,BL,BN,F,FL,FN,G,H,I,M,P,S,V,?,O,@\x1b[m) >@"}));
+    EXPECT_TRUE(lacks(result.output, kNoConverterPrompt));
+}
+
 TEST(Converter, MarkWithoutCommandMeansNoConverter) {
-    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!"});
+    // A pre-launch command of its own keeps the early capture check out of
+    // the way: it might bring a capture log.
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ1→!", "前起動ｿﾌﾄ2→echo ran"});
     scenario.keys = "\n";
     RunResult result = runScenario(scenario);
     EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + kWarning}));

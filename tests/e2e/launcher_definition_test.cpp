@@ -5,21 +5,24 @@
 
 namespace {
 
-const std::string kListHeading = "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n\n";
 const std::string kUnregistered = "指定のネットが登録されていません。";
 
-// The line of a missing QLM.DEF: every place searched, in order. The first
-// is beside the program, whose absolute path lies in the scratch directory.
+// The lines of a missing QLM.DEF: every place searched, one a line, in
+// order, then how to make one. The first place is beside the program, whose
+// absolute path lies in the scratch directory. Error lines go to standard
+// error, a pipe here: no colours, no bell.
 std::string notFound(const RunResult& result, const std::string& programBase, const std::string& bareName,
                      const std::string& path) {
-    return "\n  \x1b[31m\aQLM.DEFが見つかりません。次のどれかに置いてください: " + result.directory + "/" +
-           programBase + ".DEF, ./QLM.DEF, ./" + bareName + ", " + result.directory +
-           "/.config/qlm/QLM.DEF, PATH(" + path + ")上のQLM.DEF\x1b[m\n";
+    return "\n  QLM.DEFが見つかりません。次のどれかに置いてください:\n    " + result.directory + "/" +
+           programBase + ".DEF\n    ./QLM.DEF\n    ./" + bareName + "\n    " + result.directory +
+           "/.config/qlm/QLM.DEF\n    PATH(" + path + ")上のQLM.DEF\n" +
+           "  新しく作るには: qlm --setup 呼び出し名\n";
 }
 
-// The line of a call name that is not registered, naming those that are.
-std::string unregistered(const std::string& names) {
-    return "  \x1b[31m\a指定のネットが登録されていません。登録されているネット: " + names + "\x1b[m\n";
+// The line of a call name that is not registered, naming the file read and
+// the nets it registers.
+std::string unregistered(const std::string& names, const std::string& file = "QLM.DEF") {
+    return "  指定のネットが登録されていません。" + file + " に登録されているネット: " + names + "\n";
 }
 
 // A definition file registering one net under the given call name.
@@ -27,13 +30,14 @@ std::string definitionNaming(const std::string& callName) {
     return crlfLines({"#NET(" + callName + ")", "#END"});
 }
 
-// What "-L" prints for the call names.
+// What "-L" prints into a pipe: the call names alone, one a line (on a
+// terminal it names the file read as well, checked in the terminal tests).
 std::string listOutput(const std::vector<std::string>& names) {
-    std::string text = bannerOutput() + kListHeading;
+    std::string text;
     for (const std::string& name : names) {
-        text += "    " + name + "\n";
+        text += name + "\n";
     }
-    return text + "\n";
+    return text;
 }
 
 struct FindCase {
@@ -62,8 +66,7 @@ TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
     if (c.found.empty()) {
         std::string base = c.programPath.substr(0, c.programPath.find('.'));
         std::string bare = base.substr(base.rfind('/') + 1);
-        EXPECT_TRUE(
-            sameBytes(result.output, bannerOutput() + notFound(result, base, bare, "defs:/usr/bin:/bin")));
+        EXPECT_TRUE(sameBytes(result.output, notFound(result, base, bare, "defs:/usr/bin:/bin")));
     } else {
         EXPECT_TRUE(sameBytes(result.output, listOutput({c.found})));
     }
@@ -113,8 +116,9 @@ TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
         scenario.args = {argument};
         RunResult result = runScenario(scenario);
         EXPECT_EQ(result.exitStatus, 1) << argument;
-        EXPECT_TRUE(
-            sameBytes(result.output, bannerOutput() + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
+        // The net list is one-shot output: no banner before it.
+        const std::string opening = argument == std::string("abc") ? bannerOutput() : "";
+        EXPECT_TRUE(sameBytes(result.output, opening + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
             << argument;
     }
 }

@@ -37,7 +37,8 @@ struct OptionCase {
     const char* name;
     std::vector<std::string> args;
     int status;
-    std::vector<std::string> shown;  // in this order
+    std::vector<std::string> output;  // on standard output, in this order
+    std::vector<std::string> errors;  // on standard error, in this order; none when empty
 };
 
 class Options : public ::testing::TestWithParam<OptionCase> {};
@@ -48,50 +49,145 @@ TEST_P(Options, TakeTheTableAndNothingElse) {
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo selected"});
     scenario.files["QLM.DEF"] += crlfLines({"#NET(-X)", "#END"});
     scenario.args = GetParam().args;
+    scenario.separateErrors = true;
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, GetParam().status) << toUtf8(result.output);
-    EXPECT_TRUE(result.output.starts_with(bannerOutput()));
-    EXPECT_TRUE(containsInOrder(result.output, GetParam().shown));
+    EXPECT_EQ(result.exitStatus, GetParam().status) << toUtf8(result.output) << toUtf8(result.errors);
+    EXPECT_TRUE(containsInOrder(result.output, GetParam().output));
+    if (GetParam().errors.empty()) {
+        EXPECT_TRUE(sameBytes(result.errors, ""));
+    } else {
+        // A usage error: the banner opens the screen, the error goes apart.
+        EXPECT_TRUE(sameBytes(result.output, bannerOutput()));
+        EXPECT_TRUE(containsInOrder(result.errors, GetParam().errors));
+    }
+    // Into a pipe, nothing of it is coloured and nothing rings.
+    EXPECT_TRUE(lacks(result.errors, "\x1b"));
+    EXPECT_TRUE(lacks(result.errors, "\a"));
+    if (!GetParam().errors.empty()) {
+        return;
+    }
+    EXPECT_TRUE(lacks(result.output, "\x1b"));
+    EXPECT_TRUE(lacks(result.output, "\a"));
     EXPECT_TRUE(lacks(result.output, "echo selected"));
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }
 
 const std::vector<std::string> kHelp = {
-    "  \x1b[33m実行法:\x1b[m\n",
+    "  実行法:\n",
     "    QLM <ﾈｯﾄ呼び出し名>                 ネットのキャプチャログを再生します。\n",
     "    QLM -L, --list                      登録ネット呼び出し名の一覧を表示します。\n",
     "    QLM -R, --requests <ﾈｯﾄ呼び出し名>  依頼ファイルを見直します。\n",
-    "    QLM --setup <ﾈｯﾄ呼び出し名>         最初のネットの QLM.DEF とディレクトリを作ります。\n",
+    "    QLM --setup <ﾈｯﾄ呼び出し名>         ネットを QLM.DEF に加え、そのディレクトリを作ります。\n",
     "    QLM -h, --help                      この使い方を表示します。\n",
     "    QLM -V, --version                   プログラム名と版数を表示します。\n",
-    "  \x1b[33m終了ステータス:\x1b[m\n",
+    "  終了ステータス:\n",
     "    0      正常終了",
     "    1      QLM.DEF",
+    "           前起動ソフト・後起動ソフトが失敗した\n",
     "    2      パラメータの誤り\n",
     "    128+n  シグナル n による中断",
     "実行時エラーのエラーコード"};
-const std::vector<std::string> kUsage = {"  \x1b[31m\aパラメータが違います。\x1b[m\n", "    QLM -L\n",
-                                         "    QLM -h\n", "    QLM -V\n",
-                                         "  \x1b[33m詳しくはDOCをご覧ください。\x1b[m\n"};
+const std::vector<std::string> kUsage = {"  パラメータが違います。\n", "    QLM -L\n", "    QLM -h\n",
+                                         "    QLM -V\n", "  詳しくはDOCをご覧ください。\n"};
 
 std::vector<std::string> unknownOption(const std::string& option) {
-    return {"  \x1b[31m\aパラメータが違います。\x1b[m\n  \x1b[31m" + option +
-                " というオプションはありません。\x1b[m\n",
-            "    QLM -L\n"};
+    return {"  パラメータが違います。\n  " + option + " というオプションはありません。\n", "    QLM -L\n"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Options,
+    ::testing::Values(OptionCase{"Help", {"--help"}, 0, kHelp, {}},
+                      OptionCase{"ShortHelp", {"-h"}, 0, kHelp, {}},
+                      // One line, and nothing before it.
+                      OptionCase{"Version", {"--version"}, 0, {"qlm 1.90\n"}, {}},
+                      OptionCase{"ShortVersion", {"-V"}, 0, {"qlm 1.90\n"}, {}},
+                      // The call names alone, one a line.
+                      OptionCase{"LongList", {"--list"}, 0, {"abc\n-X\n"}, {}},
+                      OptionCase{"UnknownOption", {"-x"}, 2, {}, unknownOption("-x")},
+                      OptionCase{"UnknownLongOption", {"--lsit"}, 2, {}, unknownOption("--lsit")},
+                      OptionCase{"DashNameIsNoCallName", {"-X"}, 2, {}, unknownOption("-X")},
+                      OptionCase{"ListWithAnArgument", {"-L", "abc"}, 2, {}, kUsage},
+                      OptionCase{"HelpWithAnArgument", {"--help", "abc"}, 2, {}, kUsage}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(Options, VersionAndListAreTheWholeOutput) {
+    Scenario scenario = mainMenuNet();
+    for (const auto& [option, whole] : std::vector<std::pair<std::string, std::string>>{
+             {"-V", "qlm 1.90\n"}, {"-L", "abc\n"}, {"-l", "abc\n"}}) {
+        scenario.args = {option};
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 0) << option;
+        EXPECT_TRUE(sameBytes(result.output, whole)) << option;
+    }
+}
+
+struct StreamCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> netLines;  // of net "abc"
+    std::vector<std::string> directoryLines;
+    int status;
+    std::string error;   // on standard error, not on standard output
+    std::string screen;  // on standard output after the banner, not on standard error
+};
+
+class Streams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(Streams, ErrorLinesGoToStandardErrorAndTheScreenStays) {
+    Scenario scenario = mainMenuNet(GetParam().netLines);
+    if (!GetParam().directoryLines.empty()) {
+        scenario.files["QLM.DEF"] = oneNetDefinition({"LOG名→cap.log"}, GetParam().directoryLines);
+    }
+    if (!GetParam().args.empty()) {
+        scenario.args = GetParam().args;
+    }
+    scenario.keys = "@\nY\n";
+    scenario.separateErrors = true;
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, GetParam().status) << toUtf8(result.output) << toUtf8(result.errors);
+    EXPECT_TRUE(containsInOrder(result.errors, {GetParam().error}));
+    EXPECT_TRUE(lacks(result.output, GetParam().error));
+    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput(), GetParam().screen}));
+    if (!GetParam().screen.empty()) {
+        EXPECT_TRUE(lacks(result.errors, GetParam().screen));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Streams,
     ::testing::Values(
-        OptionCase{"Help", {"--help"}, 0, kHelp}, OptionCase{"ShortHelp", {"-h"}, 0, kHelp},
-        OptionCase{"Version", {"--version"}, 0, {bannerOutput() + "qlm 1.90\n"}},
-        OptionCase{"ShortVersion", {"-V"}, 0, {bannerOutput() + "qlm 1.90\n"}},
-        OptionCase{"LongList", {"--list"}, 0, {"☆ 登録ネット呼び出し名一覧 ☆", "    abc\n", "    -X\n"}},
-        OptionCase{"UnknownOption", {"-x"}, 2, unknownOption("-x")},
-        OptionCase{"UnknownLongOption", {"--lsit"}, 2, unknownOption("--lsit")},
-        OptionCase{"DashNameIsNoCallName", {"-X"}, 2, unknownOption("-X")},
-        OptionCase{"ListWithAnArgument", {"-L", "abc"}, 2, kUsage},
-        OptionCase{"HelpWithAnArgument", {"--help", "abc"}, 2, kUsage}),
+        StreamCase{"UnregisteredNet", {"xyz"}, {}, {}, 1, "  指定のネットが登録されていません。", ""},
+        StreamCase{"MissingCapabilityFile",
+                   {},
+                   {"ｺﾝﾊﾞｰﾀ名→./none"},
+                   {},
+                   1,
+                   "\n  コンバータのデータファイルがありません。",
+                   ""},
+        StreamCase{
+            "OverlongLaunchCommand",
+            {},
+            // 26 call names of 3 bytes: past 80 bytes once expanded.
+            {"前起動ｿﾌﾄ1→echo $C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C$C", "前起動ｿﾌﾄ2→echo pre"},
+            {},
+            0,
+            "バイトを超えるため起動しません。\n",
+            launchLine("echo pre") + "\n" + echoedLine("pre") + "\n" + normalEndLine("echo pre") + "\n" +
+                kLoginLine},
+        StreamCase{"RunTimeError",
+                   {},
+                   {},
+                   {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→missing/"},
+                   3,
+                   "\n\n    ☆ＤＯＳエラー\n    エラーコード   : 3\n",
+                   ""},
+        StreamCase{"UnknownKey",
+                   {},
+                   {"ＬＯＧ名→y"},
+                   {},
+                   0,
+                   "」は #NET(abc) のキーではないので無視しました。\n",
+                   kLoginLine}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SetupMistakes, LogNameMatchingNothingNamesThePatternAndEndsWithStatus1) {
@@ -103,27 +199,61 @@ TEST(SetupMistakes, LogNameMatchingNothingNamesThePatternAndEndsWithStatus1) {
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }
 
-TEST(SetupMistakes, Utf8DefinitionFileIsConvertedAndSaysSo) {
-    SKIP_ON_WINDOWS(
-        "the command processor's echo of Japanese text follows the code page of the system it runs on");
-    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
-    std::string definition = scenario.files["QLM.DEF"];
-    // With a byte-order mark, as some editors write it.
-    scenario.files["QLM.DEF"] = "\xEF\xBB\xBF" + toUtf8(definition);
-    scenario.keys = "@\nY\n";
+// After the last connection and before the post-launch commands, one line
+// names the request file, its records and the review; none without one.
+TEST(RunEnd, NamesTheRequestFileBeforeThePostLaunchCommands) {
+    Scenario scenario = mainMenuNet();
+    scenario.files["AB.SIM"] = crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :AB_0.TXT", "",
+                                          "TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :AB_1.TXT", ""});
+    scenario.keys = "\nO\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
     EXPECT_TRUE(containsInOrder(
         result.output,
-        {bannerOutput() +
-             "  \x1b[33mQLM.DEF は UTF-8 で書かれているので、Shift-JIS に変換して読みました。\x1b[m\n",
-         launchLine("echo 漢字のｶﾅ"), "漢字のｶﾅ\n", kLoginLine}));
+        {kLoginLine,
+         "\n  \x1b[33m依頼ファイル AB.SIM に 2 件の依頼があります。見直すには: qlm -R abc\x1b[m\n" +
+             launchLine("echo post")}));
 
-    // The same file in Shift-JIS says nothing of the kind.
-    scenario.files["QLM.DEF"] = definition;
+    scenario.files.erase("AB.SIM");
+    scenario.keys = "O\nY\n";
     result = runScenario(scenario);
-    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() + launchLine("echo 漢字のｶﾅ")}));
-    EXPECT_TRUE(lacks(result.output, "UTF-8"));
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {kLoginLine, launchLine("echo post")}));
+    EXPECT_TRUE(lacks(result.output, "依頼ファイル"));
+}
+
+// UTF-8 is an ordinary way to write QLM.DEF: read as Shift-JIS would be,
+// without a word about it, with a byte-order mark or without.
+TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
+    const std::string definition = scenario.files["QLM.DEF"];
+    scenario.keys = "@\nY\n";
+    for (const std::string& text : {definition, toUtf8(definition), "\xEF\xBB\xBF" + toUtf8(definition)}) {
+        scenario.files["QLM.DEF"] = text;
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+        EXPECT_TRUE(containsInOrder(
+            result.output, {bannerOutput() + launchLine("echo 漢字のｶﾅ"), "漢字のｶﾅ\n", kLoginLine}));
+        EXPECT_TRUE(lacks(result.output, "UTF-8"));
+    }
+}
+
+// A line valid in neither encoding is named once, the first of them; the
+// file is still read in the encoding of its other lines.
+TEST(SetupMistakes, LineInNeitherEncodingIsNamedOnce) {
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
+    const std::string definition = toUtf8(scenario.files["QLM.DEF"]);
+    // 0x80 and 0xFF begin no character of either.
+    scenario.files["QLM.DEF"] = "; \x80\xff\r\n; \xff\r\n" + definition;
+    scenario.keys = "@\nY\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() +
+                                                    "  QLM.DEF 1行目は UTF-8 としても Shift-JIS "
+                                                    "としても読めない文字を含んでいます。\n" +
+                                                    launchLine("echo 漢字のｶﾅ"),
+                                                "漢字のｶﾅ\n", kLoginLine}));
+    EXPECT_TRUE(lacks(result.output, "2行目"));
 }
 
 TEST(SetupMistakes, UnknownKeysAreNamedWithTheirLineAndTheRunGoesOn) {
@@ -145,15 +275,15 @@ TEST(SetupMistakes, UnknownKeysAreNamedWithTheirLineAndTheRunGoesOn) {
         "#END",
     });
     scenario.args = {"-L"};
+    scenario.separateErrors = true;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(
-        result.output,
-        bannerOutput() +
-            "  \x1b[31mQLM.DEF 2行目: 「モアスイッチ」は #INSTALL のキーではないので無視しました。\x1b[m\n"
-            "  \x1b[31mQLM.DEF 9行目: 「  TMPﾃﾞｨﾚｸﾄﾘ」は #DIRECTORY のキーではないので無視しました。\x1b[m\n"
-            "  \x1b[31mQLM.DEF 13行目: 「ＬＯＧ名」は #NET(abc) のキーではないので無視しました。\x1b[m\n"
-            "  \x1b[33m☆ 登録ネット呼び出し名一覧 ☆\x1b[m\n\n    abc\n\n"));
+    // The warnings apart from the list, which a script reads alone.
+    EXPECT_TRUE(sameBytes(result.output, "abc\n"));
+    EXPECT_TRUE(sameBytes(result.errors,
+                          "  QLM.DEF 2行目: 「モアスイッチ」は #INSTALL のキーではないので無視しました。\n"
+                          "  QLM.DEF 9行目: 「  TMPﾃﾞｨﾚｸﾄﾘ」は #DIRECTORY のキーではないので無視しました。\n"
+                          "  QLM.DEF 13行目: 「ＬＯＧ名」は #NET(abc) のキーではないので無視しました。\n"));
 }
 
 TEST(SetupMistakes, MissingTextDirectoryIsReportedWithItsPathBeforeAnyConnection) {
@@ -178,8 +308,8 @@ TEST(SetupMistakes, SecondRunOnTheSameRequestFileEndsWithStatus1AndNoReport) {
     scenario.keys = "@\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(containsInOrder(
-        result.output, {"  \x1b[31mAB.SIM は別のQLMが使用中です。\x1b[m\n", "second=1\n", kLoginLine}));
+    EXPECT_TRUE(
+        containsInOrder(result.output, {"  AB.SIM は別のQLMが使用中です。\n", "second=1\n", kLoginLine}));
     EXPECT_TRUE(lacks(result.output, "エラーコード"));
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }

@@ -28,14 +28,15 @@ inline std::string launchLine(const std::string& command) {
 inline std::string normalEndLine(const std::string& command) {
     return "  \x1b[33m" + command + "正常終了。\x1b[m\n";
 }
+// Error lines go to standard error, here a pipe: without colours or bell.
 inline std::string abnormalEndLine(const std::string& command) {
-    return "  \x1b[31m" + command + "異常終了。\x1b[m\n";
+    return "  " + command + "異常終了。\n";
 }
 
 // The end of a run whose LOG name matches no capture log (exit status 1).
 inline std::string noCaptureEnd(const std::string& pattern) {
-    return "\n  \x1b[31m\aキャプチャログ " + pattern +
-           " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\x1b[m\n";
+    return "\n  キャプチャログ " + pattern +
+           " に合うファイルがありません。LOGﾃﾞｨﾚｸﾄﾘとLOG名を確かめてください。\n";
 }
 
 inline const std::string kLoginLine = "  \x1b[33mログインします。\x1b[m\x1b[5m(^^)\x1b[m\n";

@@ -1,5 +1,6 @@
-// The pre- and post-launch commands: their status lines, the start error of
-// a missing command processor, and the stored length of a command.
+// The pre- and post-launch commands: their status lines, a failure and the
+// exit status it gives the run, the start error of a missing command
+// processor, and the stored length of a command.
 #include "tests/e2e/launcher_fixture.h"
 #include "tests/support/system.h"
 
@@ -32,19 +33,65 @@ TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
         << toUtf8(result.output);
 }
 
-TEST(LaunchCommands, FailingCommandStillEndsNormally) {
-    Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ1→exit 3", "後起動ｿﾌﾄ1→./missing-program"});
+// The red line of a command that ran and failed, with how it ended.
+std::string failedLine(const std::string& command, const std::string& how) {
+    // An error line: on standard error, a pipe here, so without colours.
+    return "  " + command + "異常終了。(" + how + ")\n";
+}
+
+struct FailureCase {
+    const char* name;
+    std::string command;
+    std::string how;
+};
+
+class FailingLaunchCommand : public ::testing::TestWithParam<FailureCase> {};
+
+// A command that fails is never called a normal end, and the run, however
+// it ends in order, ends with status 1; the commands after it still run.
+TEST_P(FailingLaunchCommand, IsReportedWithItsStatusAndTheRunEndsWithOne) {
+    const FailureCase& c = GetParam();
+    for (const char* keys : {"O\nY\n", "@\nY\n"}) {
+        Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ1→" + c.command, "前起動ｿﾌﾄ2→echo next"});
+        scenario.keys = keys;
+        RunResult result = runScenario(scenario);
+        EXPECT_EQ(result.exitStatus, 1) << keys;
+        EXPECT_TRUE(containsInOrder(result.output, {launchLine(c.command), failedLine(c.command, c.how),
+                                                    normalEndLine("echo next"), kLoginLine}));
+        EXPECT_TRUE(lacks(result.output, normalEndLine(c.command)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingLaunchCommand,
+                         ::testing::Values(FailureCase{"ExitStatus", "exit 3", "終了ステータス 3"},
+                                           FailureCase{"NotFound", "./missing-program", "終了ステータス 127"},
+                                           FailureCase{"EndedBySignal", "kill -9 $$", "シグナル 9"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(LaunchCommands, AFailingPostLaunchCommandEndsTheRunWithOne) {
+    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→false"});
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.output.ends_with(failedLine("false", "終了ステータス 1"))) << toUtf8(result.output);
+}
+
+// With no text directory, "$T/$I.SIM" names the request file here, not one
+// at the root.
+TEST(LaunchCommands, DirectoryMacroOfTheCurrentDirectoryIsADot) {
+    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→!./conv $T/$I.SIM $t"});
+    scenario.executables["conv"] = "#!/bin/sh\necho \"conv got [$1] [$2]\"\n";
+    scenario.files["conv.DAT"] = kAllKinds;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(
-        containsInOrder(result.output, {normalEndLine("exit 3"), normalEndLine("./missing-program")}));
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine("./conv ./AB.SIM ."), "conv got [./AB.SIM] [.]\n",
+                                                normalEndLine("./conv ./AB.SIM .")}));
 }
 
 TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
     Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ1→echo one", "後起動ｿﾌﾄ5→echo five"});
     scenario.env["COMSPEC"] = "/nonexistent/shell";
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.output.starts_with(bannerOutput() + launchLine("echo one") + "\n\n" +
                                           abnormalEndLine("echo one") + "\n" + kLoginLine))
         << toUtf8(result.output);
@@ -104,8 +151,8 @@ TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(
-        sameBytes(result.output, bannerOutput() + "  \x1b[31m" + expanded +
-                                     "は展開後81バイトで、上限の80バイトを超えるため起動しません。\x1b[m\n" +
+        sameBytes(result.output, bannerOutput() + "  " + expanded +
+                                     "は展開後81バイトで、上限の80バイトを超えるため起動しません。\n" +
                                      launchLine("echo next") + "\n" + echoedLine("next") + "\n" +
                                      normalEndLine("echo next") + noCaptureEnd("./" + logName)));
 }

@@ -18,7 +18,8 @@ std::string workFileQuestion(const std::string& base, const std::vector<std::str
 const std::string kWorkFileQuestion = workFileQuestion("txt/AB", {"txt/AB", "txt/AB.BAK", "txt/AB_2.SCR"});
 const std::string kRequestQuestion =
     "\n  \x1b[36m1 件の依頼があります\x1b[m\n  "
-    "\x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？\x1b[m (Y/\x1b[33m[N]\x1b[m) >\n";
+    "\x1b[36mSIMﾌｧｲﾙ(txt/AB.SIM)が存在します。上書きしますか？（Y:消して作り直す N:残して追加する）\x1b[m "
+    "(Y/\x1b[33m[N]\x1b[m) >\n";
 const std::string kReplaced = "  \x1b[33m上書きしました。\x1b[m\n\n";
 const std::string kKept = "  \x1b[33m追加します。\x1b[m\n\n";
 // The line naming body files that no record of the request file names.
@@ -178,5 +179,61 @@ TEST(RequestFile, EndOfInputTakesTheDefaults) {
                                              kRequestQuestion + kKept + kNoCapture));
     EXPECT_EQ(result.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "keep.me"}));
 }
+
+// With the upload directory equal to the text directory, a pending upload
+// matches W_*.*: a file that a record of the kept request file names, however
+// it is spelled, is never an old work file.
+TEST(OldWorkFiles, AFileARecordNamesIsKept) {
+    Scenario scenario = withWorkFiles({"AB.SIM", "AB.BAK", "AB_UP.LZH", "AB.ZIP"}, "\n\n");
+    scenario.files["txt/AB.SIM"] =
+        crlfLines({"TITLE:道具", "BOARD:3", "RES  :", "TYPE :UP", "FILE :./txt/ab_up.lzh", ""}) +
+        crlfLines({"TITLE:", "BOARD:", "RES  :txt/AB.ZIP", "TYPE :ENTER", "FILE :txt/AB_0.TXT", ""});
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(containsInOrder(result.output, {workFileQuestion("txt/AB", {"txt/AB.BAK"})}));
+    EXPECT_EQ(result.listDirectory("txt"),
+              (std::vector<std::string>{"AB.LCK", "AB.SIM", "AB.ZIP", "AB_UP.LZH", "keep.me"}));
+}
+
+struct RefusedPrefixCase {
+    const char* name;
+    std::string prefix;
+};
+
+class RefusedIdPrefix : public ::testing::TestWithParam<RefusedPrefixCase> {};
+
+// An ID prefix that cannot stand in a file name is refused with a line
+// naming it: it never becomes a pattern that lists another net's files.
+TEST_P(RefusedIdPrefix, IsNamedAndMatchesNoFile) {
+    Scenario scenario;
+    scenario.files["QLM.DEF"] =
+        crlfLines({"#DIRECTORY", "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "#END", "#NET(abc)", "LOG名→none*.LOG", "ｺﾝﾊﾞｰﾀ名→./cnv",
+                   "ID頭文字→" + GetParam().prefix, "#END"});
+    scenario.files["cnv.DAT"] = kAllKinds;
+    scenario.files["txt/XY.SIM"] = kRequestRecord;
+    scenario.files["txt/XY_1.TXT"] = "body";
+    scenario.files["txt/notes.txt"] = "notes";
+    scenario.args = {"abc"};
+    scenario.keys = "\n\n";
+    RunResult result = runScenario(scenario);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + "  QLM.DEF 7行目: ID頭文字「" + GetParam().prefix +
+                                             "」にはファイル名に使えない文字があるので無視しました。\n" +
+                                             kNoCapture));
+    EXPECT_EQ(result.file("txt/XY.SIM"), kRequestRecord);
+    EXPECT_TRUE(result.exists("txt/XY_1.TXT"));
+    EXPECT_TRUE(result.exists("txt/notes.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedIdPrefix,
+    ::testing::Values(RefusedPrefixCase{"Star", "*"}, RefusedPrefixCase{"Question", "X?"},
+                      RefusedPrefixCase{"Slash", "a/b"}, RefusedPrefixCase{"Backslash", "..\\"},
+                      RefusedPrefixCase{"Colon", "A:"},
+                      // The second byte of ソ is "\\".
+                      RefusedPrefixCase{"BackslashInADoubleByte", "ソ"},
+                      RefusedPrefixCase{"Redirection", "A>"}, RefusedPrefixCase{"Bar", "A|B"},
+                      RefusedPrefixCase{"DoubleQuote", "A\""}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -47,6 +47,45 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ReviewWithdraw, ::testing::Range<size_t>(0, 
     return std::string(keptRecords()[testCase.param].kind);
 });
 
+struct NamedBodyCase {
+    const char* name;
+    std::string named;   // the record's "FILE :"
+    std::string onDisk;  // the file it names
+    bool deleted;
+};
+
+class ReviewWithdrawNamedBody : public ::testing::TestWithParam<NamedBodyCase> {};
+
+// D deletes only a body file in the text directory itself under a body
+// file's name; for any other file the record goes and the file stays, in
+// one line.
+TEST_P(ReviewWithdrawNamedBody, DeletesOnlyABodyFileOfTheTextDirectory) {
+    const NamedBodyCase& c = GetParam();
+    Scenario scenario = reviewScenario("D 1\nY\nQ\n");
+    const std::string record = requestRecord("件名", "", "AB000001", "MAIL", c.named);
+    scenario.files["txt/AB.SIM"] = record + requestFileWithout(0);
+    scenario.files[c.onDisk] = "the user's own";
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    const std::string kept =
+        "  \x1b[33m" + c.named +
+        " はテキストディレクトリの本文ファイルではないので、削除せずに残しました。\x1b[m\n";
+    EXPECT_TRUE(containsInOrder(
+        result.output, {"  \x1b[33m依頼 1 を取り消しました。\x1b[m\n" + (c.deleted ? "" : kept) + "\n"}));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestFileWithout(0)));
+    EXPECT_EQ(result.exists(c.onDisk), !c.deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReviewWithdrawNamedBody,
+    ::testing::Values(
+        NamedBodyCase{"OutsideTheTextDirectory", "elsewhere/AB_1.TXT", "elsewhere/AB_1.TXT", false},
+        NamedBodyCase{"BelowTheTextDirectory", "txt/sub/AB_1.TXT", "txt/sub/AB_1.TXT", false},
+        NamedBodyCase{"NotABodyFileName", "txt/notes.txt", "txt/notes.txt", false},
+        NamedBodyCase{"ABodyNameAfterAColon", "txt/x:AB_1.TXT", "txt/x:AB_1.TXT", false},
+        NamedBodyCase{"TheTextDirectorySpeltAnotherWay", "./txt/../txt/ab_0.txt", "txt/AB_0.TXT", true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(ReviewWithdrawAnswer, AnythingButYChangesNothing) {
     RunResult result = runScenario(reviewScenario("D 1\nN\nD 9\n\nQ\n"));
     expectOrderlyEnd(result);

@@ -80,6 +80,40 @@ TEST(ReviewEdit, TheEditorChangesTheBodyAndTheRecordStays) {
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), keptRequestFile()));
 }
 
+// E n goes through the check every way into the editor makes: a missing
+// editor is named before it would run, and an editor that failed is never
+// followed by the line that the body was edited.
+struct EditorFailureCase {
+    const char* name;
+    std::string editorValue;  // ｴﾃﾞｨﾀ名
+    std::string editorScript;
+    std::string said;
+};
+
+class ReviewEditorFailure : public ::testing::TestWithParam<EditorFailureCase> {};
+
+TEST_P(ReviewEditorFailure, NeverSaysTheBodyWasEdited) {
+    const EditorFailureCase& c = GetParam();
+    Scenario scenario = reviewScenario("E 2\nQ\n", c.editorScript);
+    std::string& definition = scenario.files["QLM.DEF"];
+    const std::string named = "ｴﾃﾞｨﾀ名→sh editor.sh";
+    definition.replace(definition.find(named), named.size(), "ｴﾃﾞｨﾀ名→" + c.editorValue);
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    EXPECT_TRUE(containsInOrder(result.output, {kReviewPrompt + "E 2\n", c.said, kReviewPrompt + "Q\n"}));
+    EXPECT_TRUE(lacks(result.output, "を編集しました。"));
+    EXPECT_TRUE(lacks(result.output, "not found"));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_1.TXT"), bodyOf("txt/AB_1.TXT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReviewEditorFailure,
+    ::testing::Values(EditorFailureCase{"Missing", "qlm-edit", "",
+                                        "  \x1b[31mエディタ qlm-edit が見つかりません。\x1b[m\n\n"},
+                      EditorFailureCase{"Failed", "sh editor.sh", "exit 3\n",
+                                        "  \x1b[31mエディタ異常終了。\x1b[m\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(ReviewInput, NumbersThatNameNoEntryChangeNothing) {
     RunResult result = runScenario(reviewScenario("10\nE 0\nD 99\nA\nD x\nZ\nQ\n"));
     expectOrderlyEnd(result);

@@ -1,6 +1,7 @@
-// One run per request file: two runs on the same net started together. The
-// run that holds the lock writes every record whole; the other says so in
-// one line, ends with exit status 1 and changes nothing.
+// One run per request file: two runs on the same net started together, and a
+// second run started while the first holds its lock in a read-only text
+// directory. The run that holds the lock writes every record whole; the
+// other says so in one line, ends with exit status 1 and changes nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,8 @@ using namespace session_test;
 
 namespace {
 
-const std::string kBusyLine = "  \x1b[31mtxt/AB.SIM は別のQLMが使用中です。\x1b[m\n";
+// On standard error, a file here: without colours.
+const std::string kBusyLine = "  txt/AB.SIM は別のQLMが使用中です。\n";
 // Keep the request file, write two profiles, end.
 const std::string kTwoProfiles = "\nP\nY\nP\nY\n@\nY\n";
 
@@ -166,5 +168,60 @@ TEST(RunLock, TwoRunsTogetherFiftyTimesLoseNoRecord) {
     std::printf("two-run trials: 50, refused runs: %d\n", refused);
     first.keep = false;
 }
+
+// A new-file search with one file; "D" at its download screen asks for it.
+const std::vector<std::string> kOneNewFile = {
+    "FILE NEWS :", "#001 TOOLS     ････ 検索中 ...",      "",     "No.  ファイル名",
+    "----",        "  1  A QLMTOOL .LZH   123      tool", "----", "検索が終了しました。"};
+
+// Keep the request file, ask for the file, log out; keep it and log out.
+const std::string kOneDownload = "\n\nFN\nD\nD\nQ\n\nO\nY\n";
+const std::string kNoRequest = "\n\nO\nY\n";
+
+struct ReadOnlyCase {
+    const char* name;
+    const char* requestFileMode;
+    std::string keys;  // of the first run
+    std::string secondStatus;
+    bool added;  // the first run's download is recorded
+};
+
+class LockInReadOnlyTextDirectory : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(LockInReadOnlyTextDirectory, LocksTheRequestFileItselfWhenItCanBeWritten) {
+    // No lock file can be made in the text directory. The first run's
+    // pre-launch command starts a second run on the same net while the first
+    // holds its lock. As an unprivileged user, whom the modes bind.
+    const ReadOnlyCase& c = GetParam();
+    Scenario scenario = sessionScenario({captureLog(kOneNewFile)}, c.keys);
+    std::string& definition = scenario.files["QLM.DEF"];
+    const std::string logLine = "LOG名→*.LOG\r\n";
+    definition.insert(definition.find(logLine) + logLine.size(), "前起動ｿﾌﾄ1→sh ./second.sh\r\n");
+    scenario.files["second.sh"] =
+        "[ -n \"$SECOND\" ] && exit 0\n"
+        "SECOND=1 bin/qlm abc < keys > out 2>&1; echo $? > status\n";
+    scenario.files["keys"] = kNoRequest;
+    const std::string kept = requestRecord("", "1", "", "DOWN", "OLD     .LZH");
+    scenario.files["txt/AB.SIM"] = kept;
+    scenario.setupCommand += std::string(" && chmod ") + c.requestFileMode + " txt/AB.SIM && chmod 555 txt";
+    scenario.unprivileged = true;
+    RunResult result = runScenario(scenario);
+    expectOrderlyEnd(result);
+    EXPECT_EQ(result.file("status"), c.secondStatus) << toUtf8(result.file("out"));
+    if (c.secondStatus == "1\n") {
+        EXPECT_TRUE(containsInOrder(result.file("out"), {kBusyLine}));
+    }
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"),
+                          kept + (c.added ? requestRecord("", "1", "", "DOWN", "QLMTOOL .LZH") : "")));
+    EXPECT_FALSE(result.exists("txt/AB.LCK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockInReadOnlyTextDirectory,
+                         ::testing::Values(
+                             // Records can still be appended: the second run is refused.
+                             ReadOnlyCase{"WritableRequestFile", "644", kOneDownload, "1\n", true},
+                             // Nothing can be written there: both run, without a lock.
+                             ReadOnlyCase{"ReadOnlyRequestFile", "444", kNoRequest, "0\n", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -1,48 +1,23 @@
 // The run's private temporary directory: links planted in the TMP directory
 // are never followed, nothing is left after any end, and what a killed run
 // left is removed by the next run without being read.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
 #include "tests/e2e/files_session_fixture.h"
+#include "tests/e2e/temporary_files_fixture.h"
 #include "tests/support/system.h"
 
 using namespace session_test;
+using namespace temporary_files_test;
 
 namespace {
-
-const std::string kRule71(71, '-');
-const std::string kRule78(78, '-');
-
-// A capture that makes the pre-scan write all three temporary files and
-// holds one board message for BN.
-std::vector<std::string> busyCapture(const std::string& chat) {
-    return {"Gather world",
-            kRule71,
-            "AB00002 :" + chat,
-            kRule71,
-            "  ログアウトしますか？ (Y/N) >",
-            "Y",
-            "",
-            kRule78,
-            "AB00002 : またね",
-            kRule78,
-            "NEWS",
-            "#001 GENERAL   ････ 検索中 ...",
-            "",
-            "",
-            "Read subjects:",
-            "",
-            "(#001) No.0001",
-            "Name : AB00002 佐藤",
-            "",
-            "Title : 話",
-            "本文の行です。",
-            "[RET]:next 0:quit >",
-            "検索が終了しました。"};
-}
-
-// Names of what the TMP directory holds.
-std::vector<std::string> leftInTmp(const RunResult& result) {
-    return result.listDirectory("tmp");
-}
 
 TEST(PrivateTemporaryFiles, LinksPlantedInTheTmpDirectoryAreNeverFollowed) {
     SKIP_WITHOUT_POSIX_SHELL();
@@ -115,10 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // The pre-scan's gather file passes the file size limit.
                       EndCase{"FullDisk101", "", "", "", 10, 101},
                       // The editor puts a link in the body's place: the sign-up is not
-                      // appended through it.
-                      EndCase{"LinkedBody3", "P\n\n",
+                      // appended through it, no record is written, and the run goes
+                      // on to the end of the input.
+                      EndCase{"LinkedBody", "P\n\n",
                               "printf 'x\\r\\n' > elsewhere.txt; ln -s \"$PWD/elsewhere.txt\" \"$1\"\n",
-                              "ｻｲﾝｱｯﾌﾟ→\"sign\"", 0, 3},
+                              "ｻｲﾝｱｯﾌﾟ→\"sign\"", 0, 1},
                       // Something takes the request file's name while the editor runs.
                       EndCase{"RequestFileTaken5", "P\n\n", "printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n",
                               "", 0, 5}),

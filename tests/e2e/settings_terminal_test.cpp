@@ -159,12 +159,14 @@ TEST(TerminalSettings, NewQuoteStringPrefixesTheMessagesOfTheNextConnection) {
     options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
     Scenario scenario = sessionScenario({captureLog({}), captureLog(message)},
                                         "I\n4\nQQ\n\nO\nY\nBN\nR\nRe\n\n\nO\nY\n", options);
-    scenario.files["ed.sh"] = "exit 0\n";
+    // The editor adds a line: a quote left as it was would not be recorded.
+    scenario.files["ed.sh"] = "printf 'ok\\r\\n' >> \"$1\"\n";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
-    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"),
-                          crlfLines({"QQRead subjects:", "QQline 1", "QQFrom (#001) No.0001",
-                                     "QQAuthor : AB00002 [x]", "QQline 4", "QQTitle : 挨拶", "QQ本文です"})));
+    EXPECT_TRUE(
+        sameBytes(result.file("txt/AB_0.TXT"),
+                  crlfLines({"QQRead subjects:", "QQline 1", "QQFrom (#001) No.0001",
+                             "QQAuthor : AB00002 [x]", "QQline 4", "QQTitle : 挨拶", "QQ本文です", "ok"})));
 }
 
 }  // namespace

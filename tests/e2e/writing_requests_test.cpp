@@ -191,6 +191,33 @@ TEST(WritingReplies, PostToAnotherBoardAndMailToTheAuthorTakeTheAutomaticTitle) 
     EXPECT_FALSE(result.exists("txt/AB_2.TXT"));
 }
 
+// A reply whose quoted body comes back from the editor as it was is no
+// request: no confirmation, nothing recorded, the body file removed, and
+// the reader prompt back for the same message.
+struct UnchangedReplyCase {
+    const char* name;
+    std::string keys;
+};
+
+class WritingUnchangedReply : public ::testing::TestWithParam<UnchangedReplyCase> {};
+
+TEST_P(WritingUnchangedReply, IsNotRecordedAndItsBodyIsRemoved) {
+    RunResult result = runToEnd(writingScenario(GetParam().keys + kLogout, "exit 0\n"));
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"\n  \x1b[31m本文が変更されていないので、書き込みを中止しました。\x1b[m\n\n", kReaderPromptStart}));
+    EXPECT_TRUE(lacks(result.output, "書き込みますか"));
+    EXPECT_FALSE(result.exists("txt/AB.SIM"));
+    EXPECT_FALSE(result.exists("txt/AB_0.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WritingUnchangedReply,
+    ::testing::Values(UnchangedReplyCase{"ResponseToABoardMessage", "B\n5\nN\nR\n\n\n0\n"},
+                      UnchangedReplyCase{"MailToTheAuthorWithEmptyTitle", "B\n5\nN\nM\n\n\n0\n"},
+                      UnchangedReplyCase{"ReplyToAMail", "M\nN\nR\n\n\n0\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(WritingReplies, BoardThatIsNotFoundGoesBackToTheReaderPrompt) {
     RunResult result = runToEnd(writingScenario("B\n5\nN\nW\n99\n\n0\n" + kLogout));
     EXPECT_TRUE(containsInOrder(result.output,
@@ -306,6 +333,22 @@ TEST(WritingWithoutEditor, IsToldBeforeTheFirstQuestion) {
         EXPECT_TRUE(lacks(result.output.substr(at), c.notAsked)) << c.command;
         EXPECT_FALSE(result.exists("txt/AB.SIM")) << c.command;
     }
+}
+
+// The detail text of an upload is the one optional body: a missing editor
+// is told before it would run, and the upload is recorded without it.
+TEST(WritingWithoutEditor, UploadGoesOnWithoutItsDetailText) {
+    Scenario scenario = writingScenario("F\n3\nU\nPROG.LZH\nツール\n\n\n0\n" + kLogout);
+    std::string& definition = scenario.files["QLM.DEF"];
+    const std::string configured = "ｴﾃﾞｨﾀ名→sh editor.sh";
+    definition.replace(definition.find(configured), configured.size(), "ｴﾃﾞｨﾀ名→no-such-editor");
+    RunResult result = runToEnd(scenario);
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"詳細説明文を書きますか？", "  \x1b[31mエディタ no-such-editor が見つかりません。\x1b[m\n\n",
+         "登録してよろしいですか？", kWritten}));
+    EXPECT_TRUE(lacks(result.output, "not found"));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("ツール", "3", "", "UP", "up/PROG.LZH")));
 }
 
 }  // namespace

@@ -89,15 +89,35 @@ RunResult runScenario(const Scenario& scenario) {
     const std::string program = root + "/" + programFileName(scenario.programPath);
     writeWholeFile(program, readWholeFile(qlmBinary()), fs::perms(0755));
     makeDirectories(root + "/" + scenario.workingDirectory, false);
-    if (!scenario.setupCommand.empty() && !runShellCommand(root, scenario.setupCommand)) {
-        ADD_FAILURE() << "setup command failed: " << scenario.setupCommand;
+    // The directories are made already: a command joined to them with "&&"
+    // begins with its own first command.
+    std::string setup = scenario.setupCommand;
+    const size_t first = setup.find_first_not_of(' ');
+    if (first != std::string::npos && setup.compare(first, 2, "&&") == 0) {
+        setup.erase(0, first + 2);
     }
-    ProgramRun run = runProgram(program, scenario.args, environmentOf(scenario, root),
-                                root + "/" + scenario.workingDirectory, scenario.keys,
-                                scenario.timeoutSeconds, scenario.fileSizeLimitBytes);
+    if (setup.find_first_not_of(' ') != std::string::npos && !runShellCommand(root, setup)) {
+        ADD_FAILURE() << "setup command failed: " << setup;
+    }
+    ProgramStart start;
+    start.program = program;
+    start.args = scenario.args;
+    start.environment = environmentOf(scenario, root);
+    start.directory = root + "/" + scenario.workingDirectory;
+    start.keys = scenario.keys;
+    start.timeoutSeconds = scenario.timeoutSeconds;
+    start.fileSizeLimit = scenario.fileSizeLimitBytes;
+    start.errorsPath = scenario.separateErrors ? root + ".err" : std::string();
+    start.unprivileged = scenario.unprivileged && handOverToUnprivilegedUser(root);
+    ProgramRun run = runProgram(start);
     result.exitStatus = run.exitStatus;
     result.timedOut = run.timedOut;
     result.output = std::move(run.output);
+    if (!start.errorsPath.empty()) {
+        result.errors = readWholeFile(start.errorsPath);
+        std::error_code ignored;
+        fs::remove(start.errorsPath, ignored);
+    }
     return result;
 }
 
@@ -198,6 +218,24 @@ std::string crlfLines(const std::vector<std::string>& lines) {
     }
     return ::testing::AssertionFailure() << "unexpected [" << toUtf8(fragment) << "] in\n--- output ---\n"
                                          << toUtf8(output) << "\n--- end ---";
+}
+
+std::string withoutColours(const std::string& text) {
+    std::string plain;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\a') {
+            continue;
+        }
+        if (text.compare(at, 2, "\x1b[") == 0) {
+            size_t end = text.find_first_not_of("0123456789;", at + 2);
+            if (end != std::string::npos && text[end] == 'm') {
+                at = end;
+                continue;
+            }
+        }
+        plain += text[at];
+    }
+    return plain;
 }
 
 ::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {

@@ -33,22 +33,33 @@ struct Scenario {
     std::vector<std::string> directories;
     // Shell commands run before the program (in the scratch directory), e.g.
     // to make a directory read-only.
+    // The directories above are made first; a command that begins with "&&",
+    // joined to them, begins with its own first command.
     std::string setupCommand;
     // Seconds before the run is killed and reported as hung.
     int timeoutSeconds = 30;
     // Largest file the program may write, in bytes (RLIMIT_FSIZE); 0 = none.
     long fileSizeLimitBytes = 0;
+    // Run as an unprivileged user, whom the modes of files and directories
+    // bind: when the tests run as root, the scratch directory (after the
+    // setup command) is handed to kUnprivilegedUser and the program runs as
+    // that user; otherwise as the tests' own user.
+    bool unprivileged = false;
     // Keep the scratch directory after the result is destroyed.
     bool keep = false;
     // Run again in this scratch directory (of a kept earlier result), its
     // files laid out over what is there, instead of in a new one.
     std::string directory;
+    // Standard error into a pipe of its own (RunResult::errors) instead of
+    // the one standard output goes to.
+    bool separateErrors = false;
 };
 
 struct RunResult {
     int exitStatus = -1;  // exit code, or 128 + signal
     bool timedOut = false;
     std::string output;     // standard output and standard error, as bytes
+    std::string errors;     // standard error alone, with separateErrors
     std::string directory;  // the scratch directory
     bool keep = false;
 
@@ -66,6 +77,11 @@ struct RunResult {
 };
 
 RunResult runScenario(const Scenario& scenario);
+
+// The user and group id of an unprivileged run started by tests that run as
+// root (the usual "nobody"), and of a second one for a neighbour.
+inline constexpr unsigned kUnprivilegedUser = 65534;
+inline constexpr unsigned kNeighbourUser = 65533;
 
 // Path of the built qlm.
 std::string qlmBinary();
@@ -86,5 +102,8 @@ std::string crlfLines(const std::vector<std::string>& lines);
                                            const std::vector<std::string>& fragments);
 // Passes when the fragment does not occur.
 ::testing::AssertionResult lacks(const std::string& output, const std::string& fragment);
+// The text as a stream that is no terminal shows it: no SGR sequence and
+// no bell (the launcher's error lines into a pipe or a file).
+std::string withoutColours(const std::string& text);
 // Byte-for-byte equality shown as UTF-8 on failure.
 ::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected);

@@ -15,14 +15,30 @@ struct ProgramRun {
     std::string output;  // standard output and standard error, as bytes
 };
 
-// Runs the program with the arguments and exactly the environment given,
-// in the directory, typing the keys on its standard input (closed after
-// them) and collecting its output, until it ends or the seconds run out.
-// fileSizeLimit (bytes, 0 = none) caps the files it may write where the
-// system can.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& environment, const std::string& directory,
-                      const std::string& keys, int timeoutSeconds, long fileSizeLimit);
+// A program to run: with the arguments and exactly the environment given,
+// in the directory, the keys typed on its standard input (closed after
+// them), until it ends or the seconds run out.
+struct ProgramStart {
+    std::string program;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> environment;
+    std::string directory;
+    std::string keys;
+    int timeoutSeconds = 30;
+    // Caps the files it may write, in bytes (0 = none), where the system can.
+    long fileSizeLimit = 0;
+    // Standard error into this file instead of where the output goes.
+    std::string errorsPath;
+    // Run as kUnprivilegedUser (the tests run as root).
+    bool unprivileged = false;
+};
+
+// Runs the program and collects its output.
+ProgramRun runProgram(const ProgramStart& start);
+
+// Hands the scratch directory to kUnprivilegedUser when the tests run as
+// root; true when the run is to drop to that user.
+bool handOverToUnprivilegedUser(const std::string& root);
 
 // The environment a run starts from before a scenario's own variables:
 // the system's few essentials, HOME and the user's directories in home,

@@ -1,9 +1,11 @@
 #!/bin/sh
 # The console in a real terminal (tmux): the page length following the
 # window when it is resized, line editing over kanji (cursor keys ignored,
-# Ctrl-W, Ctrl-U, the title's ruler gone after Return), NO_COLOR and
-# TERM=dumb as the raw bytes the pane received, and an EUC-JP locale (screen
-# bytes and request file) when the system has one.
+# Ctrl-W, Ctrl-U, the title's ruler whole while erasing and gone after
+# Return), the space bar and q at the page prompt, the colours of one-shot
+# output on a terminal, NO_COLOR and TERM=dumb as the raw bytes the pane
+# received, and an EUC-JP locale (screen bytes and request file) when the
+# system has one.
 #   usage: console_terminal_test.sh BUILD-FOLDER SOURCE-FOLDER
 # Exit 77 (skipped) only when tmux is missing.
 set -u
@@ -176,6 +178,84 @@ keys 0 Enter
 wait_for 'ﾒｲﾝ'
 quit
 expect_mail_record '件名X'
+
+# ---- The title's ruler stays whole while erasing (BS, Ctrl-W) and is gone
+# after Return: the underscores follow the text with no hole of blanks.
+lay_out ruler
+start 100 30
+to_title
+underscores() { printf '%*s' "$1" '' | tr ' ' _; }
+title_line() { tmux_ capture-pane -p -t demo | grep -F 'ﾀｲﾄﾙ >' | tail -1; }
+expect_title_line() {
+    deadline=$(($(date +%s) + 5))
+    until [ "$(title_line)" = "$1" ]; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "title line \"$(title_line)\", expected \"$1\" ($2)"
+        sleep 0.1
+    done
+}
+keys -l '終電の話 abc'
+expect_title_line "ﾀｲﾄﾙ >終電の話 abc$(underscores 56)" "typed"
+keys BSpace
+expect_title_line "ﾀｲﾄﾙ >終電の話 ab$(underscores 57)" "after BS"
+keys C-w
+expect_title_line "ﾀｲﾄﾙ >終電の話 $(underscores 59)" "after Ctrl-W"
+keys BSpace
+expect_title_line "ﾀｲﾄﾙ >終電の話$(underscores 60)" "after BS over the blank"
+keys BSpace
+expect_title_line "ﾀｲﾄﾙ >終電の$(underscores 62)" "after BS over a kanji"
+keys Enter
+wait_for '書き込みますか？'
+expect_title_line "ﾀｲﾄﾙ >終電の" "after Return"
+keys Enter
+wait_for '書き込みました。'
+keys 0 Enter
+wait_for 'ﾒｲﾝ'
+quit
+expect_mail_record '終電の'
+
+# ---- At the page prompt the space bar shows the next page and q stops.
+lay_out pager
+start 100 30
+wait_for 'ﾒｲﾝ'
+keys H Enter
+wait_for '--改行:[RET]--'
+first_page=$(tmux_ capture-pane -p -t demo)
+keys Space
+deadline=$(($(date +%s) + 5))
+while :; do
+    screen=$(tmux_ capture-pane -p -t demo)
+    [ "$screen" != "$first_page" ] && printf '%s\n' "$screen" | grep -F -q -- '--改行:[RET]--' && break
+    [ "$(date +%s)" -lt "$deadline" ] || fail "the space bar did not show the next page"
+    sleep 0.1
+done
+keys q
+deadline=$(($(date +%s) + 5))
+until tmux_ capture-pane -p -t demo | grep -v '^$' | tail -1 | grep -q '^ﾒｲﾝ (N,B'; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "q did not stop the help document at its second page"
+    sleep 0.1
+done
+tmux_ capture-pane -p -t demo | grep -F -q -- '--改行:[RET]--' && fail "a page prompt stayed after q"
+quit
+
+# ---- One-shot output and the launcher's error lines are coloured on a
+# terminal (the bell rings with the error); the screen bytes show it.
+lay_out oneshot
+tmux_ kill-server >/dev/null 2>&1
+runs=$((runs + 1))
+socket=qlm-console-$$-$runs
+tmux_ new-session -d -s demo -x 100 -y 40 \
+    "cd '$run_dir' && sleep 0.5 && env -u NO_COLOR LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm sh -c \
+     '\"$build_dir/qlm\" --help; \"$build_dir/qlm\" -L; \"$build_dir/qlm\" -x; echo ONE-SHOT-DONE'; sleep 60" ||
+    fail "tmux could not start"
+tmux_ pipe-pane -o -t demo "cat >>'$run_dir/raw'"
+wait_for 'ONE-SHOT-DONE'
+esc=$(printf '\033')
+bel=$(printf '\007')
+LC_ALL=C grep -q "$esc\[33m実行法:" "$run_dir/raw" || fail "--help on a terminal is not coloured"
+LC_ALL=C grep -q "$esc\[33m☆ 登録ネット呼び出し名一覧 ☆" "$run_dir/raw" || fail "-L on a terminal shows no coloured heading"
+wait_for '    DEMO'
+wait_for '定義ファイル: QLM.DEF'
+LC_ALL=C grep -q "$esc\[31m${bel}パラメータが違います。" "$run_dir/raw" || fail "the usage error on a terminal is not red with the bell"
 
 # ---- NO_COLOR: no SGR reaches the terminal; the texts do.
 lay_out nocolor

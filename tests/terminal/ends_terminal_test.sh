@@ -5,7 +5,9 @@
 # files and no post-launch command; Ctrl-C during an outside program ends it
 # after the program, but not when the program (an editor) takes it as a key;
 # Ctrl-Z gives the shell back with the terminal's mode and fg brings the
-# prompt back; one Return answers the wait after logout.
+# prompt back; Ctrl-D ends the input on an empty line and does nothing
+# inside one; one Return answers the wait after logout; a screen piped into
+# a reader that has gone ends the run with 141.
 #   usage: ends_terminal_test.sh BUILD-FOLDER
 # Exit 77 (skipped) only when tmux is missing.
 set -u
@@ -161,6 +163,23 @@ cmp -s "$run/before.txt" "$run/after.txt" || fail "terminal mode after the edito
 $(diff "$run/before.txt" "$run/after.txt")"
 rm -f "$run"/txt/*
 
+# The screen piped into "head -c 50", which ends after the banner: the next
+# key's echo cannot be written, and the run ends as an interruption with
+# 141, the terminal mode as before and nothing left in the TMP directory.
+rm -f "$run/after.txt"
+fresh
+keys -l "(./qlm abc | head -c 50; s=\${PIPESTATUS[0]}; echo; echo QLM-EXIT=\$s; stty -a >after.txt)"
+keys Enter
+wait_for 'Quilmora'
+sleep 0.5
+keys -l 'B'
+wait_for 'QLM-EXIT=141'
+sleep 0.3
+cmp -s "$run/before.txt" "$run/after.txt" || fail "terminal mode after the closed pipe:
+$(diff "$run/before.txt" "$run/after.txt")"
+[ -z "$(ls "$run/tmp")" ] || fail "temporary files left (closed pipe): $(ls "$run/tmp")"
+[ ! -e "$run/ERROR.LOG" ] || fail "ERROR.LOG written (closed pipe)"
+
 # Ctrl-Z: the shell comes back with the terminal's own mode; fg brings the
 # prompt back and keys are read as before.
 start_qlm abc
@@ -186,6 +205,29 @@ wait_for 'QLM-EXIT=0'
 sleep 0.3
 cmp -s "$run/before.txt" "$run/after.txt" || fail "terminal mode after fg and @:
 $(diff "$run/before.txt" "$run/after.txt")"
+
+# Ctrl-D inside a typed line does nothing; on the empty line it ends the
+# input as the end of a piped script does: exit status 1, the terminal's
+# mode as before, nothing left behind, no post-launch command.
+start_qlm abc
+wait_for 'ﾒｲﾝ'
+sleep 0.3
+keys -l 'xy'
+keys C-d
+keys -l 'z'
+wait_for '@) >xyz'
+tmux_ capture-pane -p -t ends | grep -F -q '入力が終わりました' && fail "Ctrl-D inside a line ended the input"
+keys BSpace BSpace BSpace
+sleep 0.3
+keys C-d
+wait_for 'QLM-EXIT=1'
+wait_for '入力が終わりました。'
+sleep 0.3
+cmp -s "$run/before.txt" "$run/after.txt" || fail "terminal mode after Ctrl-D:
+$(diff "$run/before.txt" "$run/after.txt")"
+[ ! -e "$run/ERROR.LOG" ] || fail "ERROR.LOG written after Ctrl-D"
+[ -z "$(ls "$run/tmp")" ] || fail "temporary files left after Ctrl-D: $(ls "$run/tmp")"
+tmux_ capture-pane -p -t ends | grep -F -q 'POST-RAN' && fail "post-launch command ran after Ctrl-D"
 
 # After logout one Return answers "--- Please Hit Return Key ---".
 start_qlm abc

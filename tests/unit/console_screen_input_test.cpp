@@ -145,11 +145,34 @@ TEST(PagedOutput, OtherKeysAtThePromptDoNothingAndAreNotEchoed) {
     freshRun(3);
     std::string output;
     {
-        ConsoleRedirect console("q a\x1b\x08\r\n");
+        ConsoleRedirect console("a\x1b\x08x\r\n");
         printLines(4);
         output = console.output();
     }
     EXPECT_EQ(output, "line 1\nline 2\nline 3\n" + kPagePrompt + kPromptBlank + "line 4\n");
+}
+
+// The keys of a pager answer as Return and "0" do; a cursor key whose scan
+// code is a letter ("Q" of PgDn) is no answer.
+TEST(PagedOutput, SpaceGoesOnAndQStopsAsReturnAndZero) {
+    struct KeyCase {
+        std::string keys;
+        bool goesOn;
+    };
+    for (const KeyCase& c :
+         {KeyCase{"\r", true}, KeyCase{" ", true}, KeyCase{"0", false}, KeyCase{"q", false},
+          KeyCase{"Q", false}, KeyCase{std::string("\0Q ", 3), true}}) {
+        freshRun(2);
+        std::string output;
+        {
+            ConsoleRedirect console(c.keys);
+            printLines(3);
+            output = console.output();
+        }
+        EXPECT_EQ(output, "line 1\nline 2\n" + kPagePrompt + kPromptBlank + (c.goesOn ? "line 3\n" : ""))
+            << c.keys;
+        EXPECT_EQ(run.outputEnabled, c.goesOn) << c.keys;
+    }
 }
 
 TEST(PagedOutput, CursorKeyAtThePromptIsIgnored) {
@@ -311,21 +334,28 @@ TEST(KeyboardLine, KeepsAtMost255BytesAndNoHalfCharacter) {
     EXPECT_EQ(line2, std::string(254, 'b') + "c");
 }
 
-TEST(KeyboardLine, FieldStopsAtItsLimitWithTheBellAndBlanksItsRuler) {
+TEST(KeyboardLine, FieldStopsAtItsLimitWithTheBellAndKeepsItsRulerWhole) {
     struct Case {
         std::string keys;
         FieldRuler ruler;
         std::string line;
         std::string echo;
     } const cases[] = {
-        {"abcdef\r", FieldRuler::none, "abcde", "abcde\a\n"},
-        {"abcdef\r", FieldRuler::drawn, "abcde", "abcde\a\n"},
-        {"ab\r", FieldRuler::drawn, "ab", "ab   \n"},  // what is left of the ruler is blanked
+        {"abcdef\r", FieldRuler{}, "abcde", "abcde\a\n"},
+        {"abcdef\r", FieldRuler{5}, "abcde", "abcde\a\n"},
+        {"ab\r", FieldRuler{5}, "ab", "ab   \n"},  // what is left of the ruler is blanked
         // A kanji that would cross the limit is left out whole, with one bell.
-        {"abcd漢字\r", FieldRuler::none, "abcd", "abcd\a\a\n"},
-        {"ab漢字\r", FieldRuler::none, "ab漢", "ab漢\a\n"},
+        {"abcd漢字\r", FieldRuler{}, "abcd", "abcd\a\a\n"},
+        {"ab漢字\r", FieldRuler{}, "ab漢", "ab漢\a\n"},
         // After an erasure the field takes bytes again.
-        {"abcdef\x08g\r", FieldRuler::none, "abcdg", "abcde\a\b \bg\n"},
+        {"abcdef\x08g\r", FieldRuler{}, "abcdg", "abcde\a\b \bg\n"},
+        // An erased column of the ruler gets its underscore back: BS, a
+        // kanji's two columns, Ctrl-W, Ctrl-U; past the ruler a blank.
+        {"ab\x08\r", FieldRuler{5}, "a", "ab\b_\b    \n"},
+        {"a漢\x08\r", FieldRuler{5}, "a", "a漢\b_\b\b_\b    \n"},
+        {"ab cd\x17\r", FieldRuler{5}, "ab ", "ab cd\b_\b\b_\b  \n"},
+        {"abc\x15\r", FieldRuler{5}, "", "abc\b_\b\b_\b\b_\b     \n"},
+        {"abcd\x08\x08\x08\r", FieldRuler{2}, "a", "abcd\b \b\b \b\b_\b \n"},
     };
     for (const Case& c : cases) {
         freshRun(23);
@@ -346,7 +376,7 @@ TEST(ReadCommand, FieldCommandFromTheQueueIsCutWithoutHalfACharacter) {
     {
         ConsoleRedirect console("x|ab漢字\r");
         first = readCommand();
-        queued = readFieldCommand(5, FieldRuler::none);
+        queued = readFieldCommand(5, FieldRuler{});
     }
     EXPECT_EQ(first, "x");
     EXPECT_EQ(queued, "ab漢");
@@ -420,6 +450,37 @@ TEST(ReadKeyDeathTest, CtrlCByteEndsAsAnInterruption) {
     EXPECT_EXIT(readKeysUntilTheEnd("ab\x03"
                                     "cd"),
                 ::testing::ExitedWithCode(130), "exit handler interrupted 130");
+}
+
+namespace {
+
+// Reads keyboard lines, each written back with a line end, until the keys
+// end the program.
+void readLinesUntilTheEnd(const std::string& keys) {
+    ConsoleRedirect console(keys);
+    setExitHandler(reportExit);
+    for (;;) {
+        std::fprintf(stderr, "line [%s]\n", readKeyboardLine().c_str());
+    }
+}
+
+}  // namespace
+
+// Ctrl-D ends the input on an empty line (after a line taken, or one typed
+// and erased) and the end of a page; inside a line it does nothing.
+TEST(ReadKeyDeathTest, CtrlDOnAnEmptyLineEndsTheInput) {
+    EXPECT_EXIT(readLinesUntilTheEnd("ab\x04"
+                                     "c\r\x04never\r"),
+                ::testing::ExitedWithCode(1), "line \\[abc\\]\nexit handler input ended 1");
+    EXPECT_EXIT(readLinesUntilTheEnd("x\b\x04never\r"), ::testing::ExitedWithCode(1),
+                "^exit handler input ended 1");
+    auto atThePagePrompt = [] {
+        ConsoleRedirect console("\x04\r");
+        setExitHandler(reportExit);
+        freshRun(1);
+        printLines(2);
+    };
+    EXPECT_EXIT(atThePagePrompt(), ::testing::ExitedWithCode(1), "^exit handler input ended 1");
 }
 
 TEST(ConsoleLine, EndOfInputGivesTheEmptyDefaultEveryTime) {

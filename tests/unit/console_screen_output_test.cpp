@@ -57,10 +57,26 @@ const FilterCase kFilterCases[] = {
     {"open title ends at line end", "\x1b]0;never ends\nnext", "\nnext"},
     // A trail byte may be "[" or "m"; the pair is shown whole.
     {"trail bytes", "ー[m\x83\x5b", "ー[m\x83\x5b"},
-    // A lead byte without its trail shows alone; the escape after it counts.
+    // A lead byte without its trail shows alone, unless it is an 8-bit
+    // control (0x81 to 0x9F), which is dropped; the escape after it counts.
     // 0x80 alone is dropped, but as a trail byte it belongs to its pair.
     {"trail 0x80", "\x81\x80x\x80", "\x81\x80x"},
-    {"broken pair", "\x83\x1b[31mx\x83\x1b]0;t\x07y", "\x83\x1b[31mx\x83y"},
+    {"broken pair", "\xe0\x1b[31mx\xfc\x1b]0;t\x07y", "\xe0\x1b[31mx\xfcy"},
+    {"broken pair of a control lead", "\x83\x1b[31mx\x83\x1b]0;t\x07y", "\x1b[31mxy"},
+    {"8-bit title and queries",
+     "\x9d"
+     "0;t\x07\x9b"
+     "0c\x9b>c\x9b"
+     "6n.",
+     "0;t\x07"
+     "0c>c6n."},
+    {"control lead before controls", "\x81\r\x9f\n\x90\t\x85\x7f\x9b\xfd.", "\r\n\t\xfd."},
+    // As a trail or the lead of a whole pair a byte of 0x81 to 0x9F shows.
+    {"control leads in pairs",
+     "\x9b\x63\x88\x9f"
+     "0\x9d\x80\x9f\xfc",
+     "\x9b\x63\x88\x9f"
+     "0\x9d\x80\x9f\xfc"},
     {"escape after escape", "\x1b\x1b[31mx", "\x1b[31mx"},
 };
 

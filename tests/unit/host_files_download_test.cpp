@@ -207,6 +207,38 @@ TEST_F(FileLoop, EntriesShorterThanTheirFieldsAreShownAsFarAsTheyGo) {
         sameBytes(file("txt/AB.SIM"), record("", "1", "", "DOWN", "PROG") + record("", "1", "", "DOWN", "")));
 }
 
+// A name that leads elsewhere than a file of its own (a directory, "..", a
+// control byte) is shown but not recorded: D names it in red and the next
+// entry follows, which D still records.
+TEST_F(FileLoop, NameThatIsNotPlainIsShownButCannotBeRequested) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;   // the 12-byte field
+        std::string named;  // as the refusal names it
+    } const cases[] = {
+        {"../../.bash\x1b", "../../.bash"},
+        {"..\\AUTOEXEC ", "..\\AUTOEXEC"},
+        {"/etc/passwd ", "/etc/passwd"},
+        {"A\0\b.TXT     "s, "A.TXT"},
+        {"A\x9b"
+         "1.TXT     ",
+         "A1.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        eraseIfExists(dir + "/txt/AB.SIM");
+        put("tmp/1.$$$", crlfLines({"h1", "h2", narrowEntry(c.name, "    12", "x"), kProg, "t1", "t2"}));
+        const std::string screen =
+            screenOf("D\nD\nD\n", [] { showDownloadScreen(4, run.tmpDirectory + "1.$$$"); });
+        EXPECT_TRUE(containsInOrder(screen, {kOperation + "D\n\n  \x1b[31mファイル名「" + c.named +
+                                             "」にはディレクトリや制御文字が含まれるため、ダウンロードでき"
+                                             "ません。\x1b[m\n\n" +
+                                             entryScreen("PROG.LZH    ", "   120", "a tool") + kOperation +
+                                             "D\n\n  \x1b[33m書き込みました。\x1b[m\n\n"}));
+        EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("", "4", "", "DOWN", "PROG.LZH    ")));
+    }
+}
+
 TEST_F(FileLoop, MissingListFileEndsTheScreenSilently) {
     EXPECT_TRUE(sameBytes(screenOf("", [] { showDownloadScreen(1, run.tmpDirectory + "9.$$$"); }), ""));
 }

@@ -7,6 +7,7 @@
 #include "console/file_list.h"
 
 #include "host/connection.h"
+#include "host/pre_scan.h"
 #include "tests/unit/host_reading_fixture.h"
 
 namespace {
@@ -44,6 +45,42 @@ TEST_F(PreScan, GatherScreenWithoutItsRuleIsNotAnEntryList) {
     writeCapture(log);
     start();
     EXPECT_FALSE(exists("tmp/GATHER.$$$"));
+}
+
+// A rule among the continuation lines of an entry being taken is part of
+// the entry, and the screen goes on below it; the logout question in a
+// later entry is then an entry's text, not the host's. Outside a taken
+// entry (a repeated head's lines) the rule closes the screen.
+TEST_F(PreScan, GatherRuleInAContinuationLine) {
+    const std::string rule(71, '-');
+    const std::string question = "AB003 ログアウトしますか？ と聞かれた";
+    struct Case {
+        const char* name;
+        std::vector<capture::Lines> second;  // entries of a second screen
+        capture::Lines gather;
+        bool logoutPrompt;
+    } const cases[] = {
+        {"of a taken entry",
+         {{"AB002 hello", " " + rule, " still hello"}, {question}, {"AB004 last"}},
+         {"AB001 first", "AB002 hello", " " + rule, " still hello", question, "AB004 last"},
+         false},
+        {"of a repeated entry",
+         {{"AB001 first", " " + rule}, {question}, {"AB004 last"}},
+         {"AB001 first"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture log;
+        log.line(capture::mainStop(Mode::plain));
+        log.add(capture::gatherScreen(Mode::plain, {{"AB001 first"}}));
+        log.add(capture::gatherScreen(Mode::colour, c.second, true)).line("the end");
+        writeCapture(log);
+        eraseTemporaryFiles();
+        start();
+        EXPECT_TRUE(sameBytes(file("tmp/GATHER.$$$"), fileOf(c.gather)));
+        EXPECT_EQ(connection.logoutPrompt, c.logoutPrompt);
+    }
 }
 
 TEST_F(PreScan, LastWordLinesAreKeptOnce) {

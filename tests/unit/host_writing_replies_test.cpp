@@ -72,6 +72,25 @@ TEST_F(Replies, ResponseToABoardMessageStartsFromTheQuotedMessage) {
     EXPECT_EQ(run.bodyCounter, 1);
 }
 
+// A message holding controls (NUL, BS, BEL, DEL, SO, an 8-bit CSI, a title
+// change) is quoted without them; TAB, the line ends and the double-byte
+// characters whose bytes lie among the controls stay.
+TEST_F(Replies, QuotedBodyHoldsNoControlByteButTab) {
+    using namespace std::string_literals;
+    forgetMessages();
+    keepMessages(dir + "/TEST.LOG",
+                 {{">>>Title : \x1b]0;owned\aテスト",
+                   ">>>a\0b\bc\ad\x7f"
+                   "e\x0e"
+                   "f\x9b"
+                   "0c"s,
+                   ">>>\tタブ\x1b[31mム\x9b\x40"}},
+                 "");
+    reply("t\n\n", replyToMessage);
+    EXPECT_TRUE(sameBytes(file("txt/AB_0.TXT"),
+                          crlfLines({">>>Title : テスト", ">>>abcdef0c", ">>>\tタブム\x9b\x40"}) + kAnswer));
+}
+
 TEST_F(Replies, EmptyTitleOfABoardResponseStaysEmpty) {
     message.board = 7;
     message.number = 12;

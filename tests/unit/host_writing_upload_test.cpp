@@ -19,6 +19,7 @@ struct Upload : WritingRun {
 };
 
 const std::string kUploadAborted = "  \x1b[31mアップロードを中止しました。\x1b[m\n";
+// The name's ruler is blanked after Return, as the comment's is.
 const std::string kNamePrompt = "\x1b[36mﾌｧｲﾙ名\x1b[m >____________\r\x1b[36mﾌｧｲﾙ名\x1b[m >";
 const std::string kCommentPrompt = "\x1b[36mｺﾒﾝﾄ\x1b[m >" + std::string(48, '_') + "\r\x1b[36mｺﾒﾝﾄ\x1b[m >";
 const std::string kDetailPrompt = "\x1b[36m詳細説明文を書きますか？\x1b[m (\x1b[33m[Y]\x1b[m/N) >";
@@ -26,8 +27,8 @@ const std::string kRegisterPrompt = "\x1b[36m登録してよろしいですか�
 
 TEST_F(Upload, WithoutDetailTextTheCounterStays) {
     const std::string screen = screenOf("PROG.LZH\nいいソフト\nn\n\n", [] { uploadRequest("3"); });
-    EXPECT_TRUE(sameBytes(screen, kNamePrompt + "PROG.LZH\n\n" + kCommentPrompt + "いいソフト" +
-                                      std::string(38, ' ') + "\n\n" + kDetailPrompt + "n\n\n" +
+    EXPECT_TRUE(sameBytes(screen, kNamePrompt + "PROG.LZH" + std::string(4, ' ') + "\n\n" + kCommentPrompt +
+                                      "いいソフト" + std::string(38, ' ') + "\n\n" + kDetailPrompt + "n\n\n" +
                                       kRegisterPrompt + "\n\n" + "  \x1b[33m書き込みました。\x1b[m\n\n"));
     EXPECT_TRUE(sameBytes(file("txt/AB.SIM"), record("いいソフト", "3", "", "UP", uploadPath())));
     EXPECT_EQ(run.bodyCounter, 0);
@@ -85,7 +86,8 @@ TEST_F(Upload, FileOutsideTheUploadDirectoryIsRefusedAtItsName) {
     put("up/.HIDDEN", "data");
     for (const char* name : {"NONE.LZH", "*.LZH", "PROG.?ZH", ".HIDDEN"}) {
         const std::string screen = screenOf(std::string(name) + "\n", [] { uploadRequest("3"); });
-        EXPECT_TRUE(sameBytes(screen, kNamePrompt + name + "\n\n  \x1b[31m" + run.uploadDirectory + name +
+        EXPECT_TRUE(sameBytes(screen, kNamePrompt + name + std::string(12 - std::string(name).size(), ' ') +
+                                          "\n\n  \x1b[31m" + run.uploadDirectory + name +
                                           " が見つかりません。\x1b[m\n" + kUploadAborted + "\n"))
             << name;
     }
@@ -106,7 +108,7 @@ TEST_F(Upload, RecordsTheNameAsTheDirectoryHoldsIt) {
 
 TEST_F(Upload, EmptyNameEndsSilently) {
     const std::string screen = screenOf("\n", [] { uploadRequest("3"); });
-    EXPECT_TRUE(sameBytes(screen, kNamePrompt + "\n\n"));
+    EXPECT_TRUE(sameBytes(screen, kNamePrompt + std::string(12, ' ') + "\n\n"));
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ TEST_F(ExpandMacros, MacroNamesAreCaseSensitive) {
               onThisSystem("/log:'AB*.LOG' 'C:\\TXT':/tmp/q", "/log:AB*.LOG C:\\TXT:/tmp/q"));
 }
 
-TEST_F(ExpandMacros, EmptyDirectoryGivesEmptyText) {
+TEST_F(ExpandMacros, EmptyDirectoryGivesTheCurrentDirectory) {
     run.tmpDirectory.clear();
-    EXPECT_EQ(expandMacros("cnv -t$t -x"), "cnv -t -x");
+    EXPECT_EQ(expandMacros("cnv -t$t -x"), "cnv -t. -x");
 }
 
 TEST_F(ExpandMacros, LaterPassExpandsMacrosInsideEarlierValues) {
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuotingCase{"SingleQuote", "it's/", "cnv 'it'\\''s'/AB.SIM", "cnv it's/AB.SIM"},
         // The second byte of ソ is "\\".
         QuotingCase{"ShiftJisWithBackslashByte", "ソフト/", "cnv 'ソフト'/AB.SIM", "cnv ソフト/AB.SIM"},
-        QuotingCase{"Empty", "", "cnv /AB.SIM", "cnv /AB.SIM"}),
+        QuotingCase{"Empty", "", "cnv ./AB.SIM", "cnv ./AB.SIM"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ExpandMacros, ResultIsCutTo255Bytes) {

@@ -2,9 +2,12 @@
 // and output through pipes, iconv for text, and /bin/sh for the fixtures.
 #include "tests/support/system.h"
 
+#include "tests/support/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
@@ -198,19 +201,32 @@ bool runShellCommand(const std::string& directory, const std::string& command) {
     return std::system(line.c_str()) == 0;
 }
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& environment, const std::string& directory,
-                      const std::string& keys, int timeoutSeconds, long fileSizeLimit) {
+bool handOverToUnprivilegedUser(const std::string& root) {
+    if (geteuid() != 0) {
+        return false;
+    }
+    const std::string owner = std::to_string(kUnprivilegedUser);
+    const std::string command = "chown -R " + owner + ":" + owner + " '" + root + "'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "cannot hand the scratch directory over: " << command;
+    }
+    return true;
+}
+
+ProgramRun runProgram(const ProgramStart& start) {
+    const std::string& program = start.program;
+    const std::string& directory = start.directory;
+    const long fileSizeLimit = start.fileSizeLimit;
     ProgramRun run;
     std::vector<std::string> entries;
-    for (const auto& [name, value] : environment) {
+    for (const auto& [name, value] : start.environment) {
         entries.push_back(name + "=" + value);
     }
     std::vector<char*> envp(entries.size() + 1, nullptr);
     std::transform(entries.begin(), entries.end(), envp.begin(),
                    [](std::string& entry) { return entry.data(); });
     std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), start.args.begin(), start.args.end());
     std::vector<char*> argv(words.size() + 1, nullptr);
     std::transform(words.begin(), words.end(), argv.begin(), [](std::string& arg) { return arg.data(); });
 
@@ -219,14 +235,28 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         ADD_FAILURE() << "cannot make pipes";
         return run;
     }
+    // Standard error apart goes to a file: a second pipe would have to be
+    // drained alongside the first.
+    int errorsFd = -1;
+    if (!start.errorsPath.empty()) {
+        errorsFd = open(start.errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (errorsFd < 0) {
+            ADD_FAILURE() << "cannot make " << start.errorsPath;
+            return run;
+        }
+    }
     // A program that stops reading must not end the test with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     pid_t child = fork();
     if (child == 0) {
         dup2(keysPipe[0], STDIN_FILENO);
         dup2(outputPipe[1], STDOUT_FILENO);
-        dup2(outputPipe[1], STDERR_FILENO);
+        dup2(errorsFd >= 0 ? errorsFd : outputPipe[1], STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL);
+        if (start.unprivileged && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedUser) != 0 ||
+                                   setuid(kUnprivilegedUser) != 0)) {
+            _exit(125);
+        }
         if (chdir(directory.c_str()) != 0) {
             _exit(126);
         }
@@ -239,6 +269,9 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     }
     close(keysPipe[0]);
     close(outputPipe[1]);
+    if (errorsFd >= 0) {
+        close(errorsFd);
+    }
     if (child < 0) {
         close(keysPipe[1]);
         close(outputPipe[0]);
@@ -247,7 +280,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     }
     fcntl(keysPipe[1], F_SETFL, O_NONBLOCK);
     int status = 0;
-    run.timedOut = !exchange(keysPipe[1], outputPipe[0], keys, run.output, timeoutSeconds, child, status);
+    run.timedOut =
+        !exchange(keysPipe[1], outputPipe[0], start.keys, run.output, start.timeoutSeconds, child, status);
     if (WIFEXITED(status)) {
         run.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

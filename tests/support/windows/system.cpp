@@ -167,9 +167,15 @@ bool runShellCommand(const std::string&, const std::string&) {
     return false;
 }
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& environment, const std::string& directory,
-                      const std::string& keys, int timeoutSeconds, long /*fileSizeLimit*/) {
+// Windows has no other user to run as here.
+bool handOverToUnprivilegedUser(const std::string&) {
+    return false;
+}
+
+ProgramRun runProgram(const ProgramStart& start) {
+    const std::string& program = start.program;
+    const std::string& directory = start.directory;
+    const std::string& keys = start.keys;
     ProgramRun run;
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE keysRead = nullptr, keysWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
@@ -182,13 +188,13 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
 
     std::wstring line = quotedArgument(toWide(932, program));
-    for (const std::string& arg : args) {
+    for (const std::string& arg : start.args) {
         line += L" " + quotedArgument(toWide(932, arg));
     }
     // The environment block: NAME=value entries, each ended by a NUL, the
     // block by one more, sorted without regard to case as the system keeps it.
     std::wstring block;
-    for (const auto& [name, value] : environment) {
+    for (const auto& [name, value] : start.environment) {
         block += toWide(932, name + "=" + value);
         block += L'\0';
     }
@@ -198,7 +204,16 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = keysRead;
     startup.hStdOutput = outputWrite;
-    startup.hStdError = outputWrite;
+    // Standard error apart goes to a file: a second pipe would have to be
+    // drained alongside the first.
+    HANDLE errors = nullptr;
+    if (!start.errorsPath.empty()) {
+        std::wstring errorsName = toWide(932, start.errorsPath);
+        std::replace(errorsName.begin(), errorsName.end(), L'/', L'\\');
+        errors = CreateFileW(errorsName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    startup.hStdError = errors != nullptr && errors != INVALID_HANDLE_VALUE ? errors : outputWrite;
     PROCESS_INFORMATION started{};
     std::wstring where = toWide(932, directory);
     std::replace(where.begin(), where.end(), L'/', L'\\');
@@ -209,6 +224,9 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
                                      where.c_str(), &startup, &started);
     CloseHandle(keysRead);
     CloseHandle(outputWrite);
+    if (errors != nullptr && errors != INVALID_HANDLE_VALUE) {
+        CloseHandle(errors);
+    }
     if (!made) {
         CloseHandle(keysWrite);
         CloseHandle(outputRead);
@@ -232,7 +250,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     });
     OutputReader reader{outputRead, {}};
     HANDLE readerThread = CreateThread(nullptr, 0, readOutput, &reader, 0, nullptr);
-    const DWORD waited = WaitForSingleObject(started.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000);
+    const DWORD waited =
+        WaitForSingleObject(started.hProcess, static_cast<DWORD>(start.timeoutSeconds) * 1000);
     if (waited != WAIT_OBJECT_0) {
         run.timedOut = true;
         TerminateProcess(started.hProcess, 137);
