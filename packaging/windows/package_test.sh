@@ -2,8 +2,8 @@
 # Makes the Windows package with cpack -G ZIP and checks what a user gets:
 # qlm.exe, QLM.DOC beside it, the example QLM.DEF, the README and the demo
 # net with demo.bat. With an emulator given (wine), the packed qlm.exe
-# prints its banner and replays the demo net through demo.bat's folder,
-# running the demo's converter at the end.
+# replays the demo net in demo.bat's folder under its banner, running the
+# demo's converter at the end.
 #   usage: package_test.sh BUILD-FOLDER [EMULATOR]
 set -u
 build=$1
@@ -37,11 +37,6 @@ for name in demo.bat demo/democnv.bat demo/QLM.DEF; do
 done
 [ -n "$emulator" ] || exit 0
 
-banner=$(cd "$root" && LANG=C "$emulator" ./qlm.exe --version </dev/null 2>&1 | tr -d '\r')
-case $banner in
-*"Quilmora+ for Windows"*) ;;
-*) fail "the packed qlm.exe does not say it is for Windows: $banner" ;;
-esac
 # The demo run as demo.bat lays it out: both visits, logged out without a
 # last word, and the converter started on the request file at the end and
 # ending normally. Under Wine a Japanese locale gives the code page 932 of
@@ -54,6 +49,10 @@ run=$root/demo-run
 cp -R "$root/demo" "$run" && mkdir "$run/txt" "$run/tmp" "$run/down"
 output=$(cd "$run" && printf 'O\nY\n\nO\nY\n\n\n' | LANG=$locale "$emulator" ../qlm.exe DEMO 2>&1 |
     iconv -c -f CP932 -t UTF-8)
+case $output in
+*"Quilmora+ for Windows"*) ;;
+*) fail "the packed qlm.exe does not say it is for Windows: $output" ;;
+esac
 case $output in
 *"democnv.bat txt\\QLM.SIMを起動します。"*"democnv.bat txt\\QLM.SIM正常終了。"*) ;;
 *) fail "the demo run did not run its converter: $output" ;;

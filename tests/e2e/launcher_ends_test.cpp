@@ -225,6 +225,8 @@ TEST(RunEnd, NamesTheRequestFileBeforeThePostLaunchCommands) {
 // UTF-8 is an ordinary way to write QLM.DEF: read as Shift-JIS would be,
 // without a word about it, with a byte-order mark or without.
 TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
+    SKIP_ON_WINDOWS(
+        "the command processor's echo of Japanese text follows the code page of the system it runs on");
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
     const std::string definition = scenario.files["QLM.DEF"];
     scenario.keys = "@\nY\n";
@@ -241,6 +243,8 @@ TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
 // A line valid in neither encoding is named once, the first of them; the
 // file is still read in the encoding of its other lines.
 TEST(SetupMistakes, LineInNeitherEncodingIsNamedOnce) {
+    SKIP_ON_WINDOWS(
+        "the command processor's echo of Japanese text follows the code page of the system it runs on");
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
     const std::string definition = toUtf8(scenario.files["QLM.DEF"]);
     // 0x80 and 0xFF begin no character of either.

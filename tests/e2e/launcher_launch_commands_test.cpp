@@ -43,6 +43,7 @@ struct FailureCase {
     const char* name;
     std::string command;
     std::string how;
+    bool onWindows;  // the Windows command processor has the same
 };
 
 class FailingLaunchCommand : public ::testing::TestWithParam<FailureCase> {};
@@ -51,6 +52,9 @@ class FailingLaunchCommand : public ::testing::TestWithParam<FailureCase> {};
 // it ends in order, ends with status 1; the commands after it still run.
 TEST_P(FailingLaunchCommand, IsReportedWithItsStatusAndTheRunEndsWithOne) {
     const FailureCase& c = GetParam();
+    if (!c.onWindows) {
+        SKIP_ON_WINDOWS("a failure of /bin/sh's own");
+    }
     for (const char* keys : {"O\nY\n", "@\nY\n"}) {
         Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ1→" + c.command, "前起動ｿﾌﾄ2→echo next"});
         scenario.keys = keys;
@@ -63,21 +67,25 @@ TEST_P(FailingLaunchCommand, IsReportedWithItsStatusAndTheRunEndsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingLaunchCommand,
-                         ::testing::Values(FailureCase{"ExitStatus", "exit 3", "終了ステータス 3"},
-                                           FailureCase{"NotFound", "./missing-program", "終了ステータス 127"},
-                                           FailureCase{"EndedBySignal", "kill -9 $$", "シグナル 9"}),
+                         ::testing::Values(FailureCase{"ExitStatus", "exit 3", "終了ステータス 3", true},
+                                           FailureCase{"NotFound", "./missing-program", "終了ステータス 127",
+                                                       false},
+                                           FailureCase{"EndedBySignal", "kill -9 $$", "シグナル 9", false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LaunchCommands, AFailingPostLaunchCommandEndsTheRunWithOne) {
-    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→false"});
+    // The Windows command processor has no "false".
+    const std::string failing = onThisSystem("false", "exit 1");
+    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→" + failing});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(result.output.ends_with(failedLine("false", "終了ステータス 1"))) << toUtf8(result.output);
+    EXPECT_TRUE(result.output.ends_with(failedLine(failing, "終了ステータス 1"))) << toUtf8(result.output);
 }
 
 // With no text directory, "$T/$I.SIM" names the request file here, not one
 // at the root.
 TEST(LaunchCommands, DirectoryMacroOfTheCurrentDirectoryIsADot) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→!./conv $T/$I.SIM $t"});
     scenario.executables["conv"] = "#!/bin/sh\necho \"conv got [$1] [$2]\"\n";
     scenario.files["conv.DAT"] = kAllKinds;

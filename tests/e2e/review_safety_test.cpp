@@ -107,6 +107,7 @@ TEST(ReviewCount, ARunSaysHowManyRecordsTheKeptFileHolds) {
 // off before the next record, so that every reader, a converter or the
 // review, sees both records.
 TEST(RequestFileEndMark, ARecordIsNeverAppendedBehindIt) {
+    SKIP_WITHOUT_POSIX_SHELL();
     session_test::SessionOptions options;
     options.installLines = {"ｴﾃﾞｨﾀ名→sh editor.sh"};
     Scenario scenario =
@@ -175,6 +176,7 @@ const std::string kLinkedToOutbox =
 // A request file that is a link to the user's outbox is rewritten there: the
 // link stays a link, the file it names loses the record and keeps its mode.
 TEST(ReviewRewrite, ALinkedRequestFileIsRewrittenWhereTheLinkLeads) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += kLinkedToOutbox + " && chmod 600 outbox/AB.SIM";
     RunResult result = runScenario(scenario);
@@ -190,6 +192,7 @@ TEST(ReviewRewrite, ALinkedRequestFileIsRewrittenWhereTheLinkLeads) {
 }
 
 TEST(ReviewRewrite, ThePlainRequestFileKeepsItsMode) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += " && chmod 640 txt/AB.SIM";
     RunResult result = runScenario(scenario);
@@ -201,6 +204,7 @@ TEST(ReviewRewrite, ThePlainRequestFileKeepsItsMode) {
 // A file already standing where the temporary file beside the link's
 // target would go is not touched: the rewrite is refused, in one line.
 TEST(ReviewRewrite, ATakenTemporaryNameBesideTheTargetRefusesTheRewrite) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += kLinkedToOutbox + " && echo mine > outbox/AB.SIM.\\$\\$\\$";
     RunResult result = runScenario(scenario);

@@ -57,6 +57,7 @@ TEST(ReviewShow, ANumberShowsTheRecordAndItsBody) {
 }
 
 TEST(ReviewShow, AMissingBodyIsSaidAndNotEdited) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("2\nE 2\nQ\n");
     scenario.files.erase("txt/AB_1.TXT");
     RunResult result = runScenario(scenario);
@@ -93,6 +94,7 @@ struct EditorFailureCase {
 class ReviewEditorFailure : public ::testing::TestWithParam<EditorFailureCase> {};
 
 TEST_P(ReviewEditorFailure, NeverSaysTheBodyWasEdited) {
+    SKIP_WITHOUT_POSIX_SHELL();
     const EditorFailureCase& c = GetParam();
     Scenario scenario = reviewScenario("E 2\nQ\n", c.editorScript);
     std::string& definition = scenario.files["QLM.DEF"];

@@ -189,6 +189,7 @@ struct ReadOnlyCase {
 class LockInReadOnlyTextDirectory : public ::testing::TestWithParam<ReadOnlyCase> {};
 
 TEST_P(LockInReadOnlyTextDirectory, LocksTheRequestFileItselfWhenItCanBeWritten) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // No lock file can be made in the text directory. The first run's
     // pre-launch command starts a second run on the same net while the first
     // holds its lock. As an unprivileged user, whom the modes bind.

@@ -340,8 +340,7 @@ TEST(WritingWithoutEditor, IsToldBeforeTheFirstQuestion) {
 TEST(WritingWithoutEditor, UploadGoesOnWithoutItsDetailText) {
     Scenario scenario = writingScenario("F\n3\nU\nPROG.LZH\nツール\n\n\n0\n" + kLogout);
     std::string& definition = scenario.files["QLM.DEF"];
-    const std::string configured = "ｴﾃﾞｨﾀ名→sh editor.sh";
-    definition.replace(definition.find(configured), configured.size(), "ｴﾃﾞｨﾀ名→no-such-editor");
+    definition.replace(definition.find(kEditorLine), kEditorLine.size(), "ｴﾃﾞｨﾀ名→no-such-editor");
     RunResult result = runToEnd(scenario);
     EXPECT_TRUE(containsInOrder(
         result.output,
