@@ -12,6 +12,8 @@ taken):
   - the time to the main prompt (pre-scan and login replay), keys "@ Y";
   - a whole BN walk, RET for every message;
   - a whole FN walk, RET for every file board;
+  - the time to the main prompt over the same capture saved in UTF-8;
+  - the whole BN walk with LANG=C.UTF-8 (the screen converted to UTF-8);
   - the peak memory (maximum resident set) of every run.
 
 It prints each figure as a ratio to its floor (the main prompt to the line
@@ -35,7 +37,12 @@ grows from the smallest to the largest capture, and the goals:
     does not; that cost makes the growth smaller, never larger. Each walk
     includes the start-up and is held to both bounds;
   - the peak memory of the main prompt, BN and FN within 1 MB from the
-    smallest to the largest capture, on both shapes.
+    smallest to the largest capture, on both shapes;
+  - the main prompt over the UTF-8 capture within 1.5x of the main prompt
+    over the Shift-JIS one, with its peak memory within 1 MB from the
+    smallest to the largest capture;
+  - the BN walk with LANG=C.UTF-8 within 1.25x of the BN walk in the C
+    locale, on both shapes.
 
 It exits 1 when a goal is missed. Not a test: it is run by hand (or by a
 CI job that chooses to), on a machine as quiet as can be had. Every run is
@@ -74,15 +81,23 @@ LOG名→BENCH.LOG
 ID頭文字→AB
 ｺﾝﾊﾞｰﾀ名→CNV
 #END
+#NET(BENCHU8)
+LOG名→BENCHU8.LOG
+ID頭文字→AB
+ｺﾝﾊﾞｰﾀ名→CNV
+#END
 """
 CAPABILITIES = "MAIL ENTER RES GATHER LAST UP DOWN PROF\n"
 QUIT = "@\nY\n"
 SHAPES = {"mixed": [], "dense": ["--dense"]}
 PROGRAMS = ["qlm", "qlm_capture_generator", "qlm_line_scan"]
-FIGURES = ["line scan", "main prompt", "BN walk", "FN walk"]
+FIGURES = ["line scan", "main prompt", "BN walk", "FN walk", "UTF-8 prompt", "BN in UTF-8"]
 # The capture whose runs give the fixed cost of each figure.
 FIXED_SIZE = "64K"
-FLOOR = {"main prompt": "line scan", "BN walk": "main prompt", "FN walk": "main prompt"}
+FLOOR = {"main prompt": "line scan", "BN walk": "main prompt", "FN walk": "main prompt",
+         "UTF-8 prompt": "main prompt", "BN in UTF-8": "BN walk"}
+# The environment of a run whose screen is converted to UTF-8.
+UTF8_LOCALE = {"LANG": "C.UTF-8"}
 
 
 def build(build_dir):
@@ -94,18 +109,23 @@ def build(build_dir):
     return [os.path.join(build_dir, p) for p in PROGRAMS]
 
 
-def timed(argv, cwd, stdin_path=None):
+def timed(argv, cwd, stdin_path=None, locale=None):
     """Runs a program; returns (seconds, peak resident memory in KiB, status).
 
     The program runs under /usr/bin/time, whose own small process is the one
     that forks: a child forked from this interpreter would report the
     interpreter's memory as its peak. Every figure, the floor included, pays
-    the same small cost of that extra program."""
+    the same small cost of that extra program. A locale given replaces the
+    C locale of the benchmark for the run."""
+    env = None
+    if locale is not None:
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+        env.update(locale)
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as rss:
         with open(stdin_path or os.devnull, "rb") as stdin, open(os.devnull, "wb") as stdout:
             start = time.perf_counter()
             status = subprocess.call(["/usr/bin/time", "-q", "-f", "%M", "-o", rss.name] + argv, cwd=cwd,
-                                     stdin=stdin, stdout=stdout, stderr=subprocess.STDOUT)
+                                     stdin=stdin, stdout=stdout, stderr=subprocess.STDOUT, env=env)
             seconds = time.perf_counter() - start
         peak = int(rss.read().split()[-1])
     return seconds, peak, status
@@ -153,6 +173,11 @@ def prepare(work, shape, size, generator):
                          capture_output=True, text=True)
     words = out.stdout.split()
     counts = {words[i]: int(words[i + 1]) for i in range(0, len(words) - 1, 2)}
+    # The same capture as a terminal of today saves it, in UTF-8.
+    with open(capture, "rb") as f:
+        text = f.read().decode("cp932")
+    with open(os.path.join(folder, "BENCHU8.LOG"), "wb") as f:
+        f.write(text.encode("utf-8"))
     return folder, capture, counts
 
 
@@ -185,10 +210,16 @@ def measure(shape, sizes, work, programs, repeat):
         for name, text in keys.items():
             path = keys_file(folder, name.replace(" ", "_") + ".keys", text)
             runs[size, name] = lambda path=path, folder=folder: timed([qlm, "BENCH"], folder, path)
+        quit_path = keys_file(folder, "main_prompt.keys", keys["main prompt"])
+        walk_path = keys_file(folder, "BN_walk.keys", keys["BN walk"])
+        runs[size, "UTF-8 prompt"] = lambda path=quit_path, folder=folder: timed([qlm, "BENCHU8"], folder, path)
+        runs[size, "BN in UTF-8"] = lambda path=walk_path, folder=folder: timed([qlm, "BENCH"], folder, path,
+                                                                               UTF8_LOCALE)
     medians = medians_of(repeat, runs)
     # Only the captures are kept for a later look; they are made again next time.
     for capture in captures:
         os.remove(capture)
+        os.remove(os.path.join(os.path.dirname(capture), "BENCHU8.LOG"))
     figures = {size: {"counts": counts[size]} for size in sizes}
     for (size, name), figure in medians.items():
         figures[size][name] = figure
@@ -264,7 +295,15 @@ def report(sizes, results):
                 goal(lowest <= growth <= highest,
                      "%s: %s grows x%.1f from %d MB to %d MB without the fixed cost (goal: %s; the line scan "
                      "grows x%.1f)" % (shape, name, growth, base, large, bounds, floor))
-        for name in ["main prompt", "BN walk", "FN walk"]:
+        worst = max(sizes, key=lambda s: r[s]["UTF-8 prompt"][0] / r[s]["main prompt"][0])
+        ratio = r[worst]["UTF-8 prompt"][0] / r[worst]["main prompt"][0]
+        goal(ratio <= 1.5, "%s: main prompt over the UTF-8 capture at most %.2fx the Shift-JIS one (%d MB; "
+             "goal: within 1.5x)" % (shape, ratio, worst))
+        worst = max(sizes, key=lambda s: r[s]["BN in UTF-8"][0] / r[s]["BN walk"][0])
+        ratio = r[worst]["BN in UTF-8"][0] / r[worst]["BN walk"][0]
+        goal(ratio <= 1.25, "%s: BN walk with LANG=C.UTF-8 at most %.2fx the C locale (%d MB; goal: within "
+             "1.25x)" % (shape, ratio, worst))
+        for name in ["main prompt", "BN walk", "FN walk", "UTF-8 prompt"]:
             delta = r[large][name][1] - r[small][name][1]
             goal(abs(delta) <= 1024, "%s: %s peak memory %+d KiB from %d MB to %d MB (goal: within 1024 KiB)"
                  % (shape, name, delta, small, large))

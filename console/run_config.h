@@ -25,6 +25,8 @@ struct NetEntry {
     std::string logName;        // 80
     std::string idPrefix;       // 4
     std::string converterName;  // 80
+    std::string
+        captureEncoding;  // LOG文字コード: the set of its capture logs, empty when found from their bytes
     uint8_t signUpKind = signUpNone;
     std::string signUpText;                 // 80
     std::array<std::string, 5> preLaunch;   // 80 each

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/capture_encoding.h"
 #include "console/line_marks.h"
 #include "console/pager.h"
 #include "console/run_config.h"
@@ -38,6 +39,88 @@ void markBuffer(TextFile& file) {
                                                file.stopMarks.data(), file.watchMarks.data()});
 }
 
+// A converted block holds at most two bytes for every byte read ("〓" for
+// a broken one) and for the few carried from the block before (the start
+// of a character and the CRs that wait for an LF).
+constexpr size_t kCarriedMost = 8;
+constexpr size_t kConvertedBlock = 2 * (kReadBlock + kCarriedMost);
+
+// A run of CRs before an LF is one line end: the block's text with each such
+// run cut to one CR; returns its new size.
+size_t joinReturns(char* text, size_t size) {
+    size_t kept = 0;
+    for (size_t at = 0; at < size;) {
+        if (text[at] != '\r') {
+            text[kept++] = text[at++];
+            continue;
+        }
+        size_t end = at;
+        while (end < size && text[end] == '\r') {
+            ++end;
+        }
+        if (end < size && text[end] == '\n') {
+            at = end - 1;
+        }
+        while (at < end) {
+            text[kept++] = text[at++];
+        }
+    }
+    return kept;
+}
+
+// Reads the next block of a converted capture into the block: the bytes
+// read after those carried, turned to Shift-JIS. Where the block begins the
+// conversion can start afresh, which a later seek uses.
+IoResult readConverted(TextFile& file, size_t& count) {
+    CaptureReading& reading = *file.conversion;
+    if (file.raw == nullptr) {
+        file.raw = std::make_unique_for_overwrite<char[]>(kReadBlock + kCarriedMost);
+    }
+    if (reading.restarts.empty() || file.bufferStart > reading.restarts.back().first) {
+        reading.restarts.emplace_back(file.bufferStart, file.rawOffset - static_cast<int64_t>(file.carried));
+    }
+    count = 0;
+    while (count == 0) {
+        size_t got = 0;
+        if (IoResult result = readFileHandle(file.handle, file.raw.get() + file.carried, kReadBlock, got);
+            result != 0) {
+            return result;
+        }
+        file.rawOffset += static_cast<int64_t>(got);
+        const bool atEnd = got == 0;
+        const size_t size = file.carried + got;
+        if (size == 0) {
+            return 0;
+        }
+        const char* from = file.raw.get();
+        size_t skip = 0;
+        if (reading.byteOrderMark && file.rawOffset == static_cast<int64_t>(size) &&
+            std::string_view(from, size).starts_with("\xef\xbb\xbf")) {
+            skip = 3;
+        }
+        // Up to two CRs at the end wait for the LF that may follow them.
+        size_t usable = size;
+        while (reading.joinsReturns && !atEnd && usable > skip && usable + 2 > size &&
+               from[usable - 1] == '\r') {
+            --usable;
+        }
+        size_t taken = 0;
+        bool refused = false;
+        count = convertToShiftJis(reading.encoding, std::string_view(from + skip, usable - skip), atEnd, "〓",
+                                  file.block.get(), taken, refused);
+        if (reading.joinsReturns) {
+            count = joinReturns(file.block.get(), count);
+        }
+        file.carried = size - skip - taken;
+        std::memmove(file.raw.get(), from + skip + taken, file.carried);
+        if (atEnd) {
+            file.carried = 0;
+            return 0;
+        }
+    }
+    return 0;
+}
+
 // Refills the read buffer when it is used up; false at the physical end.
 // A read error is returned in result.
 bool fillBuffer(TextFile& file, IoResult& result) {
@@ -48,11 +131,19 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     file.bufferStart += static_cast<int64_t>(file.blockSize);
     file.blockSize = 0;
     file.position = 0;
-    if (file.block == nullptr) {
-        file.block = std::make_unique_for_overwrite<char[]>(kReadBlock);
+    const size_t room = file.conversion != nullptr ? kConvertedBlock : kReadBlock;
+    if (file.block == nullptr || file.blockRoom < room) {
+        file.block = std::make_unique_for_overwrite<char[]>(room);
+        file.blockRoom = room;
     }
     size_t count = 0;
-    result = file.atPhysicalEnd ? 0 : readFileHandle(file.handle, file.block.get(), kReadBlock, count);
+    if (file.atPhysicalEnd) {
+        result = 0;
+    } else if (file.conversion != nullptr) {
+        result = readConverted(file, count);
+    } else {
+        result = readFileHandle(file.handle, file.block.get(), kReadBlock, count);
+    }
     file.blockSize = count;
     if (count == 0) {
         file.atPhysicalEnd = true;
@@ -210,6 +301,9 @@ void startOpen(TextFile& file, int handle, bool reading) {
     file.atPhysicalEnd = false;
     file.sawEndMark = false;
     file.sizeAtOpen = 0;
+    file.conversion = nullptr;
+    file.carried = 0;
+    file.rawOffset = 0;
 }
 
 // Closes a file that is still open before it is opened again.
@@ -218,6 +312,8 @@ void closeIfOpen(TextFile& file, const std::source_location& where) {
         closeFile(file, where);
     }
 }
+
+}  // namespace
 
 // True when the line is a page prompt the host printed during the visit.
 // Its stop mark "0:中止" is looked for at each ':' (few in a line), since a
@@ -232,8 +328,6 @@ bool isPagePrompt(std::string_view line) {
                     line.find("--- More ---") != std::string_view::npos ||
                     line.find("--改行:[RET]--") != std::string_view::npos);
 }
-
-}  // namespace
 
 IoResult assignFile(TextFile& file, const std::string& path) {
     closeIfOpen(file, std::source_location::current());
@@ -344,14 +438,36 @@ IoResult seekRead(TextFile& file, int64_t offset) {
     if (!isOpen(file) || !file.reading) {
         return 104;
     }
-    if (IoResult result = seekFileHandle(file.handle, offset); result != 0) {
+    // A converted capture is read again from the last place before the
+    // offset where its conversion can start afresh.
+    int64_t start = offset;
+    int64_t rawStart = offset;
+    if (file.conversion != nullptr) {
+        const auto& restarts = file.conversion->restarts;
+        auto after = std::upper_bound(restarts.begin(), restarts.end(),
+                                      std::pair<int64_t, int64_t>(offset, INT64_MAX));
+        start = after == restarts.begin() ? 0 : std::prev(after)->first;
+        rawStart = after == restarts.begin() ? 0 : std::prev(after)->second;
+    }
+    if (IoResult result = seekFileHandle(file.handle, rawStart); result != 0) {
         return result;
     }
     file.blockSize = 0;
     file.position = 0;
-    file.bufferStart = offset;
+    file.bufferStart = start;
     file.atPhysicalEnd = false;
     file.sawEndMark = false;
+    file.carried = 0;
+    file.rawOffset = rawStart;
+    for (auto skip = static_cast<size_t>(offset - start); skip > 0;) {
+        IoResult result = 0;
+        if (!fillBuffer(file, result)) {
+            return result;
+        }
+        const size_t step = std::min(skip, file.blockSize - file.position);
+        file.position += step;
+        skip -= step;
+    }
     return 0;
 }
 

@@ -15,6 +15,8 @@
 
 using IoResult = uint16_t;
 
+struct CaptureReading;
+
 // One text file and the path bound to it. Reads are buffered; writes are
 // collected and reach the disk at closeFile (or when the buffer is full), so
 // a record written between an open and a close lands whole or not at all.
@@ -45,6 +47,15 @@ struct TextFile {
     BytePair watchedFirst{};
     BytePair watchedSecond{};
     bool holdsEndMark = false;
+    // A capture log read in another set than Shift-JIS (or with CR CR LF
+    // line ends) is converted a block at a time as it is read; the offsets
+    // above are then those of the converted text. raw holds the bytes read,
+    // carried of them the start of a character the next read completes.
+    CaptureReading* conversion = nullptr;
+    std::unique_ptr<char[]> raw;
+    size_t carried = 0;
+    int64_t rawOffset = 0;  // offset in the file of the next byte read
+    size_t blockRoom = 0;   // bytes the block was made for
 };
 
 IoResult assignFile(TextFile& file, const std::string& path);
@@ -195,6 +206,9 @@ class LineStarts {
 // Starts that mark no text, for a scan that keeps no line for its start.
 inline constexpr LineStarts kNoLineStarts{};
 
+// True when the line is a page prompt the host printed during the visit,
+// which the capture reader passes over with the line after it.
+bool isPagePrompt(std::string_view line);
 // Next capture line, passing over the host's own page prompts.
 void readCaptureLine(std::string& line);
 // The same from another reading of a capture log.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/capture_encoding.h"
 #include "console/pager.h"
 #include "console/run_config.h"
 #include "console/text_file.h"
@@ -19,7 +20,20 @@ namespace {
 // Closes the capture log and opens it again at its start, reporting a failure.
 void reopenCapture() {
     closeFile(captureLog);
-    reportInputError(openRead(captureLog));
+    reportInputError(openCaptureRead(captureLog));
+}
+
+// A capture read in another set than Shift-JIS says so, naming the set;
+// a set named for the net that QLM does not know is told first.
+void noteCaptureEncoding() {
+    if (const std::string unknown = unknownEncodingLine(captureReading); !unknown.empty()) {
+        printLine(unknown);
+    }
+    if (captureReading.encoding == TextEncoding::shiftJis) {
+        return;
+    }
+    printLine("  \x1b[33mキャプチャログ［ " + run.captureLogPath + " ］は " + encodingName(captureReading) +
+              " として読みます。\x1b[m");
 }
 
 }  // namespace
@@ -31,8 +45,10 @@ void startConnection() {
     run.pageLength = 0;
     run.pageLineCounter = 0;
 
+    learnCaptureEncoding(run.captureLogPath, selectedNet().captureEncoding);
+    noteCaptureEncoding();
     assignFile(captureLog, run.captureLogPath);
-    reportInputError(openRead(captureLog));
+    reportInputError(openCaptureRead(captureLog));
     printPrompt("\x1b[33m只今、接続中 ");
     preScanCapture();
     // Only the chat host's captures show each new-mail line once.

@@ -30,9 +30,13 @@ constexpr std::array kStopTexts = {
     "ﾒｲﾝ",           "\x1b[36mﾒｲﾝ\x1b[m",
 };
 
-bool isStopLine(const std::string& line) {
+}  // namespace
+
+bool isLoginStopLine(const std::string& line) {
     return std::ranges::any_of(kStopTexts, [&line](const char* text) { return line.starts_with(text); });
 }
+
+namespace {
 
 // Login lines the pseudo-host leaves out: the host's own new-mail notes (the
 // summary below replaces them) and its bare channel lines.
@@ -96,7 +100,7 @@ void replayOpeningScreens() {
     if (!captureAtEnd()) {
         readLoginLine(line);
     }
-    while (!captureAtEnd() && !isStopLine(line)) {
+    while (!captureAtEnd() && !isLoginStopLine(line)) {
         if (!isSuppressed(line)) {
             printLine(line);
         }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/capture_encoding.h"
 #include "console/run_config.h"
 #include "console/spill_file.h"
 #include "console/text_file.h"
@@ -141,7 +142,7 @@ void eachLine(int n, const Take& take) {
     std::string line;
     // A capture that cannot be read again is reported once, and the
     // message then shows no lines.
-    IoResult result = isOpen(store.capture) ? 0 : openRead(store.capture);
+    IoResult result = isOpen(store.capture) ? 0 : openCaptureRead(store.capture);
     if (result == 0) {
         result = seekRead(store.capture, start);
     }
@@ -187,7 +188,7 @@ void startMessage(int64_t captureOffset) {
         // read again whatever becomes of its name; a failure shows when an
         // older message is asked for.
         assignFile(store.capture, captureLog.path);
-        openRead(store.capture);
+        openCaptureRead(store.capture);
     }
     noteNewest();
     ++store.count;

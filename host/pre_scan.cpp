@@ -71,16 +71,6 @@ bool isNewMailLine(const std::string& line) {
     return startsWithAnyOf(line, kNewMailStarts);
 }
 
-bool isGatherTitle(const std::string& line) {
-    return startsWithAnyOf(line, kGatherTitles);
-}
-
-// The logout question anywhere but at the start of the line.
-bool asksLogout(const std::string& line) {
-    return !line.starts_with(kLogoutQuestion) &&
-           findByByte(line, kLogoutQuestion, kLogoutAnchor, 1) != std::string::npos;
-}
-
 // Adds the number of a new-mail line; a number not followed by a space adds 0.
 void countNewMail(const std::string& line) {
     const std::string ga = "が";
@@ -201,6 +191,16 @@ void extractBoards(DistinctEntries& boards) {
 }
 
 }  // namespace
+
+bool isGatherTitle(const std::string& line) {
+    return startsWithAnyOf(line, kGatherTitles);
+}
+
+// The logout question anywhere but at the start of the line.
+bool asksLogout(const std::string& line) {
+    return !line.starts_with(kLogoutQuestion) &&
+           findByByte(line, kLogoutQuestion, kLogoutAnchor, 1) != std::string::npos;
+}
 
 void preScanCapture() {
     DistinctEntries gather;

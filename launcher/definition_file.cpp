@@ -262,6 +262,8 @@ bool applyNetKey(NetEntry& net, const std::string& line) {
         net.logName = cutTo(unquoted(valueAfterArrow(line)), kMaxSetting);
     } else if (line.starts_with("ID頭文字")) {
         applyIdPrefix(net, line);
+    } else if (line.starts_with("LOG文字コード")) {
+        net.captureEncoding = cutTo(unquoted(valueAfterArrow(line)), kMaxSetting);
     } else if (line.starts_with("ｺﾝﾊﾞｰﾀ名")) {
         net.converterName = cutTo(valueAfterArrow(line), kMaxSetting);
     } else if (line.starts_with("ｻｲﾝｱｯﾌﾟ")) {

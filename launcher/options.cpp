@@ -36,6 +36,8 @@ const CommandOption kOptions[] = {
     {"-L", "--list", nullptr, "登録ネット一覧", "登録ネット呼び出し名の一覧を表示します。",
      listRegisteredNets, true},
     {"-R", "--requests", "<ﾈｯﾄ呼び出し名>", "依頼の確認", "依頼ファイルを見直します。", reviewNet},
+    {nullptr, "--check", "<ﾈｯﾄ呼び出し名>", "キャプチャログの確認",
+     "キャプチャログから読み取れるものと足りないものを表示します。", checkNet, true},
     {nullptr, "--setup", "<ﾈｯﾄ呼び出し名>", "ネットの用意",
      "ネットを QLM.DEF に加え、そのディレクトリを作ります。", runSetup},
     {"-h", "--help", nullptr, "使い方", "この使い方を表示します。", showHelp, true},
@@ -108,6 +110,7 @@ void showHelp(const std::string&) {
     printDirect("    1      QLM.DEF・登録ネット・コンバータのデータファイル・キャプチャログがない、");
     printDirect("           依頼ファイルを別のQLMが使用中、入力が終わった");
     printDirect("           前起動ソフト・後起動ソフトが失敗した");
+    printDirect("           (--check) 使えないキャプチャログがある");
     printDirect("    2      パラメータの誤り");
     printDirect("    128+n  シグナル n による中断(Ctrl-C 130、SIGTERM 143、SIGHUP 129)");
     printDirect("    その他 実行時エラーのエラーコード(ERROR.LOG に記録)");

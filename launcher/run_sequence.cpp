@@ -11,6 +11,7 @@
 #include "console/product.h"
 #include "console/run_config.h"
 #include "console/screen_output.h"
+#include "host/capture_check.h"
 #include "host/connection.h"
 #include "host/request_file.h"
 #include "launcher/converter.h"
@@ -171,6 +172,20 @@ void reviewNet(const std::string& callName) {
     takeRunLock();
     reviewRequests(learnReviewKinds);
     terminate(0);
+}
+
+void checkNet(const std::string& callName) {
+    readDefinitionFile();
+    selectNet(callName);
+    setCaptureLogPath();
+    bool usable = true;
+    for (const FileEntry& entry : captureLogsOrEnd()) {
+        if (!entry.isEnd) {
+            usable = checkCaptureLog(entry.path) && usable;
+        }
+    }
+    printDirect("");
+    terminate(usable ? 0 : kExitSetupFailed);
 }
 
 int runQlm(int argc, char** argv) {

@@ -12,3 +12,6 @@ int runQlm(int argc, char** argv);
 // qlm -R CALLNAME (--requests): the review of the net's pending requests,
 // under the lock of a run.
 [[noreturn]] void reviewNet(const std::string& callName);
+// qlm --check CALLNAME: the report of every capture log of the net; exit
+// status 0 when QLM can use them all, 1 otherwise.
+[[noreturn]] void checkNet(const std::string& callName);

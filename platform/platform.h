@@ -236,6 +236,31 @@ void removePrivateDirectory();
 // became "?") or the conversion is not available.
 bool convertCharacterSet(const std::string& text, const char* from, const char* to, std::string& converted);
 
+// ---- Text encodings (platform/text_encodings.cpp) -------------------------
+
+// The sets a text may come in; every text inside the program is Shift-JIS.
+enum class TextEncoding : uint8_t { shiftJis, utf8, eucJp };
+// Converts the text to Shift-JIS into out, which holds twice its bytes;
+// returns the bytes written, and in taken the bytes of text used: a
+// character cut off at the end is left for the next text unless atEnd. A
+// character Shift-JIS cannot hold, and a broken one, becomes the stand-in
+// (at most two bytes; left out when empty), and refused is set.
+size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, std::string_view standIn,
+                         char* out, size_t& taken, bool& refused);
+// What the bytes of a text tell of its set, weighed a block at a time (each
+// block beginning with a whole character).
+struct EncodingEvidence {
+    bool utf8Valid = true;
+    bool utf8MultiByte = false;
+    bool eucJpValid = true;
+    bool eucJpMultiByte = false;
+    bool nonAscii = false;  // a byte of 0x80 or above was met
+};
+void weighEncoding(EncodingEvidence& evidence, std::string_view text);
+// UTF-8, else EUC-JP, when the text is well formed in it with characters of
+// more than one byte; Shift-JIS otherwise.
+TextEncoding encodingOf(const EncodingEvidence& evidence);
+
 // ---- Date and time -------------------------------------------------------
 
 struct DateOfToday {

@@ -1,6 +1,8 @@
-// The console's character set from the locale, the conversions between it
-// and the program's Shift-JIS (code page 932) text, and whole texts between
-// two sets for files that arrive in another set than Shift-JIS.
+// The console's character set from the locale and its conversions to and
+// from the program's Shift-JIS (code page 932) text through the converter of
+// platform/text_encodings.cpp, the characters that converter's tables are
+// made of, from iconv, and whole texts between two sets for files that
+// arrive in another set than Shift-JIS.
 #include <iconv.h>
 #include <langinfo.h>
 
@@ -16,78 +18,24 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/character_source.h"
 #include "platform/platform.h"
 
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-// The console's bytes of one Shift-JIS character; size kNone where the
-// converter takes none.
-struct ConsoleBytes {
-    static constexpr uint8_t kNone = 0xFF;
-    uint8_t size = kNone;
-    std::array<char, 4> bytes{};
-};
-
-// A character's console bytes packed in a word: up to three bytes, the
-// first in the low byte, and their number in the top byte (kNoCode where
-// the converter takes none). The output moves on by the number.
-constexpr uint32_t kNoCode = uint32_t{0xFF} << 24;
-
-// The console's bytes of every Shift-JIS character, made once from the
-// converter: a table look-up in place of a call of iconv for every text,
-// which cost more than the rest of the way to the screen. The pairs have a
-// row of 256 for each lead byte only, so that the rows of the characters a
-// text uses stay in the cache.
-struct ConsoleTable {
-    static constexpr uint8_t kNoRow = 0xFF;
-    bool built = false;
-    bool usable = false;
-    bool asciiSame = false;  // every byte below 0x80 is itself in the console's set
-    std::array<uint32_t, 256> single{};
-    std::array<uint8_t, 256> leadRow{};  // the row of a byte that only begins a character
-    std::vector<uint32_t> pairs;         // by row times 256 plus trail byte
-};
-
-// The bytes packed, or false when they are more than a word holds.
-bool packCode(const ConsoleBytes& bytes, uint32_t& code) {
-    if (bytes.size == ConsoleBytes::kNone) {
-        code = kNoCode;
-        return true;
-    }
-    if (bytes.size > 3) {
-        return false;
-    }
-    code = uint32_t{bytes.size} << 24;
-    for (unsigned n = 0; n < bytes.size; ++n) {
-        code |= uint32_t{static_cast<uint8_t>(bytes.bytes[n])} << (8 * n);
-    }
-    return true;
-}
-
-// Writes the packed bytes; on a little-endian processor as one word, in
-// which they stand in the order they are written.
-char* writeCode(char* out, uint32_t code) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, &code, sizeof code);
-    } else {
-        for (unsigned n = 0; n < 3; ++n) {
-            out[n] = static_cast<char>(code >> (8 * n));
-        }
-    }
-    return out + (code >> 24);
-}
-
 struct Converters {
     bool known = false;
     ConsoleCharacterSet set = ConsoleCharacterSet::shiftJis;
     iconv_t toConsole = kNoConverter;
-    iconv_t fromConsole = kNoConverter;
-    ConsoleTable table;
 };
 
 Converters converters;
+
+TextEncoding textEncodingOf(ConsoleCharacterSet set) {
+    return set == ConsoleCharacterSet::utf8 ? TextEncoding::utf8 : TextEncoding::eucJp;
+}
 
 // The locale's codeset without case, "-" or "_" ("UTF-8", "utf8", "eucJP").
 std::string plainCodeset(const char* codeset) {
@@ -129,8 +77,7 @@ void learnCharacterSet() {
     }
     const char* name = converters.set == ConsoleCharacterSet::utf8 ? "UTF-8" : "EUC-JP";
     converters.toConsole = iconv_open(name, "CP932");
-    converters.fromConsole = iconv_open("CP932", name);
-    if (converters.toConsole == kNoConverter || converters.fromConsole == kNoConverter) {
+    if (converters.toConsole == kNoConverter) {
         // Without the converters the bytes can only pass as they are.
         converters.set = ConsoleCharacterSet::shiftJis;
     }
@@ -165,7 +112,7 @@ std::string convertWith(iconv_t converter, std::string_view text, std::string_vi
 // this of some 16,000 pairs at every start: the converter, which a
 // conversion that went through leaves in its first state, is put back
 // only after one that failed.
-bool convertsWhole(iconv_t converter, std::string_view bytes, ConsoleBytes& into, bool& incomplete) {
+bool convertsWhole(iconv_t converter, std::string_view bytes, CharacterBytes& into, bool& incomplete) {
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
     char buffer[16];
@@ -185,116 +132,6 @@ bool convertsWhole(iconv_t converter, std::string_view bytes, ConsoleBytes& into
     return true;
 }
 
-// Fills the table from the converter: every byte alone, and after each byte
-// that only begins a character, every byte that may follow it. A character
-// that turns out longer than three bytes or than two Shift-JIS bytes leaves
-// the table unused.
-void buildTable(iconv_t converter, ConsoleTable& table) {
-    table.built = true;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    table.leadRow.fill(ConsoleTable::kNoRow);
-    table.pairs.clear();
-    uint8_t rows = 0;
-    for (unsigned first = 0; first < 256; ++first) {
-        const char byte = static_cast<char>(first);
-        bool incomplete = false;
-        ConsoleBytes single;
-        convertsWhole(converter, std::string_view(&byte, 1), single, incomplete);
-        if (!packCode(single, table.single[first])) {
-            return;
-        }
-        if (!incomplete) {
-            continue;
-        }
-        table.leadRow[first] = rows++;
-        table.pairs.resize(size_t{rows} * 256);
-        for (unsigned second = 0; second < 256; ++second) {
-            const std::array<char, 2> pair = {byte, static_cast<char>(second)};
-            bool more = false;
-            ConsoleBytes entry;
-            if (!convertsWhole(converter, std::string_view(pair.data(), 2), entry, more) && more) {
-                return;  // a character of three bytes: the converter is used itself
-            }
-            if (!packCode(entry, table.pairs[(rows - 1U) * 256U + second])) {
-                return;
-            }
-        }
-    }
-    table.usable = true;
-    table.asciiSame = true;
-    for (unsigned byte = 0; byte < 0x80; ++byte) {
-        const uint32_t code = table.single[byte];
-        table.asciiSame = table.asciiSame && table.leadRow[byte] == ConsoleTable::kNoRow &&
-                          code == (uint32_t{1} << 24 | byte);
-    }
-}
-
-// The room for a converted text, kept from call to call and never filled
-// beforehand: the screen converts every text it writes.
-char* convertedRoom(size_t size) {
-    static std::unique_ptr<char[]> room;
-    static size_t roomSize = 0;
-    if (size > roomSize) {
-        roomSize = std::max(size, roomSize * 2);
-        room = std::make_unique_for_overwrite<char[]>(roomSize);
-    }
-    return room.get();
-}
-
-// The number of bytes from at on, up to eight at a time, that are below
-// 0x80: the runs of ASCII between a text's Japanese characters.
-size_t asciiRun(std::string_view text, size_t at) {
-    size_t end = at;
-    for (uint64_t word = 0; end + sizeof word <= text.size(); end += sizeof word) {
-        std::memcpy(&word, text.data() + end, sizeof word);
-        if (const uint64_t high = word & 0x8080808080808080U; high != 0) {
-            return end - at + static_cast<size_t>(std::countr_zero(high)) / 8;
-        }
-    }
-    while (end < text.size() && static_cast<uint8_t>(text[end]) < 0x80) {
-        ++end;
-    }
-    return end - at;
-}
-
-// The text in the console's set by the table: each character as the
-// converter gives it, each byte it cannot take as the stand-in, as
-// convertWith does. The view is of the converted room.
-std::string_view convertByTable(const ConsoleTable& table, std::string_view text, std::string_view standIn) {
-    // Written into room for the longest result, a word at a time whatever
-    // a character's size: a byte gives at most four, or the stand-in.
-    const size_t most = std::max<size_t>(4, standIn.size());
-    char* const start = convertedRoom(text.size() * most + 4);
-    char* out = start;
-    for (size_t at = 0; at < text.size();) {
-        const auto first = static_cast<uint8_t>(text[at]);
-        if (first < 0x80 && table.asciiSame) {
-            const size_t run = asciiRun(text, at);
-            std::memcpy(out, text.data() + at, run);
-            out += run;
-            at += run;
-            continue;
-        }
-        uint32_t code = table.single[first];
-        size_t taken = 1;
-        if (const uint8_t row = table.leadRow[first]; row != ConsoleTable::kNoRow && at + 1 < text.size()) {
-            const uint32_t pair = table.pairs[row * 256U + static_cast<uint8_t>(text[at + 1])];
-            if (pair != kNoCode) {
-                code = pair;
-                taken = 2;
-            }
-        }
-        if (code == kNoCode) {
-            std::memcpy(out, standIn.data(), standIn.size());
-            out += standIn.size();
-        } else {
-            out = writeCode(out, code);
-        }
-        at += taken;
-    }
-    return {start, static_cast<size_t>(out - start)};
-}
-
 }  // namespace
 
 ConsoleCharacterSet consoleCharacterSet() {
@@ -307,12 +144,8 @@ std::string_view shiftJisToConsoleView(std::string_view text) {
     if (converters.set == ConsoleCharacterSet::shiftJis) {
         return text;
     }
-    ConsoleTable& table = converters.table;
-    if (!table.built) {
-        buildTable(converters.toConsole, table);
-    }
-    if (table.usable) {
-        return convertByTable(table, text, "?");
+    if (std::string_view converted; shiftJisToSetView(textEncodingOf(converters.set), text, "?", converted)) {
+        return converted;
     }
     static std::string converted;
     bool refused = false;
@@ -330,15 +163,18 @@ std::string consoleToShiftJis(std::string_view text, bool& refused) {
     if (converters.set == ConsoleCharacterSet::shiftJis) {
         return std::string(text);
     }
-    return convertWith(converters.fromConsole, text, "", refused);
+    // Typed text goes through the tables the captures use; what Shift-JIS
+    // cannot hold is left out.
+    std::string converted(text.size() * 2, '\0');
+    size_t taken = 0;
+    converted.resize(
+        convertToShiftJis(textEncodingOf(converters.set), text, true, "", converted.data(), taken, refused));
+    return converted;
 }
 
 void forgetConsoleCharacterSet() {
     if (converters.toConsole != kNoConverter) {
         iconv_close(converters.toConsole);
-    }
-    if (converters.fromConsole != kNoConverter) {
-        iconv_close(converters.fromConsole);
     }
     converters = Converters{};
 }
@@ -352,4 +188,51 @@ bool convertCharacterSet(const std::string& text, const char* from, const char* 
     converted = convertWith(converter, text, "?", refused);
     iconv_close(converter);
     return !refused;
+}
+
+uint32_t systemCodePoint(SystemSet set, std::string_view character) {
+    // One converter a set, kept for the run: the tables ask some 11,000
+    // characters once.
+    static std::array<iconv_t, 2> converter = {kNoConverter, kNoConverter};
+    iconv_t& from = converter[static_cast<size_t>(set)];
+    if (from == kNoConverter) {
+        from = iconv_open("UTF-32LE", set == SystemSet::cp932 ? "CP932" : "EUC-JP");
+        if (from == kNoConverter) {
+            return kNoCodePoint;
+        }
+    }
+    char* in = const_cast<char*>(character.data());
+    size_t inLeft = character.size();
+    std::array<char, 8> buffer{};
+    char* out = buffer.data();
+    size_t outLeft = buffer.size();
+    const size_t done = iconv(from, &in, &inLeft, &out, &outLeft);
+    if (done == static_cast<size_t>(-1) || inLeft != 0 || out - buffer.data() != 4) {
+        iconv(from, nullptr, nullptr, nullptr, nullptr);
+        return kNoCodePoint;
+    }
+    return static_cast<uint32_t>(static_cast<uint8_t>(buffer[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(buffer[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(buffer[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(buffer[3])) << 24;
+}
+
+bool systemCharacterBytes(TextEncoding to, std::string_view character, CharacterBytes& into,
+                          bool& incomplete) {
+    // One converter a set, kept for the run and put in its first state
+    // when opened: the tables ask some 16,000 characters once.
+    static std::array<iconv_t, 3> converter = {kNoConverter, kNoConverter, kNoConverter};
+    iconv_t& toSet = converter[static_cast<size_t>(to)];
+    if (toSet == kNoConverter) {
+        toSet = iconv_open(to == TextEncoding::utf8    ? "UTF-8"
+                           : to == TextEncoding::eucJp ? "EUC-JP"
+                                                       : "CP932",
+                           "CP932");
+        if (toSet == kNoConverter) {
+            incomplete = false;
+            return false;
+        }
+        iconv(toSet, nullptr, nullptr, nullptr, nullptr);
+    }
+    return convertsWhole(toSet, character, into, incomplete);
 }

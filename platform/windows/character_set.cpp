@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/character_source.h"
 #include "platform/platform.h"
 #include "platform/windows/console_state.h"
 
@@ -120,4 +121,53 @@ bool convertCharacterSet(const std::string& text, const char* from, const char* 
     bool lost = false;
     converted = fromWide(target, toWide(source, text), &lost);
     return !lost;
+}
+
+namespace {
+
+// The UTF-16 of one whole character in the code page, empty when the bytes
+// are none or more than one character.
+std::wstring wholeCharacter(UINT codePage, std::string_view bytes) {
+    if (bytes.empty()) {
+        return {};
+    }
+    wchar_t wide[4] = {};
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                                           static_cast<int>(bytes.size()), wide, 4);
+    const bool pair = length == 2 && IS_HIGH_SURROGATE(wide[0]) && IS_LOW_SURROGATE(wide[1]);
+    return length == 1 || pair ? std::wstring(wide, static_cast<size_t>(length)) : std::wstring();
+}
+
+}  // namespace
+
+// The tables of the shared converter come from the system's own code pages:
+// 932 for Shift-JIS, 20932 for EUC-JP.
+uint32_t systemCodePoint(SystemSet set, std::string_view character) {
+    const std::wstring wide = wholeCharacter(set == SystemSet::cp932 ? kShiftJis : 20932, character);
+    if (wide.empty()) {
+        return kNoCodePoint;
+    }
+    if (wide.size() == 2) {
+        return 0x10000 + ((static_cast<uint32_t>(wide[0]) - 0xD800) << 10) +
+               (static_cast<uint32_t>(wide[1]) - 0xDC00);
+    }
+    return static_cast<uint32_t>(wide[0]);
+}
+
+bool systemCharacterBytes(TextEncoding to, std::string_view character, CharacterBytes& into,
+                          bool& incomplete) {
+    incomplete = character.size() == 1 && IsDBCSLeadByteEx(kShiftJis, static_cast<BYTE>(character[0]));
+    const std::wstring wide = incomplete ? std::wstring() : wholeCharacter(kShiftJis, character);
+    if (wide.empty()) {
+        return false;
+    }
+    const UINT codePage = to == TextEncoding::utf8 ? CP_UTF8 : to == TextEncoding::eucJp ? 20932 : kShiftJis;
+    bool lost = false;
+    const std::string bytes = fromWide(codePage, wide, &lost);
+    if (lost || bytes.empty() || bytes.size() > into.bytes.size()) {
+        return false;
+    }
+    into.size = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), into.bytes.begin());
+    return true;
 }

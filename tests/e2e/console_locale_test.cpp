@@ -2,8 +2,6 @@
 // (UTF-8, EUC-JP) while the request file stays Shift-JIS, typed text
 // converted back, a capture's hostile sequences dropped, NO_COLOR and
 // TERM=dumb.
-#include <iconv.h>
-
 #include <clocale>
 #include <string>
 
@@ -30,20 +28,6 @@ Scenario mailScenario(const std::string& locale, const std::string& typedTitle) 
 
 std::string mailRecord(const std::string& title) {
     return crlfLines({"TITLE:" + title, "BOARD:", "RES  :AB00001", "TYPE :MAIL", "FILE :AB_0.TXT", ""});
-}
-
-// Shift-JIS text in another set, by iconv.
-std::string inSet(const std::string& sjis, const char* set) {
-    iconv_t converter = iconv_open(set, "CP932");
-    std::string result(sjis.size() * 4, '\0');
-    char* in = const_cast<char*>(sjis.data());
-    size_t inLeft = sjis.size();
-    char* out = result.data();
-    size_t outLeft = result.size();
-    iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    result.resize(result.size() - outLeft);
-    return result;
 }
 
 }  // namespace
@@ -74,11 +58,11 @@ TEST(PipedConsole, EucJpLocaleShowsEucJpAndRecordsShiftJis) {
         GTEST_SKIP() << "no ja_JP.eucJP locale";
     }
     std::setlocale(LC_CTYPE, "C");
-    RunResult result = runScenario(mailScenario(locale, inSet("件名です", "EUC-JP")));
+    RunResult result = runScenario(mailScenario(locale, sjisInSet("件名です", "EUC-JP")));
     EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
-    EXPECT_TRUE(
-        containsInOrder(result.output, {inSet("ようこそ", "EUC-JP"), inSet("\x1b[36mﾒｲﾝ\x1b[m", "EUC-JP"),
-                                        inSet("ﾀｲﾄﾙ\x1b[m >件名です", "EUC-JP")}));
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {sjisInSet("ようこそ", "EUC-JP"), sjisInSet("\x1b[36mﾒｲﾝ\x1b[m", "EUC-JP"),
+                                 sjisInSet("ﾀｲﾄﾙ\x1b[m >件名です", "EUC-JP")}));
     EXPECT_TRUE(sameBytes(result.file("AB.SIM"), mailRecord("件名です")));
 }
 
@@ -126,7 +110,7 @@ TEST(PipedConsole, EightBitControlsOfACaptureNeverReachTheScreen) {
           "\x9b"
           "6",
           "\x9f\n"}},
-        {"C.UTF-8", inSet("漢\x9b\x63", "UTF-8"), {"\xc2\x9b", "\xc2\x9d", "\xc2\x9f"}},
+        {"C.UTF-8", sjisInSet("漢\x9b\x63", "UTF-8"), {"\xc2\x9b", "\xc2\x9d", "\xc2\x9f"}},
     };
     for (const Case& c : cases) {
         Scenario scenario = oneNetScenario({"LOG名→cap.log"});

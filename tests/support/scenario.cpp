@@ -177,6 +177,10 @@ std::string toSjis(const std::string& utf8) {
     return convertText("CP932", "UTF-8", utf8);
 }
 
+std::string sjisInSet(const std::string& sjis, const char* set) {
+    return convertText(set, "CP932", sjis);
+}
+
 std::string crlfLines(std::initializer_list<std::string> lines) {
     return crlfLines(std::vector<std::string>(lines));
 }

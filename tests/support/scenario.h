@@ -89,6 +89,8 @@ std::string qlmBinary();
 // Shift-JIS (CP932) to UTF-8 and back, for readable failures and fixtures.
 std::string toUtf8(const std::string& sjis);
 std::string toSjis(const std::string& utf8);
+// Shift-JIS text in another set, by iconv (a set's name as iconv knows it).
+std::string sjisInSet(const std::string& sjis, const char* set);
 
 // Lines joined, each ending in CR LF (the form of every file QLM writes).
 std::string crlfLines(std::initializer_list<std::string> lines);

@@ -21,7 +21,7 @@ UINT codePageOf(std::string_view name) {
     if (name == "UTF-8") {
         return CP_UTF8;
     }
-    if (name == "EUC-JP") {
+    if (name.starts_with("EUC-JP")) {
         return 20932;
     }
     return 932;
