@@ -11,27 +11,6 @@
 
 namespace {
 
-// The path as one shell word: single quotes, each quote written as '\''.
-std::string shellWord(const std::string& path) {
-    std::string word = "'";
-    for (char c : path) {
-        if (c == '\\') {
-            word += '/';
-        } else if (c == '\'') {
-            word += "'\\''";
-        } else {
-            word += c;
-        }
-    }
-    return word + "'";
-}
-
-// Bytes that need no quoting in a shell word.
-bool isPlainWordByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("/._+-,:@%").find(c) != std::string_view::npos;
-}
-
 // Shell words that are no program of their own.
 bool isShellBuiltin(const std::string& word) {
     static const std::string_view kBuiltins[] = {"exec", "command", "eval", "time",  "builtin", ".",
@@ -103,10 +82,7 @@ const char* startErrorMessage(uint16_t code) {
 }  // namespace
 
 std::string defaultEditorName() {
-    const std::string program = programPath();
-    const size_t slash = program.find_last_of('/');
-    const std::string path = program.substr(0, slash == std::string::npos ? 0 : slash + 1) + "qlm-edit";
-    return std::all_of(path.begin(), path.end(), isPlainWordByte) ? path : shellWord(path);
+    return defaultEditorCommand();
 }
 
 std::string missingEditorProgram(const std::string& editorName) {
@@ -122,7 +98,7 @@ std::string missingEditorProgram(const std::string& editorName) {
 }
 
 bool runEditor(const std::string& editorName, const std::string& filePath) {
-    uint16_t startError = runCommandLine(editorName + " " + shellWord(filePath));
+    uint16_t startError = runCommandLine(editorName + " " + commandProcessorPath(filePath));
     const bool failed = lastExitStatus() != 0;
     if (failed) {
         printDirect("  \x1b[31mエディタ異常終了。\x1b[m");

@@ -135,20 +135,12 @@ std::string hexWord(uint32_t value) {
     return text;
 }
 
-// The user's state directory for ERROR.LOG ($XDG_STATE_HOME/qlm/, by
-// default ~/.local/state/qlm/), made when missing; empty when unusable.
+// The user's own directory for ERROR.LOG, made when missing; empty when
+// unusable.
 std::string stateDirectory() {
-    std::string state = environmentValue("XDG_STATE_HOME");
-    if (state.empty() || state[0] != '/') {
-        std::string home = environmentValue("HOME");
-        if (home.empty()) {
-            return "";
-        }
-        state = home + "/.local/state";
-    }
-    std::string directory = state + "/qlm/";
+    std::string directory = userStateDirectory();
     bool made = false;
-    return makeDirectories(directory, made) == 0 ? directory : "";
+    return !directory.empty() && makeDirectories(directory, made) == 0 ? directory : "";
 }
 
 // Appends the entry; false when the log cannot be written, which changes
@@ -189,11 +181,9 @@ void reportRunTimeError(int exitCode, uint32_t errorAddress) {
     printErrorLine("");
     printErrorLine(kMakersContact);
     consoleFlush();
-    // Beside the program when files can be made there, else in the state
-    // directory.
-    std::string program = programPath();
-    size_t slash = program.find_last_of("/\\");
-    std::string beside = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+    // In the program's place when files can be made there, else in the
+    // user's own directory.
+    std::string beside = errorLogDirectory();
     std::string logPath = beside + "ERROR.LOG";
     bool logged = directoryWritable(beside) && appendToLog(logPath, lines);
     if (!logged) {

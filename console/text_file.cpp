@@ -15,6 +15,14 @@
 
 TextFile captureLog;
 
+// A copy of a function for processors that count bits in one instruction,
+// where the loader can choose the copy at start.
+#if defined(QLM_HAS_TARGET_CLONES)
+#define QLM_POPCOUNT_CLONES [[gnu::target_clones("popcnt", "default")]]
+#else
+#define QLM_POPCOUNT_CLONES
+#endif
+
 namespace {
 
 constexpr size_t kReadBlock = 65536;
@@ -708,9 +716,8 @@ template <bool kWatch>
 // (so that the line after each one passed is in the buffer); adds the
 // lines passed. Most of a capture's bytes pass here: where the processor
 // counts bits in one instruction, a copy made for it does.
-[[gnu::target_clones("popcnt", "default")]] size_t passPlainWords(const MarkedBuffer<true>& marked,
-                                                                  const LineStarts& keptStarts, size_t at,
-                                                                  size_t& passed) {
+QLM_POPCOUNT_CLONES size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptStarts,
+                                          size_t at, size_t& passed) {
     if (marked.holdsEndMark) {
         return at;
     }

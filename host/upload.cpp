@@ -35,7 +35,7 @@ std::string nameAsStored(const std::string& name) {
     size_t start = resolved.size();
     while (components > 0 && start > 0) {
         --start;
-        if (resolved[start] == '/') {
+        if (resolved[start] == '/' || resolved[start] == '\\') {
             --components;
         }
     }

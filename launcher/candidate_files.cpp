@@ -56,25 +56,8 @@ std::string homeDirectory() {
     return home;
 }
 
-// XDG_CONFIG_HOME counts only as an absolute path, as the XDG rules say;
-// without it the configuration lives in ~/.config.
-std::string userConfigDirectory() {
-    std::string base = environmentValue("XDG_CONFIG_HOME");
-    if (!base.starts_with("/")) {
-        const std::string home = homeDirectory();
-        if (home.empty()) {
-            return {};
-        }
-        base = home + "/.config";
-    }
-    if (!isSeparator(base.back())) {
-        base += '/';
-    }
-    return base + "qlm/";
-}
-
 std::string userDefinitionFilePath() {
-    const std::string directory = userConfigDirectory();
+    const std::string directory = userConfigurationDirectory();
     return directory.empty() ? std::string() : directory + "QLM.DEF";
 }
 

@@ -15,9 +15,6 @@ std::string withoutExtension(const std::string& path);
 std::string bareName(const std::string& path);
 // $HOME without a trailing "/" (empty when HOME is not set, or is "/").
 std::string homeDirectory();
-// The user's own configuration directory: $XDG_CONFIG_HOME/qlm/, else
-// ~/.config/qlm/; empty when neither that nor HOME is set.
-std::string userConfigDirectory();
 // QLM.DEF in the user's configuration directory (empty without one).
 std::string userDefinitionFilePath();
 // Opens a regular file for reading; false when it is missing, not a regular

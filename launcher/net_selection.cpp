@@ -68,27 +68,6 @@ void replaceMacro(std::string& text, const char* macro, const std::string& value
     }
 }
 
-// A byte that /bin/sh reads as more than itself: blanks and control bytes,
-// quotes, the escape, expansions, operators, globbing and comments.
-bool isSpecialToShell(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value < 0x20 || value == 0x7F ||
-           std::string_view(" \"'`$\\|&;<>()*?[]#~").find(byte) != std::string_view::npos;
-}
-
-// The value as one /bin/sh word: single-quoted when it holds a special
-// byte, a quote inside written as '\''.
-std::string shellWord(const std::string& value) {
-    if (std::none_of(value.begin(), value.end(), isSpecialToShell)) {
-        return value;
-    }
-    std::string quoted = "'";
-    for (char byte : value) {
-        quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
-    }
-    return quoted + "'";
-}
-
 }  // namespace
 
 void selectNet(const std::string& argument) {
@@ -141,7 +120,7 @@ std::string expandMacros(const std::string& text) {
             result += source[at];
             continue;
         }
-        result += shellWord(macro->second);
+        result += commandProcessorWord(macro->second);
         ++at;
     }
     return cutTo(result, kMaxLine);

@@ -238,7 +238,7 @@ void runSetup(const std::string& callName) {
         failSetup("呼び出し名には英数字と「-」「_」を 30 文字まで使えます: qlm --setup 呼び出し名", 2);
     }
     const std::string home = homeDirectory();
-    const std::string configDirectory = userConfigDirectory();
+    const std::string configDirectory = userConfigurationDirectory();
     if (home.empty() || configDirectory.empty()) {
         failSetup("環境変数 HOME が設定されていません。", 1);
     }

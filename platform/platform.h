@@ -1,5 +1,7 @@
 // The operating-system operations QLM uses; the rest of the program reaches
-// the system only through these. platform/posix/ implements them for POSIX.
+// the system only through these. platform/posix/ implements them for POSIX,
+// platform/windows/ for the Windows console; the files in platform/ itself
+// serve both.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,7 @@
 #include <string_view>
 
 // Platform name shown in the banners and the version text.
-inline constexpr const char* kPlatformName = "UNIX";
+extern const char kPlatformName[];
 
 // ---- Program start and end -------------------------------------------------
 
@@ -80,6 +82,26 @@ std::string searchAlongPath(const std::string& fileName, const std::string& dire
 // Whether the program a command word names exists as an executable file: a
 // word with a "/" is that path, a bare name is searched along PATH.
 bool programExists(const std::string& word);
+// A value as one word of the command processor, quoted only when it holds
+// a byte special to it.
+std::string commandProcessorWord(const std::string& value);
+// A path as one quoted word of the command processor, spelled as the
+// system spells paths.
+std::string commandProcessorPath(const std::string& path);
+
+// ---- Where the user's files are --------------------------------------------
+
+// The command that edits a body file when the definition file names no
+// editor, ready to be followed by the file's word.
+std::string defaultEditorCommand();
+// The directory of the user's own QLM.DEF (ending in a separator); empty
+// when the environment names none.
+std::string userConfigurationDirectory();
+// Where ERROR.LOG is written when files can be made there (ending in a
+// separator), and the user's own directory for it otherwise (empty when
+// the environment names none; not made here).
+std::string errorLogDirectory();
+std::string userStateDirectory();
 
 // ---- Directory search ------------------------------------------------------
 

@@ -24,35 +24,6 @@ struct SearchState {
     size_t next = 0;
 };
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Glob match with "*" and "?", letters compared without regard to case.
-bool globMatches(std::string_view pattern, std::string_view name) {
-    size_t p = 0, n = 0;
-    size_t starPattern = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starPattern = p++;
-            starName = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starPattern != std::string_view::npos) {
-            p = starPattern + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
 // The packed DOS date (high word) and time (low word) of a time.
 uint32_t dosTimeStamp(time_t when) {
     struct tm local {};
@@ -84,18 +55,6 @@ uint16_t deliverNext(SearchRecord& record) {
 }
 
 }  // namespace
-
-bool wildcardMatches(std::string_view pattern, std::string_view name) {
-    if (globMatches(pattern, name)) {
-        return true;
-    }
-    // "NAME.*" also finds NAME without any extension.
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos) {
-        return globMatches(pattern.substr(0, pattern.size() - 2), name);
-    }
-    return false;
-}
 
 uint16_t findFirstFile(const std::string& pattern, uint8_t /*attributeMask*/, SearchRecord& record) {
     closeSearch(record);

@@ -16,6 +16,9 @@
 
 #include "platform/platform.h"
 #include "platform/posix/console_state.h"
+#include "platform/run_time_errors.h"
+
+const char kPlatformName[] = "UNIX";
 
 namespace {
 
@@ -74,22 +77,9 @@ void flushAtExit() {
 }
 
 // An exception nobody caught ends the run as a run-time error, so it is
-// reported and logged instead of aborting: 203 for exhausted memory, 201
-// for an index or length out of range, 217 for anything else.
+// reported and logged instead of aborting.
 [[noreturn]] void endOnUncaughtException() {
-    int code = 217;
-    try {
-        if (std::exception_ptr current = std::current_exception()) {
-            std::rethrow_exception(current);
-        }
-    } catch (const std::bad_alloc&) {
-        code = 203;
-    } catch (const std::out_of_range&) {
-        code = 201;
-    } catch (const std::length_error&) {
-        code = 201;
-    } catch (...) {
-    }
+    const int code = uncaughtExceptionCode();
     lastFailedPath.clear();
     runTimeError(code);
 }
@@ -251,20 +241,6 @@ void terminate(int exitCode) {
     removePrivateDirectory();
     restoreTerminalMode();
     std::exit(exitCode);
-}
-
-uint32_t errorAddressOf(const std::source_location& where) {
-    std::string_view file = where.file_name();
-    size_t slash = file.find_last_of("/\\");
-    if (slash != std::string_view::npos) {
-        file.remove_prefix(slash + 1);
-    }
-    // A small FNV-1a hash of the base name tells the files apart.
-    uint32_t hash = std::accumulate(file.begin(), file.end(), 2166136261u, [](uint32_t sum, char c) {
-        return (sum ^ static_cast<uint8_t>(c)) * 16777619u;
-    });
-    uint32_t fileNumber = (hash >> 16) ^ (hash & 0xFFFFu);
-    return (fileNumber << 16) | (where.line() & 0xFFFFu);
 }
 
 void runTimeError(int code, std::source_location where) {

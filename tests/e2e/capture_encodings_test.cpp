@@ -8,6 +8,7 @@
 
 #include "tests/e2e/demo_fixture.h"
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ std::string withoutNotice(const std::string& output) {
 // Each script over the demo's captures saved every way gives the screen and
 // the files of the Shift-JIS captures.
 TEST(CaptureEncodings, EverySavingReplaysLikeTheShiftJisCapture) {
+    SKIP_WITHOUT_POSIX_SHELL();
     const std::vector<std::string> scripts = {
         kNoPaging + "BN\nR\n了解しました\nY\nQ\nO\nY\n\nO\nY\n\n",
         kNoPaging + "M\nN\n\n\n0\n" + kQuit,
@@ -150,6 +152,7 @@ Scenario replyToLine(const std::string& line) {
 // Characters code page 932 lacks show and are recorded as "〓"; each form
 // of a two-way character reads as the one Shift-JIS character.
 TEST(CaptureEncodings, Utf8CharactersReadAsShiftJis) {
+    SKIP_WITHOUT_POSIX_SHELL();
     struct Case {
         const char* name;
         std::string utf8;

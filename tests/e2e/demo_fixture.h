@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/scenario.h"
+#include "tests/support/system.h"
 
 namespace demo {
 
@@ -53,8 +54,8 @@ inline Scenario demoScenario(const std::string& keys, const std::u8string& edito
     // The demo's QLM.DEF names no editor: qlm-edit beside the program is
     // used, found without the build folder on PATH.
     scenario.executables["bin/qlm-edit"] = readFile(buildDirectory() / "qlm-edit");
-    scenario.setupCommand = "mkdir -p txt tmp down";
-    scenario.env["PATH"] = "/usr/bin:/bin";
+    scenario.directories = {"txt", "tmp", "down"};
+    scenario.env["PATH"] = basePath();
     // Screen and keys compared as Shift-JIS bytes: the console converts
     // nothing, and qlm-edit hands the editor the body's bytes as they are.
     scenario.env["LANG"] = "C";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/demo_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TEST(DemoNet, BoardListHoldsTheFourBoardsOfTheSearch) {
 }
 
 TEST(DemoNet, ResponseIsWrittenThroughQlmEditAndShownByTheConverter) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // Reply to the first message, quit the search, log out of both visits.
     RunResult result = runScenario(
         demoScenario(kNoPaging + "BN\nR\n了解しました\nY\nQ\nO\nY\n\nO\nY\n\n", u8"お返事です。"));
@@ -119,6 +121,7 @@ TEST(DemoNet, TimeLagChatShowsTheCapturedEntriesAndStoresAStatement) {
 }
 
 TEST(DemoNet, LastWordIsOfferedOnceAndTheSecondVisitFollows) {
+    SKIP_WITHOUT_POSIX_SHELL();
     RunResult result = runScenario(demoScenario("O\nY\nおやすみなさい\nO\nY\n\n"));
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(containsInOrder(
@@ -141,6 +144,7 @@ TEST(DemoNet, PlainCaptureIsReadWithItsJapaneseHeadings) {
 }
 
 TEST(DemoNet, UploadOfTheFileInTheUploadDirectoryIsRecorded) {
+    SKIP_WITHOUT_POSIX_SHELL();
     RunResult result = runScenario(demoScenario("F\n1\nU\nDEMO.TXT\nデモのファイルです\nN\nY\n0\n" + kQuit));
     EXPECT_TRUE(
         containsInOrder(result.output, {"\x1b[36mﾌｧｲﾙ\x1b[m[\x1b[33m#001", "U,N,?,0", "書き込みました。"}));

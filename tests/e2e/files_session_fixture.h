@@ -50,7 +50,7 @@ inline Scenario sessionScenario(const std::vector<std::string>& captures, const 
     for (size_t n = 0; n < captures.size(); ++n) {
         scenario.files["logs/" + std::to_string(n + 1) + ".LOG"] = captures[n];
     }
-    scenario.setupCommand = "mkdir -p txt tmp logs";
+    scenario.directories = {"txt", "tmp", "logs"};
     scenario.keys = keys;
     return scenario;
 }

@@ -4,11 +4,12 @@
 #include <regex>
 
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
 const std::string kPlainBanner =
-    "《Quilmora+ for UNIX》 Ver 1.90  " + std::string(kMakersNotice) + "  1998/01/29";
+    "《Quilmora+ for " + testedPlatformName() + "》 Ver 1.90  " + std::string(kMakersNotice) + "  1998/01/29";
 const std::string kMinus71(71, '-');
 
 // A capture whose login ends at the main menu, so the next key is awaited
@@ -77,6 +78,7 @@ std::vector<std::string> screenReport(int code, const std::string& category, con
 }  // namespace
 
 TEST(FatalError, FailedCreateIsReportedLoggedAndEndsWithItsCode) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     // The run's temporary directory cannot be made in a TMP directory that
     // does not exist: found before the first connection, its path named.
     Scenario scenario = mainMenuScenario({"Gather world", kMinus71, "entry head", " its text", kMinus71},
@@ -97,6 +99,7 @@ TEST(FatalError, FailedCreateIsReportedLoggedAndEndsWithItsCode) {
 }
 
 TEST(FatalError, AnExistingLogGetsTheEntryAtItsEnd) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     Scenario scenario =
         mainMenuScenario({"Gather world", kMinus71, "entry head", kMinus71}, {"TMPﾃﾞｨﾚｸﾄﾘ→nodir\\"});
     std::string old = crlfLines({"earlier entry", ""});
@@ -154,6 +157,7 @@ TEST(FatalError, CtrlCAndEndOfInputWhileAKeyIsAwaitedEndInOrder) {
 }
 
 TEST(FatalError, UnwritableLogBesideTheProgramGoesToTheStateDirectory) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     Scenario scenario = mainMenuScenario({}, {"TMPﾃﾞｨﾚｸﾄﾘ→nodir/"});
     scenario.files["bin/ERROR.LOG/blocker"] = "";  // a directory in the log's place
     RunResult result = runScenario(scenario);

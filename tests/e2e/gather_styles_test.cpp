@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/e2e/files_session_fixture.h"
+#include "tests/support/system.h"
 
 using namespace session_test;
 
@@ -115,10 +116,11 @@ TEST(GatherStyle, MessageBoardTakesTenLinesCutTo70WithoutAnEleventhPrompt) {
 // A body file left by an earlier run and a symbolic link planted under the
 // next number are both stepped past; neither is written.
 TEST(GatherStyle, MessageBoardStepsPastBodyFilesThatExist) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = sessionScenario({captureLog({})}, "G\nnew line\n\nO\nY\n");
     scenario.files["txt/AB_0.TXT"] = crlfLines({"left by an earlier run"});
     scenario.files["victim"] = "not to be touched";
-    scenario.setupCommand += " && ln -s ../victim txt/AB_1.TXT";
+    scenario.setupCommand = "ln -s ../victim txt/AB_1.TXT";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"left by an earlier run"})));

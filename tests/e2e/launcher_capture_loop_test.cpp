@@ -55,8 +55,8 @@ TEST_P(CaptureLoop, ReplaysTheMatchesInNameOrder) {
     }
     EXPECT_TRUE(containsInOrder(result.output, order));
     if (c.postLaunchRuns) {
-        EXPECT_TRUE(
-            result.output.ends_with(launchLine("echo post") + "\npost\n\n" + normalEndLine("echo post")));
+        EXPECT_TRUE(result.output.ends_with(launchLine("echo post") + "\n" + echoedLine("post") + "\n" +
+                                            normalEndLine("echo post")));
     } else {
         EXPECT_TRUE(lacks(result.output, "echo post"));
     }

@@ -1,17 +1,18 @@
 // The converter of a net: which command it is, the capability file it must
 // have, and the warning when a net has none.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
 const std::string kNoCapabilityFile = "コンバータのデータファイルがありません。";
 
 // The line of a missing capability file: the converter and every place
-// searched, in order (the runs have PATH=/usr/bin:/bin).
+// searched, in order (the runs have the base PATH).
 std::string noCapabilityFile(const std::string& converter, const std::string& name, const std::string& bare) {
     return "\n  コンバータのデータファイルがありません。コンバータ " + converter +
-           " のデータファイルを次のどれかに置いてください: " + name + ".DAT, ./" + bare +
-           ", PATH(/usr/bin:/bin)上の" + bare + ".DAT\n";
+           " のデータファイルを次のどれかに置いてください: " + name + ".DAT, ./" + bare + ", PATH(" +
+           basePath() + ")上の" + bare + ".DAT\n";
 }
 // The warning on standard error (a pipe: no colours), the wait on the screen.
 const std::string kWarning =
@@ -35,6 +36,7 @@ Scenario netWithLines(const std::vector<std::string>& lines) {
 }
 
 TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // Only the capability file of the post-launch command exists: the run
     // goes on only when that command is the converter.
     Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ2→!./cnv1 -a $I", "前起動ｿﾌﾄ3→!./cnv1 -b",
@@ -57,6 +59,7 @@ TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
 // A converter in a directory whose name needs quoting: the quotes the
 // macro put around it do not hide its capability file.
 TEST(Converter, QuotedDirectoryOfAMarkedCommandFindsItsCapabilityFile) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!$U/cnv -s"});
     scenario.files["QLM.DEF"] =
         crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→my tools/", "#END"}) + scenario.files["QLM.DEF"];
@@ -103,7 +106,8 @@ TEST_P(CapabilityFileSearch, FindsTheFileAndGoesOn) {
     for (const auto& [path, content] : GetParam().files) {
         scenario.files[path] = content;
     }
-    scenario.env["PATH"] = "lib:/usr/bin:/bin";
+    // The directory list's separator: ":" on POSIX systems, ";" on Windows.
+    scenario.env["PATH"] = onThisSystem("lib:", "lib;") + basePath();
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(containsInOrder(result.output, {bannerOutput(), launchLine("echo ran")}));
@@ -120,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Converter, ConverterProgramItselfIsNoCapabilityFile) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // "./cnv" has no ".DAT" beside it; its bare name is the program.
     Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!./cnv"});
     scenario.executables["cnv"] = "#!/bin/sh\necho MAIL ENTER RES\n";

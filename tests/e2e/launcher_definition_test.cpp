@@ -1,6 +1,7 @@
 // Finding the definition file, the net list of "-L", the selection of a net
 // by its call name, and definition files that are not text at all.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ struct FindCase {
 class DefinitionSearch : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
+    SKIP_ON_WINDOWS("the POSIX places of QLM.DEF: $XDG_CONFIG_HOME and a PATH split at \":\"");
     const FindCase& c = GetParam();
     Scenario scenario;
     scenario.programPath = c.programPath;
@@ -108,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
+    SKIP_ON_WINDOWS("the POSIX places of QLM.DEF: $XDG_CONFIG_HOME and a PATH split at \":\"");
     for (const char* argument : {"-L", "-l", "abc"}) {
         Scenario scenario;
         scenario.args = {argument};
@@ -121,6 +124,7 @@ TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
 }
 
 TEST(DefinitionSearch, DirectoryNamedLikeTheFileIsPassedOver) {
+    SKIP_ON_WINDOWS("the POSIX places of QLM.DEF: $XDG_CONFIG_HOME and a PATH split at \":\"");
     Scenario scenario;
     scenario.files["QLM.DEF/inside"] = "x";
     scenario.files["defs/QLM.DEF"] = definitionNaming("frompath");

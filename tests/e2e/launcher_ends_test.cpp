@@ -2,6 +2,7 @@
 // setup mistakes named with exit status 1, the end of the key input, and
 // SIGTERM, SIGHUP and SIGINT as orderly interruptions.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             0,
             "バイトを超えるため起動しません。\n",
-            launchLine("echo pre") + "\npre\n\n" + normalEndLine("echo pre") + "\n" + kLoginLine},
+            launchLine("echo pre") + "\n" + echoedLine("pre") + "\n" + normalEndLine("echo pre") + "\n" +
+                kLoginLine},
         StreamCase{"RunTimeError",
                    {},
                    {},
@@ -225,6 +227,8 @@ TEST(RunEnd, NamesTheRequestFileBeforeThePostLaunchCommands) {
 // UTF-8 is an ordinary way to write QLM.DEF: read as Shift-JIS would be,
 // without a word about it, with a byte-order mark or without.
 TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
+    SKIP_ON_WINDOWS(
+        "the command processor's echo of Japanese text follows the code page of the system it runs on");
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
     const std::string definition = scenario.files["QLM.DEF"];
     scenario.keys = "@\nY\n";
@@ -241,6 +245,8 @@ TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
 // A line valid in neither encoding is named once, the first of them; the
 // file is still read in the encoding of its other lines.
 TEST(SetupMistakes, LineInNeitherEncodingIsNamedOnce) {
+    SKIP_ON_WINDOWS(
+        "the command processor's echo of Japanese text follows the code page of the system it runs on");
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
     const std::string definition = toUtf8(scenario.files["QLM.DEF"]);
     // 0x80 and 0xFF begin no character of either.
@@ -287,17 +293,21 @@ TEST(SetupMistakes, UnknownKeysAreNamedWithTheirLineAndTheRunGoesOn) {
 }
 
 TEST(SetupMistakes, MissingTextDirectoryIsReportedWithItsPathBeforeAnyConnection) {
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     Scenario scenario = mainMenuNet();
     scenario.files["QLM.DEF"] = oneNetDefinition({"LOG名→cap.log"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→missing/"});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_TRUE(containsInOrder(result.output, {"    エラーコード   : 3\n", "    エラーアドレス : ",
-                                                "\n    対象ファイル   : missing/AB.LCK\n"}));
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {"    エラーコード   : 3\n", "    エラーアドレス : ",
+         "\n    対象ファイル   : " + onThisSystem("missing/AB.LCK", "missing\\AB.LCK") + "\n"}));
     EXPECT_TRUE(lacks(result.output, kLoginLine));
     EXPECT_TRUE(containsInOrder(result.file("bin/ERROR.LOG"), {"    対象ファイル   : missing/AB.LCK\r\n"}));
 }
 
 TEST(SetupMistakes, SecondRunOnTheSameRequestFileEndsWithStatus1AndNoReport) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The pre-launch command starts a second run of the same net while the
     // first holds the request file.
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→bin/qlm abc </dev/null;; echo second=$?"});
@@ -337,6 +347,7 @@ struct SignalCase {
 class Interruption : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(Interruption, WaitsForTheProgramAndEndsWith128PlusTheSignal) {
+    SKIP_ON_WINDOWS("POSIX signals sent to the run");
     // The first post-launch command signals QLM, which waits for it to end
     // and then runs no further command (";;" is a literal ";" in QLM.DEF).
     Scenario scenario = mainMenuNet();

@@ -7,11 +7,18 @@
 
 #include "console/product.h"
 #include "tests/support/scenario.h"
+#include "tests/support/system.h"
+
+// A line that an outside program's echo writes: the Windows command
+// processor ends it with CR LF.
+inline std::string echoedLine(const std::string& text) {
+    return text + onThisSystem("\n", "\r\n");
+}
 
 // The coloured banner and the empty line after it, as the console gets them.
 inline std::string bannerOutput() {
-    return std::string("\x1b[33m《\x1b[36mQuilmora+ for UNIX\x1b[33m》\x1b[32m Ver 1.90  ") + kMakersNotice +
-           "  1998/01/29\x1b[m\n\n";
+    return std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + testedPlatformName() +
+           "\x1b[33m》\x1b[32m Ver 1.90  " + kMakersNotice + "  1998/01/29\x1b[m\n\n";
 }
 
 // The launch line of a command, as printed before it runs.

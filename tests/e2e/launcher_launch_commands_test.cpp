@@ -2,6 +2,7 @@
 // exit status it gives the run, the start error of a missing command
 // processor, and the stored length of a command.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -22,12 +23,13 @@ TEST(LaunchCommands, RunInOrderWithTheirStatusLines) {
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(result.output.starts_with(bannerOutput() +  //
-                                          launchLine("echo pre2") + "\npre2\n\n" +
-                                          normalEndLine("echo pre2") + launchLine("echo pre4") +
-                                          "\npre4\n\n" + normalEndLine("echo pre4") + "\n" + kLoginLine))
+                                          launchLine("echo pre2") + "\n" + echoedLine("pre2") + "\n" +
+                                          normalEndLine("echo pre2") + launchLine("echo pre4") + "\n" +
+                                          echoedLine("pre4") + "\n" + normalEndLine("echo pre4") + "\n" +
+                                          kLoginLine))
         << toUtf8(result.output);
-    EXPECT_TRUE(
-        result.output.ends_with(launchLine("echo post1") + "\npost1\n\n" + normalEndLine("echo post1")))
+    EXPECT_TRUE(result.output.ends_with(launchLine("echo post1") + "\n" + echoedLine("post1") + "\n" +
+                                        normalEndLine("echo post1")))
         << toUtf8(result.output);
 }
 
@@ -41,6 +43,7 @@ struct FailureCase {
     const char* name;
     std::string command;
     std::string how;
+    bool onWindows;  // the Windows command processor has the same
 };
 
 class FailingLaunchCommand : public ::testing::TestWithParam<FailureCase> {};
@@ -49,6 +52,9 @@ class FailingLaunchCommand : public ::testing::TestWithParam<FailureCase> {};
 // it ends in order, ends with status 1; the commands after it still run.
 TEST_P(FailingLaunchCommand, IsReportedWithItsStatusAndTheRunEndsWithOne) {
     const FailureCase& c = GetParam();
+    if (!c.onWindows) {
+        SKIP_ON_WINDOWS("a failure of /bin/sh's own");
+    }
     for (const char* keys : {"O\nY\n", "@\nY\n"}) {
         Scenario scenario = loggingOutAtOnce({"前起動ｿﾌﾄ1→" + c.command, "前起動ｿﾌﾄ2→echo next"});
         scenario.keys = keys;
@@ -61,21 +67,25 @@ TEST_P(FailingLaunchCommand, IsReportedWithItsStatusAndTheRunEndsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingLaunchCommand,
-                         ::testing::Values(FailureCase{"ExitStatus", "exit 3", "終了ステータス 3"},
-                                           FailureCase{"NotFound", "./missing-program", "終了ステータス 127"},
-                                           FailureCase{"EndedBySignal", "kill -9 $$", "シグナル 9"}),
+                         ::testing::Values(FailureCase{"ExitStatus", "exit 3", "終了ステータス 3", true},
+                                           FailureCase{"NotFound", "./missing-program", "終了ステータス 127",
+                                                       false},
+                                           FailureCase{"EndedBySignal", "kill -9 $$", "シグナル 9", false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LaunchCommands, AFailingPostLaunchCommandEndsTheRunWithOne) {
-    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→false"});
+    // The Windows command processor has no "false".
+    const std::string failing = onThisSystem("false", "exit 1");
+    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→" + failing});
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(result.output.ends_with(failedLine("false", "終了ステータス 1"))) << toUtf8(result.output);
+    EXPECT_TRUE(result.output.ends_with(failedLine(failing, "終了ステータス 1"))) << toUtf8(result.output);
 }
 
 // With no text directory, "$T/$I.SIM" names the request file here, not one
 // at the root.
 TEST(LaunchCommands, DirectoryMacroOfTheCurrentDirectoryIsADot) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→!./conv $T/$I.SIM $t"});
     scenario.executables["conv"] = "#!/bin/sh\necho \"conv got [$1] [$2]\"\n";
     scenario.files["conv.DAT"] = kAllKinds;
@@ -98,6 +108,7 @@ TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
 }
 
 TEST(LaunchCommands, CommandProcessorFromComspec) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→the command"});
     scenario.executables["shell"] = "#!/bin/sh\necho \"shell got [$1] [$2]\"\n";
     scenario.env["COMSPEC"] = "./shell";
@@ -117,7 +128,7 @@ TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
     std::string logName(60, 'L');
     Scenario scenario = oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l"},
                                        {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
-    scenario.setupCommand = "mkdir txt";
+    scenario.directories = {"txt"};
     std::string expanded = ("echo txt /dl abc AB:" + logName).substr(0, 80);
     RunResult result = runScenario(scenario);
     EXPECT_TRUE(containsInOrder(result.output, {launchLine(expanded), normalEndLine(expanded)}));
@@ -126,10 +137,11 @@ TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
 // A text directory with a blank reaches the command as one argument, also
 // when the macro is joined to more text.
 TEST(LaunchCommands, MacroValueWithABlankStaysOneWord) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario =
         oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→sh ./args.sh $T/$I.SIM $T"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→my txt/"});
     scenario.files["args.sh"] = "echo \"$#:[$1][$2]\"\n";
-    scenario.setupCommand = "mkdir 'my txt'";
+    scenario.directories = {"my txt"};
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(containsInOrder(result.output, {"2:[my txt/AB.SIM][my txt]\n"}));
@@ -142,15 +154,15 @@ TEST(LaunchCommands, CommandLongerThanItsLimitAfterExpansionIsNotRun) {
     Scenario scenario =
         oneNetScenario({"LOG名→" + logName, "前起動ｿﾌﾄ1→echo $T $D $C $I:$l", "前起動ｿﾌﾄ2→echo next"},
                        {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/", "ﾀﾞｳﾝﾃﾞｨﾚｸﾄﾘ→/dl/"});
-    scenario.setupCommand = "mkdir txt";
+    scenario.directories = {"txt"};
     const std::string expanded = "echo txt /dl abc AB:" + logName;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(
         sameBytes(result.output, bannerOutput() + "  " + expanded +
                                      "は展開後81バイトで、上限の80バイトを超えるため起動しません。\n" +
-                                     launchLine("echo next") + "\nnext\n\n" + normalEndLine("echo next") +
-                                     noCaptureEnd("./" + logName)));
+                                     launchLine("echo next") + "\n" + echoedLine("next") + "\n" +
+                                     normalEndLine("echo next") + noCaptureEnd("./" + logName)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // file, the converter's request kinds, and the body numbers of a kept
 // request file.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ struct KeptFileCase {
 class KeptRequestFile : public ::testing::TestWithParam<KeptFileCase> {};
 
 TEST_P(KeptRequestFile, NoBodyNumberItNamesIsHandedOutAgain) {
+    SKIP_WITHOUT_POSIX_SHELL();
     const KeptFileCase& c = GetParam();
     Scenario scenario = withCapture({"ID頭文字→" + c.idPrefix}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/"});
     scenario.files["QLM.DEF"] = crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→./edit", "#END"}) + scenario.files["QLM.DEF"];

@@ -1,6 +1,7 @@
 // The work files beside the request file: the question about old ones, and
 // an existing request file that is replaced or kept.
 #include "tests/e2e/launcher_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ TEST(OldWorkFiles, NoMatchNoQuestion) {
 // patterns match the files of the run itself: none of them is listed or
 // deleted, and neither is a link or anything else that is not a plain file.
 TEST(OldWorkFiles, FilesOfTheRunAreNeverOldWorkFiles) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario;
     scenario.programPath = "QLM";
     scenario.files["QLM.DEF"] = crlfLines(

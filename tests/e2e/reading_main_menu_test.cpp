@@ -2,6 +2,7 @@
 // help document, the logout and end questions, the batch command N and
 // commands typed ahead on one line.
 #include "tests/e2e/reading_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ TEST(MainMenu, HelpNamesTheMessageBoardOrTheChat) {
 
 TEST(MainMenu, VersionInLowerCase) {
     RunResult result = runQuiet("v\nO\nY\n");
-    EXPECT_TRUE(containsInOrder(
-        result.output,
-        {typed(kMainPrompt, "v") + "\x1b[36mQuilmora+ for UNIX\x1b[32m  1.90    1998/01/29\x1b[m\n",
-         "\n\x1b[33m利用可能/ｼｽﾃﾑ最大 ﾁｬﾝﾈﾙ数\x1b[m : \x1b[32m 1 ﾁｬﾝﾈﾙ "
-         "\x1b[m/\x1b[32m 1 ﾁｬﾝﾈﾙ\n\n" +
-             kMainPrompt}));
+    EXPECT_TRUE(
+        containsInOrder(result.output, {typed(kMainPrompt, "v") + "\x1b[36mQuilmora+ for " +
+                                            testedPlatformName() + "\x1b[32m  1.90    1998/01/29\x1b[m\n",
+                                        "\n\x1b[33m利用可能/ｼｽﾃﾑ最大 ﾁｬﾝﾈﾙ数\x1b[m : \x1b[32m 1 ﾁｬﾝﾈﾙ "
+                                        "\x1b[m/\x1b[32m 1 ﾁｬﾝﾈﾙ\n\n" +
+                                            kMainPrompt}));
 }
 
 TEST(MainMenu, IntroductionIsNineteenLines) {

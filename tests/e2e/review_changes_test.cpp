@@ -2,6 +2,7 @@
 // records byte for byte as the converter read them before), an unrecorded
 // body recorded or deleted, and the numbering of a later run.
 #include "tests/e2e/review_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ TEST(ReviewRecordKinds, TheSignUpIsAddedAsComposingAddsIt) {
 }
 
 TEST(ReviewNumbering, ALaterRunContinuesAboveEveryNumberStillNamed) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The review withdraws the UP record, whose detail text has the highest
     // number; the run after it composes a profile.
     Scenario scenario = session_test::sessionScenario({session_test::captureLog({})}, "\nP\n\nO\nY\n");
@@ -217,7 +219,7 @@ TEST(ReviewNumbering, ALaterRunContinuesAboveEveryNumberStillNamed) {
     }
     scenario.files["QLM.DEF"] = review.files["QLM.DEF"];
     scenario.executables = review.executables;
-    scenario.setupCommand += " && printf 'D 7\\nY\\nQ\\n' | bin/qlm -R abc > review.out";
+    scenario.setupCommand = "printf 'D 7\\nY\\nQ\\n' | bin/qlm -R abc > review.out";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.file("review.out"), {"を取り消しました。"}));

@@ -2,8 +2,10 @@
 // leaves the old file, the run lock keeps a review and a reading run apart,
 // and a request file with a broken record is shown but never rewritten.
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "tests/e2e/review_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ using session_test::expectOrderlyEnd;
 const std::string kBusy = "  txt/AB.SIM は別のQLMが使用中です。";
 
 TEST(ReviewRewrite, UnderAFileSizeLimitTheOldRequestFileStaysWhole) {
+    SKIP_ON_WINDOWS("no file size limit is set on Windows");
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     // The new file is smaller than the old one, but larger than the limit.
     scenario.fileSizeLimitBytes = 100;
@@ -26,6 +29,7 @@ TEST(ReviewRewrite, UnderAFileSizeLimitTheOldRequestFileStaysWhole) {
 }
 
 TEST(ReviewLock, AReviewIsRefusedWhileARunHoldsTheLock) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("");
     scenario.args = {"abc"};
     addNetLine(scenario, "前起動ｿﾌﾄ1→sh inner.sh");
@@ -41,6 +45,7 @@ TEST(ReviewLock, AReviewIsRefusedWhileARunHoldsTheLock) {
 }
 
 TEST(ReviewLock, ARunIsRefusedWhileAReviewHoldsTheLock) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The editor of the review starts a reading run of the same net.
     RunResult result = runScenario(
         reviewScenario("E 1\nQ\n", "bin/qlm abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n"));
@@ -102,6 +107,7 @@ TEST(ReviewCount, ARunSaysHowManyRecordsTheKeptFileHolds) {
 // off before the next record, so that every reader, a converter or the
 // review, sees both records.
 TEST(RequestFileEndMark, ARecordIsNeverAppendedBehindIt) {
+    SKIP_WITHOUT_POSIX_SHELL();
     session_test::SessionOptions options;
     options.installLines = {"ｴﾃﾞｨﾀ名→sh editor.sh"};
     Scenario scenario =
@@ -152,13 +158,13 @@ struct RequestFileShape {
     mode_t mode = 0;
 };
 RequestFileShape shapeOf(const RunResult& result, const std::string& path) {
-    struct stat info {};
+    const std::filesystem::path file = result.directory + "/" + path;
+    std::error_code error;
     RequestFileShape shape;
-    if (lstat((result.directory + "/" + path).c_str(), &info) == 0) {
-        shape.link = S_ISLNK(info.st_mode);
-    }
-    if (stat((result.directory + "/" + path).c_str(), &info) == 0) {
-        shape.mode = info.st_mode & 07777;
+    shape.link = std::filesystem::is_symlink(std::filesystem::symlink_status(file, error));
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!error) {
+        shape.mode = static_cast<mode_t>(status.permissions()) & 07777;
     }
     return shape;
 }
@@ -170,6 +176,7 @@ const std::string kLinkedToOutbox =
 // A request file that is a link to the user's outbox is rewritten there: the
 // link stays a link, the file it names loses the record and keeps its mode.
 TEST(ReviewRewrite, ALinkedRequestFileIsRewrittenWhereTheLinkLeads) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += kLinkedToOutbox + " && chmod 600 outbox/AB.SIM";
     RunResult result = runScenario(scenario);
@@ -185,6 +192,7 @@ TEST(ReviewRewrite, ALinkedRequestFileIsRewrittenWhereTheLinkLeads) {
 }
 
 TEST(ReviewRewrite, ThePlainRequestFileKeepsItsMode) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += " && chmod 640 txt/AB.SIM";
     RunResult result = runScenario(scenario);
@@ -196,6 +204,7 @@ TEST(ReviewRewrite, ThePlainRequestFileKeepsItsMode) {
 // A file already standing where the temporary file beside the link's
 // target would go is not touched: the rewrite is refused, in one line.
 TEST(ReviewRewrite, ATakenTemporaryNameBesideTheTargetRefusesTheRewrite) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += kLinkedToOutbox + " && echo mine > outbox/AB.SIM.\\$\\$\\$";
     RunResult result = runScenario(scenario);

@@ -2,6 +2,7 @@
 // kind and of an unrecorded body, an entry shown, a body edited, the ways
 // out, and numbers that name no entry.
 #include "tests/e2e/review_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TEST(ReviewShow, ANumberShowsTheRecordAndItsBody) {
 }
 
 TEST(ReviewShow, AMissingBodyIsSaidAndNotEdited) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("2\nE 2\nQ\n");
     scenario.files.erase("txt/AB_1.TXT");
     RunResult result = runScenario(scenario);
@@ -68,6 +70,7 @@ TEST(ReviewShow, AMissingBodyIsSaidAndNotEdited) {
 }
 
 TEST(ReviewEdit, TheEditorChangesTheBodyAndTheRecordStays) {
+    SKIP_WITHOUT_POSIX_SHELL();
     RunResult result = runScenario(reviewScenario("E 2\ne 9\nE 8\nQ\n"));
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[33mtxt/AB_1.TXT を編集しました。\x1b[m\n",
@@ -91,6 +94,7 @@ struct EditorFailureCase {
 class ReviewEditorFailure : public ::testing::TestWithParam<EditorFailureCase> {};
 
 TEST_P(ReviewEditorFailure, NeverSaysTheBodyWasEdited) {
+    SKIP_WITHOUT_POSIX_SHELL();
     const EditorFailureCase& c = GetParam();
     Scenario scenario = reviewScenario("E 2\nQ\n", c.editorScript);
     std::string& definition = scenario.files["QLM.DEF"];

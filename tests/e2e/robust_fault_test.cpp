@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/files_session_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ std::vector<std::string> longMessage() {
 constexpr long kSmallLimit = 1024;
 
 TEST(FileSizeLimit, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole) {
+    SKIP_ON_WINDOWS("no file size limit is set on Windows");
     // The limit lies inside the second new record: the first is written
     // whole, the second not at all.
     const size_t kept = 2000;
@@ -105,6 +107,7 @@ TEST(FileSizeLimit, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole)
 }
 
 TEST(FileSizeLimit, MessageStoreThatDoesNotFitEndsWith101) {
+    SKIP_ON_WINDOWS("no file size limit is set on Windows");
     // A hundred messages; going back from the last reads the one before it
     // through the store's index, whose file cannot take them all.
     const std::vector<std::string> search = longMessage();
@@ -127,6 +130,7 @@ TEST(FileSizeLimit, MessageStoreThatDoesNotFitEndsWith101) {
 }
 
 TEST(FileSizeLimit, TemporaryFileOfThePreScanThatDoesNotFitEndsWith101) {
+    SKIP_ON_WINDOWS("no file size limit is set on Windows");
     std::vector<std::string> lines = {"Gather world", std::string(71, '-')};
     for (int n = 0; n < 40; ++n) {
         lines.push_back("AB" + std::to_string(10000 + n) + " : ひとこと書きます。ひとこと書きます。");
@@ -139,6 +143,7 @@ TEST(FileSizeLimit, TemporaryFileOfThePreScanThatDoesNotFitEndsWith101) {
 }
 
 TEST(FileSizeLimit, BodyFileThatDoesNotFitEndsWith101WithoutARecord) {
+    SKIP_ON_WINDOWS("no file size limit is set on Windows");
     // The message-board style writes each line to the body file at once;
     // the fifth line of 70 bytes passes the limit.
     std::string keys = "G\n";
@@ -174,14 +179,14 @@ std::string mountSetup(const std::string& extra) {
 }
 
 TEST(FullDisk, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The kept file fills its page but for one record and a half; a filler
     // takes the rest of the file system.
     const size_t kept = 4096 - kFirstDownload.size() - kFirstDownload.size() / 2;
     Scenario scenario =
         sessionScenario({captureLog(kFileNews)}, kKeepRequestFile + "FN\nD\nD\nD\nQ\n\n" + kLogout);
     scenario.files["kept.SIM"] = keptRecords(kept);
-    scenario.setupCommand =
-        "mkdir -p tmp logs && " + mountSetup("{ cat /dev/zero > txt/fill 2>/dev/null; true; }");
+    scenario.setupCommand = mountSetup("{ cat /dev/zero > txt/fill 2>/dev/null; true; }");
     RunResult result = runScenario(scenario);
     MountedTextDirectory mount{result.directory};
     if (!result.exists("mounted")) {
@@ -192,10 +197,11 @@ TEST(FullDisk, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole) {
 }
 
 TEST(ReadOnlyTextDirectory, RecordEndsWith5AndLeavesTheRequestFileAsItWas) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario =
         sessionScenario({captureLog(kFileNews)}, kKeepRequestFile + "FN\nD\nD\nQ\n\n" + kLogout);
     scenario.files["kept.SIM"] = keptRecords(500);
-    scenario.setupCommand = "mkdir -p tmp logs && " + mountSetup("mount -o remount,ro txt");
+    scenario.setupCommand = mountSetup("mount -o remount,ro txt");
     RunResult result = runScenario(scenario);
     MountedTextDirectory mount{result.directory};
     if (!result.exists("mounted")) {
@@ -206,6 +212,7 @@ TEST(ReadOnlyTextDirectory, RecordEndsWith5AndLeavesTheRequestFileAsItWas) {
 }
 
 TEST(CaptureRemoved, WhileRepliedToReportsTheInputFileErrorAndEndsInOrder) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The editor removes the capture log during a reply: the open capture
     // reads on, the return to the start position cannot reopen it, and the
     // commands after it find an empty capture.

@@ -2,6 +2,7 @@
 // while the write confirmation waits is not recorded, and one line says why.
 #include "tests/e2e/files_session_fixture.h"
 #include "tests/e2e/review_fixture.h"
+#include "tests/support/system.h"
 
 using namespace session_test;
 
@@ -48,6 +49,7 @@ struct BodyCase {
 class BodyBeforeItsRecord : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyBeforeItsRecord, IsStillTheFileThatWasWritten) {
+    SKIP_WITHOUT_POSIX_SHELL();
     const BodyCase& c = GetParam();
     SessionOptions options;
     options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
@@ -95,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The review's A asks for the kind and the destination before the write
 // confirmation: a body deleted meanwhile is not recorded either.
 TEST(BodyBeforeItsRecord, TheReviewRecordsNoBodyDeletedWhileItAsked) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = review_test::reviewScenario("");
     driveInSetup(scenario, "rm " + review_test::kUnrecordedPath, "-R abc", "A 9\\nPROF\\n", "/N) >",
                  "\\nQ\\n");
@@ -109,6 +112,7 @@ TEST(BodyBeforeItsRecord, TheReviewRecordsNoBodyDeletedWhileItAsked) {
 // An upload's detail text waits for the registration question after its
 // confirmation: a detail body deleted meanwhile stops the record too.
 TEST(BodyBeforeItsRecord, AnUploadRecordsNoDetailTextDeletedBeforeTheRegistration) {
+    SKIP_WITHOUT_POSIX_SHELL();
     SessionOptions options;
     options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
     Scenario scenario =

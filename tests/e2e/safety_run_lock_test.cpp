@@ -4,11 +4,14 @@
 // other says so in one line, ends with exit status 1 and changes nothing.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
 #include "tests/e2e/files_session_fixture.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/system.h"
 
 using namespace session_test;
 
@@ -74,7 +77,35 @@ PairRun runTogether(const RunResult& where) {
     return pair;
 }
 
+// Another process holding the lock, on any system: the run says so in one
+// line, ends with exit status 1 and changes nothing, and runs once the lock
+// is given back.
+TEST(RunLock, RunIsRefusedWhileAnotherProcessHoldsTheLock) {
+    Scenario scenario = sessionScenario({captureLog({})}, "P\nY\n@\nY\n");
+    scenario.files["txt/AB.SIM"] = profileRecord("txt/AB_0.TXT");
+    scenario.files["txt/AB_0.TXT"] = crlfLines({"kept"});
+    scenario.keep = true;
+    scenario.directory = makeScratchDirectory("lock");
+    ASSERT_FALSE(scenario.directory.empty());
+    std::filesystem::create_directories(scenario.directory + "/txt");
+    {
+        HeldRunLock lock(scenario.directory + "/txt/AB.LCK");
+        ASSERT_TRUE(lock.held);
+        RunResult refused = runScenario(scenario);
+        EXPECT_FALSE(refused.timedOut);
+        EXPECT_EQ(refused.exitStatus, 1) << toUtf8(refused.output);
+        EXPECT_TRUE(containsInOrder(refused.output, {kBusyLine}));
+        EXPECT_TRUE(sameBytes(refused.file("txt/AB.SIM"), profileRecord("txt/AB_0.TXT")));
+        EXPECT_EQ(refused.listDirectory("txt"), (std::vector<std::string>{"AB.LCK", "AB.SIM", "AB_0.TXT"}));
+    }
+    scenario.keep = false;
+    RunResult taken = runScenario(scenario);
+    EXPECT_EQ(taken.exitStatus, 0) << toUtf8(taken.output);
+    EXPECT_TRUE(lacks(taken.output, kBusyLine));
+}
+
 TEST(RunLock, TwoRunsTogetherFiftyTimesLoseNoRecord) {
+    SKIP_WITHOUT_POSIX_SHELL();
     RunResult first = runScenario(lockScenario());
     expectOrderlyEnd(first);
     ASSERT_TRUE(sameBytes(first.file("txt/AB.SIM"), profileRecord("txt/AB_0.TXT")));
@@ -158,6 +189,7 @@ struct ReadOnlyCase {
 class LockInReadOnlyTextDirectory : public ::testing::TestWithParam<ReadOnlyCase> {};
 
 TEST_P(LockInReadOnlyTextDirectory, LocksTheRequestFileItselfWhenItCanBeWritten) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // No lock file can be made in the text directory. The first run's
     // pre-launch command starts a second run on the same net while the first
     // holds its lock. As an unprivileged user, whom the modes bind.

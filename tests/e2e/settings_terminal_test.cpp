@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/e2e/files_session_fixture.h"
+#include "tests/support/system.h"
 
 using namespace session_test;
 
@@ -28,7 +29,7 @@ std::string paging(int lines) {
 }
 // Without ｴﾃﾞｨﾀ名 the editor is qlm-edit beside the program.
 std::string defaultEditor(const RunResult& result) {
-    return result.directory + "/bin/qlm-edit";
+    return onThisSystem(result.directory + "/bin/qlm-edit", "notepad");
 }
 
 const std::string kContinuous = "\x1b[36m連続表示\x1b[m";
@@ -139,6 +140,7 @@ TEST(TerminalSettings, HeaderFlushSetHereClearsTheScreenBeforeTheNextFileList) {
 }
 
 TEST(TerminalSettings, NewEditorRunsForTheNextComposition) {
+    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = sessionScenario({captureLog({})}, "I\n3\nsh ./ed.sh\n\nP\n\nO\nY\n");
     scenario.files["ed.sh"] = "printf 'from the new editor\\r\\n' > \"$1\"\n";
     RunResult result = runScenario(scenario);
@@ -148,6 +150,7 @@ TEST(TerminalSettings, NewEditorRunsForTheNextComposition) {
 }
 
 TEST(TerminalSettings, NewQuoteStringPrefixesTheMessagesOfTheNextConnection) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // Second connection: BN shows the message, R quotes it into a body file.
     const std::vector<std::string> message = {
         "Read subjects:", "line 1",   "From (#001) No.0001", "Author : AB00002 [x]", "line 4",

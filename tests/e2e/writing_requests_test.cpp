@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/scenario.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -60,8 +61,13 @@ const std::string kQuotedMail =
     crlfLines({">>>Mail stacks:", ">>>Mail 1/1", ">>>", ">>>From : AB000001 [山田]", ">>>Date : 1998/01/20",
                ">>>Subject : 手紙", ">>>こんにちは"});
 
-const char* const kEditorWrites = "printf 'Hello\\r\\n' > \"$1\"\n";
-const char* const kEditorAppends = "printf 'my answer\\r\\n' >> \"$1\"\n";
+// The editor, a /bin/sh script or a batch file of the Windows command
+// processor, whose echo ends its lines with CR LF.
+const std::string kEditorLine = onThisSystem("ｴﾃﾞｨﾀ名→sh editor.sh", "ｴﾃﾞｨﾀ名→editor.bat");
+const std::string kEditorFile = onThisSystem("editor.sh", "editor.bat");
+const std::string kEditorWrites = onThisSystem("printf 'Hello\\r\\n' > \"$1\"\n", "@echo Hello> %1\r\n");
+const std::string kEditorAppends =
+    onThisSystem("printf 'my answer\\r\\n' >> \"$1\"\n", "@echo my answer>> %1\r\n");
 
 const std::string kBody = "Hello\r\n";
 const std::string kAnswer = "my answer\r\n";
@@ -73,7 +79,7 @@ const std::string kReaderPromptStart = "\x1b[36m[RET]\x1b[m:\x1b[32m次読 ";
 const std::string kLogout = "O\nY\n";
 
 std::string definitionFile(const std::string& textDirectory, const std::string& signUp) {
-    return crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→sh editor.sh", "ﾓｱｽｲｯﾁ→0", "#END", "#DIRECTORY",
+    return crlfLines({"#INSTALL", kEditorLine, "ﾓｱｽｲｯﾁ→0", "#END", "#DIRECTORY",
                       "ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→" + textDirectory, "LOGﾃﾞｨﾚｸﾄﾘ→logs/", "TMPﾃﾞｨﾚｸﾄﾘ→tmp/",
                       "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→up/", "#END", "#NET(TEST)", "LOG名→*.LOG", "ID頭文字→AB", "ｺﾝﾊﾞｰﾀ名→CNV",
                       signUp, "#END"});
@@ -89,7 +95,7 @@ Scenario writingScenario(const std::string& keys, const std::string& editor = kE
     scenario.files["up/PROG.LZH"] = "data";
     scenario.files["txt/.keep"] = "";
     scenario.files["tmp/.keep"] = "";
-    scenario.executables["editor.sh"] = editor;
+    scenario.executables[kEditorFile] = editor;
     scenario.keys = keys;
     return scenario;
 }
@@ -254,6 +260,7 @@ TEST(WritingPosts, KeptRequestFileContinuesItsNumbering) {
 }
 
 TEST(WritingFailures, RequestFileThatCannotBeCreatedEndsTheRunWithTheErrorLog) {
+    SKIP_WITHOUT_POSIX_SHELL();
     // The editor saves the body, then something takes the request file's name.
     Scenario scenario = writingScenario("P\n\n", "printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n");
     RunResult result = runScenario(scenario);
@@ -266,6 +273,7 @@ TEST(WritingFailures, RequestFileThatCannotBeCreatedEndsTheRunWithTheErrorLog) {
 }
 
 TEST(WritingFailures, FileSizeLimitInTheMiddleOfARecordKeepsTheEarlierRecordsWhole) {
+    SKIP_ON_WINDOWS("no file size limit is set on Windows");
     const std::string kept = record("", "", "", "PROF", "txt/AB_0.TXT");
     Scenario scenario = writingScenario("\n\nP\n\n");
     scenario.files["txt/AB.SIM"] = kept;
@@ -316,8 +324,7 @@ TEST(WritingWithoutEditor, IsToldBeforeTheFirstQuestion) {
     for (const Case& c : cases) {
         Scenario scenario = writingScenario(c.keys + kLogout);
         std::string& definition = scenario.files["QLM.DEF"];
-        const std::string configured = "ｴﾃﾞｨﾀ名→sh editor.sh";
-        definition.replace(definition.find(configured), configured.size(), "ｴﾃﾞｨﾀ名→no-such-editor -x");
+        definition.replace(definition.find(kEditorLine), kEditorLine.size(), "ｴﾃﾞｨﾀ名→no-such-editor -x");
         RunResult result = runToEnd(scenario);
         const std::string told = "  \x1b[31mエディタ no-such-editor が見つかりません。\x1b[m\n\n";
         const size_t at = result.output.find(told);
@@ -333,8 +340,7 @@ TEST(WritingWithoutEditor, IsToldBeforeTheFirstQuestion) {
 TEST(WritingWithoutEditor, UploadGoesOnWithoutItsDetailText) {
     Scenario scenario = writingScenario("F\n3\nU\nPROG.LZH\nツール\n\n\n0\n" + kLogout);
     std::string& definition = scenario.files["QLM.DEF"];
-    const std::string configured = "ｴﾃﾞｨﾀ名→sh editor.sh";
-    definition.replace(definition.find(configured), configured.size(), "ｴﾃﾞｨﾀ名→no-such-editor");
+    definition.replace(definition.find(kEditorLine), kEditorLine.size(), "ｴﾃﾞｨﾀ名→no-such-editor");
     RunResult result = runToEnd(scenario);
     EXPECT_TRUE(containsInOrder(
         result.output,

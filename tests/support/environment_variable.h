@@ -2,9 +2,10 @@
 // value back afterwards.
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <string>
+
+#include "tests/support/system.h"
 
 struct EnvironmentVariable {
     std::string name;
@@ -16,19 +17,9 @@ struct EnvironmentVariable {
         const char* current = std::getenv(name.c_str());
         had = current != nullptr;
         old = had ? current : "";
-        if (value == nullptr) {
-            unsetenv(name.c_str());
-        } else {
-            setenv(name.c_str(), value, 1);
-        }
+        setTestEnvironment(name, value);
     }
-    ~EnvironmentVariable() {
-        if (had) {
-            setenv(name.c_str(), old.c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
+    ~EnvironmentVariable() { setTestEnvironment(name, had ? old.c_str() : nullptr); }
     EnvironmentVariable(const EnvironmentVariable&) = delete;
     EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
 };

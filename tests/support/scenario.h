@@ -29,8 +29,12 @@ struct Scenario {
     std::string programPath = "bin/qlm";
     // Working directory of the run, relative to the scratch directory.
     std::string workingDirectory = ".";
+    // Directories made before the run, relative to the scratch directory.
+    std::vector<std::string> directories;
     // Shell commands run before the program (in the scratch directory), e.g.
     // to make a directory read-only.
+    // The directories above are made first; a command that begins with "&&",
+    // joined to them, begins with its own first command.
     std::string setupCommand;
     // Seconds before the run is killed and reported as hung.
     int timeoutSeconds = 30;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,11 +45,11 @@ TEST(DirectoryPart, EndsAtTheLastSeparator) {
 
 TEST(ListFiles, GivesSortedMatchesWithThePatternDirectoryAndTheEndEntry) {
     ScratchDirectory dir("filelist");
-    mkdir((dir.path + "/log").c_str(), 0777);
+    std::filesystem::create_directory(dir.path + "/log");
     for (const char* name : {"AB2.LOG", "ab1.log", "AB3.TXT", ".AB4.LOG", "XAB5.LOG"}) {
         dir.write(std::string("log/") + name, "data");
     }
-    mkdir((dir.path + "/log/AB6.LOG").c_str(), 0777);
+    std::filesystem::create_directory(dir.path + "/log/AB6.LOG");
     std::string pattern = dir.path + "\\LOG\\AB*.LOG";
     std::string prefix = dir.path + "\\LOG\\";
     std::vector<FileEntry> entries = listFiles(pattern);
@@ -70,7 +71,7 @@ TEST(ListFiles, NoMatchGivesTheEndEntryAlone) {
 
 TEST(CopyFile, CopiesIntoADirectoryUnderTheSourceName) {
     ScratchDirectory dir("filelist");
-    mkdir((dir.path + "/out").c_str(), 0777);
+    std::filesystem::create_directory(dir.path + "/out");
     std::string content;
     for (int i = 0; i < 100000; ++i) {
         content += static_cast<char>(i * 7);
@@ -95,11 +96,9 @@ TEST(CopyFile, RefusesWhenSpaceIsLacking) {
     // A sparse source of 3 GiB is larger than any free space the 32-bit
     // measure can report.
     std::string source = dir.path + "/huge.bin";
-    FILE* file = fopen(source.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(3) << 30), 0);
-    fclose(file);
-    mkdir((dir.path + "/out").c_str(), 0777);
+    std::ofstream(source, std::ios::binary).close();
+    std::filesystem::resize_file(source, std::uintmax_t{3} << 30);
+    std::filesystem::create_directory(dir.path + "/out");
     EXPECT_FALSE(copyFile(source, dir.path + "/out/"));
-    EXPECT_EQ(access((dir.path + "/out/huge.bin").c_str(), F_OK), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/out/huge.bin"));
 }

@@ -4,30 +4,35 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/system.h"
 
 // What the action printed to standard output (the console state is reset
 // on both sides, so nothing buffered leaks in or out).
 inline std::string outputOf(const std::function<void()>& action) {
-    char name[] = "/tmp/qlm-out-XXXXXX";
-    int out = mkstemp(name);
-    unlink(name);
+    // A file of its own that the system removes when it is closed.
+    std::FILE* file = std::tmpfile();
+    int out = fileno(file);
     int saved = dup(STDOUT_FILENO);
     consoleFlush();
     dup2(out, STDOUT_FILENO);
+    followStandardDescriptors();
     resetConsoleState();
     action();
     consoleFlush();
     dup2(saved, STDOUT_FILENO);
+    followStandardDescriptors();
     close(saved);
     resetConsoleState();
     std::string output(65536, '\0');
-    ssize_t got = pread(out, output.data(), output.size(), 0);
-    close(out);
+    lseek(out, 0, SEEK_SET);
+    const auto got = read(out, output.data(), static_cast<unsigned>(output.size()));
+    std::fclose(file);
     output.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return output;
 }

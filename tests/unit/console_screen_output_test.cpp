@@ -13,6 +13,8 @@
 #include "console/screen_output.h"
 #include "platform/platform.h"
 #include "tests/support/scenario.h"
+#include "tests/support/system.h"
+#include "tests/unit/console_output.h"
 
 namespace {
 
@@ -107,22 +109,21 @@ std::string filtered(ScreenFilter filter, const std::string& text) {
 
 // A terminal that shows colours, in the C locale.
 void useColourTerminal() {
-    setenv("LC_ALL", "C", 1);
-    setenv("TERM", "xterm", 1);
-    unsetenv("NO_COLOR");
+    setTestEnvironment("LC_ALL", "C");
+    setTestEnvironment("TERM", "xterm");
+    setTestEnvironment("NO_COLOR", nullptr);
     forgetConsoleCharacterSet();
 }
 
 // What the screen gets from the writes through the output stage, which is
 // then taken away again.
 std::string screenOfWrites(const std::vector<std::string>& writes) {
-    consoleFlush();
-    ::testing::internal::CaptureStdout();
-    for (const std::string& text : writes) {
-        consoleWrite(text);
-    }
-    consoleFlush();
-    std::string screen = ::testing::internal::GetCapturedStdout();
+    // Taken as bytes: a capture read back as text would fold a CR LF.
+    std::string screen = outputOf([&writes] {
+        for (const std::string& text : writes) {
+            consoleWrite(text);
+        }
+    });
     setConsoleOutputStage(nullptr);
     return screen;
 }
@@ -288,29 +289,29 @@ TEST(ScreenFilter, TakesNoColourAndDumbFromTheEnvironment) {
     const std::string savedTerm = term != nullptr ? term : "";
     for (const Case& c : cases) {
         if (c.noColour != nullptr) {
-            setenv("NO_COLOR", c.noColour, 1);
+            setTestEnvironment("NO_COLOR", c.noColour);
         } else {
-            unsetenv("NO_COLOR");
+            setTestEnvironment("NO_COLOR", nullptr);
         }
-        setenv("TERM", c.term, 1);
+        setTestEnvironment("TERM", c.term);
         ScreenFilter filter = screenFilterForEnvironment();
         EXPECT_EQ(filter.colours, c.colours) << c.term;
         EXPECT_EQ(filter.escapes, c.escapes) << c.term;
     }
-    unsetenv("NO_COLOR");
-    setenv("TERM", savedTerm.c_str(), 1);
+    setTestEnvironment("NO_COLOR", nullptr);
+    setTestEnvironment("TERM", savedTerm.c_str());
 }
 
 // The console's set follows the locale; the test's own locale is put back.
 class ConsoleCharacterSetTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        setenv("LC_ALL", "C", 1);
+        setTestEnvironment("LC_ALL", "C");
         forgetConsoleCharacterSet();
     }
     // False when the system has no such locale.
     static bool useLocale(const char* name) {
-        setenv("LC_ALL", name, 1);
+        setTestEnvironment("LC_ALL", name);
         forgetConsoleCharacterSet();
         return std::setlocale(LC_CTYPE, name) != nullptr && std::setlocale(LC_CTYPE, "C") != nullptr;
     }
@@ -326,6 +327,9 @@ TEST_F(ConsoleCharacterSetTest, CAndShiftJisPassBytesUnchanged) {
 }
 
 TEST_F(ConsoleCharacterSetTest, Utf8IsConvertedBothWays) {
+    if (runningOnWindows()) {
+        GTEST_SKIP() << "the Windows console takes code page 932 itself; no locale converts it";
+    }
     ASSERT_TRUE(useLocale("C.UTF-8"));
     EXPECT_EQ(consoleCharacterSet(), ConsoleCharacterSet::utf8);
     EXPECT_EQ(shiftJisToConsole("ﾒｲﾝ 漢字"), toUtf8("ﾒｲﾝ 漢字"));
@@ -392,6 +396,9 @@ TEST_F(ConsoleCharacterSetTest, ConsoleTextIsWhatIconvMakesOfIt) {
 }
 
 TEST_F(ConsoleCharacterSetTest, EucJpIsConvertedBothWays) {
+    if (runningOnWindows()) {
+        GTEST_SKIP() << "the Windows console takes code page 932 itself; no locale converts it";
+    }
     if (!useLocale("ja_JP.eucJP")) {
         GTEST_SKIP() << "no ja_JP.eucJP locale";
     }

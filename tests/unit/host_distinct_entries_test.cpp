@@ -45,7 +45,7 @@ std::string feed(
     }
     finishEntries(entries);
     for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
-        EXPECT_EQ(file.path().string(), path) << "left behind";
+        EXPECT_EQ(file.path().filename(), std::filesystem::path(path).filename()) << "left behind";
     }
     return expected;
 }

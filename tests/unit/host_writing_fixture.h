@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/system.h"
 
 namespace writing_test {
 
@@ -31,10 +32,11 @@ inline constexpr const char* kEditorLeaves = "exit 0\n";
 inline int keyPipe() {
     static int writer = [] {
         int ends[2];
-        if (pipe(ends) != 0) {
+        if (!makeTestPipe(ends)) {
             std::abort();
         }
         dup2(ends[0], STDIN_FILENO);
+        followStandardDescriptors();
         close(ends[0]);
         return ends[1];
     }();

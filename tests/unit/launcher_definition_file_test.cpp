@@ -14,6 +14,7 @@
 #include "tests/support/environment_variable.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -44,9 +45,10 @@ class DefinitionFile : public ::testing::Test {
 
 TEST_F(DefinitionFile, DefaultsWithoutBlocks) {
     readLines({"just text", "ｴﾃﾞｨﾀ名→outside any block"});
-    // qlm-edit beside the program.
+    // qlm-edit beside the program on POSIX systems, Notepad on Windows.
     const std::string program = programPath();
-    EXPECT_EQ(run.editorName, program.substr(0, program.rfind('/') + 1) + "qlm-edit");
+    EXPECT_EQ(run.editorName,
+              onThisSystem(program.substr(0, program.rfind('/') + 1) + "qlm-edit", "notepad"));
     EXPECT_EQ(run.pageLength, 23);
     EXPECT_FALSE(run.pageLengthGiven);  // a terminal's window gives the page
     EXPECT_FALSE(run.headerFlush);
@@ -173,9 +175,14 @@ TEST_F(DefinitionFile, FoundInTheUserConfigurationDirectory) {
     std::filesystem::current_path(elsewhere);
     EnvironmentVariable home("HOME", (directory + "/home").c_str());
     {
+        // $XDG_CONFIG_HOME/qlm/ on POSIX systems, %APPDATA%\qlm\ on Windows.
         EnvironmentVariable config("XDG_CONFIG_HOME", (directory + "/config").c_str());
+        EnvironmentVariable appData("APPDATA", (directory + "/config").c_str());
         readDefinitionFile();
         EXPECT_EQ(run.nets[0].callName, "xdg");
+    }
+    if (runningOnWindows()) {
+        return;  // the XDG rules below are POSIX's
     }
     for (const char* value : {static_cast<const char*>(nullptr), "", "config"}) {
         // Unset, empty or relative: ~/.config/qlm/.

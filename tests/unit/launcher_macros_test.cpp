@@ -7,6 +7,7 @@
 #include "console/run_config.h"
 #include "launcher/net_selection.h"
 #include "tests/support/scenario.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -30,9 +31,13 @@ class ExpandMacros : public ::testing::Test {
 };
 
 TEST_F(ExpandMacros, ReplacesEveryMacroOfTheTable) {
-    // "\\" and "*" are special to the shell: those values come quoted.
-    EXPECT_EQ(expandMacros("COPY $T\\$I.SIM $D"), "COPY 'C:\\TXT'\\AB.SIM 'D:\\DL'");
-    EXPECT_EQ(expandMacros("$T|$U|$D|$L|$t|$I|$l|$C"), "'C:\\TXT'|/up|'D:\\DL'|/log|/tmp/q|AB|'AB*.LOG'|abc");
+    // "\\" and "*" are special to /bin/sh: those values come quoted there,
+    // not for the Windows command processor.
+    EXPECT_EQ(expandMacros("COPY $T\\$I.SIM $D"),
+              onThisSystem("COPY 'C:\\TXT'\\AB.SIM 'D:\\DL'", "COPY C:\\TXT\\AB.SIM D:\\DL"));
+    EXPECT_EQ(expandMacros("$T|$U|$D|$L|$t|$I|$l|$C"),
+              onThisSystem("'C:\\TXT'|/up|'D:\\DL'|/log|/tmp/q|AB|'AB*.LOG'|abc",
+                           "C:\\TXT|/up|D:\\DL|/log|/tmp/q|AB|AB*.LOG|abc"));
     EXPECT_EQ(expandMacros("cnv $I $I $I"), "cnv AB AB AB");
 }
 
@@ -42,7 +47,8 @@ TEST_F(ExpandMacros, LeavesOtherDollarSignsAlone) {
 }
 
 TEST_F(ExpandMacros, MacroNamesAreCaseSensitive) {
-    EXPECT_EQ(expandMacros("$L:$l $T:$t"), "/log:'AB*.LOG' 'C:\\TXT':/tmp/q");
+    EXPECT_EQ(expandMacros("$L:$l $T:$t"),
+              onThisSystem("/log:'AB*.LOG' 'C:\\TXT':/tmp/q", "/log:AB*.LOG C:\\TXT:/tmp/q"));
 }
 
 TEST_F(ExpandMacros, EmptyDirectoryGivesTheCurrentDirectory) {
@@ -63,47 +69,50 @@ TEST_F(ExpandMacros, EachLaterPassSeesTheValueOnce) {
     run.textDirectory = "/t$U/";
     run.uploadDirectory = "u$D/";
     run.downloadDirectory = "d$D/";
-    EXPECT_EQ(expandMacros("cat $T"), "cat '/tud$D'");
+    EXPECT_EQ(expandMacros("cat $T"), onThisSystem("cat '/tud$D'", "cat /tud$D"));
 }
 
 TEST_F(ExpandMacros, EarlierPassDoesNotSeeLaterValues) {
     // "$T" inside the ID prefix comes in after the $T pass.
     run.nets[0].idPrefix = "$T";
-    EXPECT_EQ(expandMacros("$I"), "'$T'");
+    EXPECT_EQ(expandMacros("$I"), onThisSystem("'$T'", "$T"));
 }
 
 TEST_F(ExpandMacros, ValueIsNotScannedAgainForItsOwnMacro) {
     run.nets[0].callName = "N$C";
-    EXPECT_EQ(expandMacros("run $C$C"), "run 'N$C''N$C'");
+    EXPECT_EQ(expandMacros("run $C$C"), onThisSystem("run 'N$C''N$C'", "run N$CN$C"));
 }
 
 struct QuotingCase {
     const char* name;
     std::string textDirectory;
-    std::string expanded;  // of "cnv $T/$I.SIM"
+    std::string expanded;         // of "cnv $T/$I.SIM" for /bin/sh
+    std::string windowsExpanded;  // the same for the Windows command processor
 };
 
 class ShellQuoting : public ExpandMacros, public ::testing::WithParamInterface<QuotingCase> {};
 
-// A value with a byte special to /bin/sh stays one word however it is
-// joined; a plain value goes in as it is.
+// A value with a byte special to the command processor stays one word
+// however it is joined; a plain value goes in as it is.
 TEST_P(ShellQuoting, ValueWithASpecialByteIsOneWord) {
     run.textDirectory = GetParam().textDirectory;
-    EXPECT_EQ(expandMacros("cnv $T/$I.SIM"), GetParam().expanded);
+    EXPECT_EQ(expandMacros("cnv $T/$I.SIM"), onThisSystem(GetParam().expanded, GetParam().windowsExpanded));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShellQuoting,
-    ::testing::Values(QuotingCase{"Plain", "/home/u/txt/", "cnv /home/u/txt/AB.SIM"},
-                      QuotingCase{"PlainShiftJis", "/home/テキスト/", "cnv /home/テキスト/AB.SIM"},
-                      QuotingCase{"Blank", "my txt/", "cnv 'my txt'/AB.SIM"},
-                      QuotingCase{"Tab", "my\ttxt/", "cnv 'my\ttxt'/AB.SIM"},
-                      QuotingCase{"Semicolon", "a;rm x/", "cnv 'a;rm x'/AB.SIM"},
-                      QuotingCase{"CommandSubstitution", "$(id)/", "cnv '$(id)'/AB.SIM"},
-                      QuotingCase{"SingleQuote", "it's/", "cnv 'it'\\''s'/AB.SIM"},
-                      // The second byte of ソ is "\\".
-                      QuotingCase{"ShiftJisWithBackslashByte", "ソフト/", "cnv 'ソフト'/AB.SIM"},
-                      QuotingCase{"Empty", "", "cnv ./AB.SIM"}),
+    ::testing::Values(
+        QuotingCase{"Plain", "/home/u/txt/", "cnv /home/u/txt/AB.SIM", "cnv /home/u/txt/AB.SIM"},
+        QuotingCase{"PlainShiftJis", "/home/テキスト/", "cnv /home/テキスト/AB.SIM",
+                    "cnv /home/テキスト/AB.SIM"},
+        QuotingCase{"Blank", "my txt/", "cnv 'my txt'/AB.SIM", "cnv \"my txt\"/AB.SIM"},
+        QuotingCase{"Tab", "my\ttxt/", "cnv 'my\ttxt'/AB.SIM", "cnv \"my\ttxt\"/AB.SIM"},
+        QuotingCase{"Semicolon", "a;rm x/", "cnv 'a;rm x'/AB.SIM", "cnv \"a;rm x\"/AB.SIM"},
+        QuotingCase{"CommandSubstitution", "$(id)/", "cnv '$(id)'/AB.SIM", "cnv \"$(id)\"/AB.SIM"},
+        QuotingCase{"SingleQuote", "it's/", "cnv 'it'\\''s'/AB.SIM", "cnv it's/AB.SIM"},
+        // The second byte of ソ is "\\".
+        QuotingCase{"ShiftJisWithBackslashByte", "ソフト/", "cnv 'ソフト'/AB.SIM", "cnv ソフト/AB.SIM"},
+        QuotingCase{"Empty", "", "cnv ./AB.SIM", "cnv ./AB.SIM"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ExpandMacros, ResultIsCutTo255Bytes) {

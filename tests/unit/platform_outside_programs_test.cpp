@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -87,10 +88,10 @@ TEST(RunCommandLine, OutputWrittenBeforeComesFirst) {
 TEST(RunEditor, HandsThePathAsOneWordWithSlashes) {
     ScratchDirectory dir("programs");
     dir.write("ed", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$QLM_TEST_DIR/editor-args.txt\"\n", 0755);
-    setenv("QLM_TEST_DIR", dir.path.c_str(), 1);
+    setTestEnvironment("QLM_TEST_DIR", dir.path.c_str());
     CommandProcessor processor(nullptr);
     std::string output = outputOf([&] { runEditor(dir.path + "/ed", "C:\\TXT\\my 'body'.TXT"); });
-    unsetenv("QLM_TEST_DIR");
+    setTestEnvironment("QLM_TEST_DIR", nullptr);
     EXPECT_EQ(dir.read("editor-args.txt"), "1\nC:/TXT/my 'body'.TXT\n");
     EXPECT_EQ(output, "");
 }
@@ -124,7 +125,7 @@ TEST(RunEditor, ReportsStartErrorsWithTheirMessages) {
 // only a word that certainly names nothing is reported.
 TEST(MissingEditorProgram, NamesOnlyAWordThatCertainlyNamesNothing) {
     ScratchDirectory dir("editors");
-    mkdir((dir.path + "/bin").c_str(), 0755);
+    std::filesystem::create_directory(dir.path + "/bin");
     dir.write("bin/qlm-test-ed", "#!/bin/sh\n", 0755);
     dir.write("my ed", "#!/bin/sh\n", 0755);
     dir.write("plain", "text", 0644);

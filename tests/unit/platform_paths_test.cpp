@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,12 +71,12 @@ TEST(DirectorySearch, FindsRegularFilesSortedSkippingHiddenAndDirectories) {
     for (const char* name : {"b2.log", "AB1.LOG", "ab3.log", ".ab4.log", "ab5.txt", "a.log"}) {
         dir.write(name);
     }
-    mkdir((dir.path + "/ab6.log").c_str(), 0777);
+    std::filesystem::create_directory(dir.path + "/ab6.log");
     ASSERT_EQ(symlink("AB1.LOG", (dir.path + "/ab7.log").c_str()), 0);
     ASSERT_EQ(symlink("missing", (dir.path + "/ab8.log").c_str()), 0);
     EXPECT_EQ(searchAll(dir.path + "/ab*.log"), (std::vector<std::string>{"AB1.LOG", "ab3.log", "ab7.log"}));
     EXPECT_EQ(searchAll(dir.path + "/AB1.log"), (std::vector<std::string>{"AB1.LOG"}));
-    mkdir((dir.path + "/Log").c_str(), 0777);
+    std::filesystem::create_directory(dir.path + "/Log");
     dir.write("Log/x.log");
     EXPECT_EQ(searchAll(dir.path + "\\LOG\\*.*"), (std::vector<std::string>{"x.log"}));
     EXPECT_EQ(searchAll(dir.path + "\\*.LOG"),
@@ -107,7 +108,7 @@ TEST(DirectorySearch, GivesSizeAndArchiveAttribute) {
 
 TEST(SystemPath, TurnsBackslashesAndMatchesNamesWithoutCase) {
     ScratchDirectory dir("platform");
-    mkdir((dir.path + "/Txt").c_str(), 0777);
+    std::filesystem::create_directory(dir.path + "/Txt");
     dir.write("Txt/qlm.def");
     EXPECT_EQ(systemPath(dir.path + "\\Txt\\qlm.def"), dir.path + "/Txt/qlm.def");
     EXPECT_EQ(systemPath(dir.path + "/TXT/QLM.DEF"), dir.path + "/Txt/qlm.def");
@@ -202,10 +203,10 @@ TEST(DosErrorCode, MapsErrnoValues) {
 
 TEST(SearchAlongPath, TriesTheNameThenEachDirectoryOfTheList) {
     ScratchDirectory dir("platform");
-    mkdir((dir.path + "/one").c_str(), 0777);
-    mkdir((dir.path + "/two").c_str(), 0777);
-    mkdir((dir.path + "/two/QLM.DEF").c_str(), 0777);  // a directory does not count
-    mkdir((dir.path + "/three").c_str(), 0777);
+    std::filesystem::create_directory(dir.path + "/one");
+    std::filesystem::create_directory(dir.path + "/two");
+    std::filesystem::create_directory(dir.path + "/two/QLM.DEF");  // a directory does not count
+    std::filesystem::create_directory(dir.path + "/three");
     dir.write("three/QLM.DEF");
     std::string list = dir.path + "/one:" + dir.path + "/two/::" + dir.path + "/three";
     EXPECT_EQ(searchAlongPath("QLM.DEF", list), dir.path + "/three/QLM.DEF");
