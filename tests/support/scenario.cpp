@@ -254,3 +254,23 @@ std::string withoutColours(const std::string& text) {
                                          << toUtf8(actual) << "\n--- expected ---\n"
                                          << toUtf8(expected) << "\n--- end ---";
 }
+
+void addScript(Scenario& scenario, const std::string& path, const FixtureScript& script) {
+    if (!runningOnWindows()) {
+        scenario.executables[path] = "#!/bin/sh\n" + script.shell;
+        return;
+    }
+    std::string batch;
+    for (char c : script.batch) {
+        batch += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    scenario.executables[path + ".bat"] = batch;
+}
+
+std::string scriptCommand(const std::string& path) {
+    std::string command = onThisSystem("./", ".\\") + path;
+    if (runningOnWindows()) {
+        std::replace(command.begin(), command.end(), '/', '\\');
+    }
+    return command;
+}
