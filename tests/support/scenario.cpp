@@ -255,16 +255,19 @@ std::string withoutColours(const std::string& text) {
                                          << toUtf8(expected) << "\n--- end ---";
 }
 
-void addScript(Scenario& scenario, const std::string& path, const FixtureScript& script) {
+std::string scriptText(const FixtureScript& script) {
     if (!runningOnWindows()) {
-        scenario.executables[path] = "#!/bin/sh\n" + script.shell;
-        return;
+        return "#!/bin/sh\n" + script.shell;
     }
     std::string batch;
     for (char c : script.batch) {
         batch += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
-    scenario.executables[path + ".bat"] = batch;
+    return batch;
+}
+
+void addScript(Scenario& scenario, const std::string& path, const FixtureScript& script) {
+    scenario.executables[path + onThisSystem("", ".bat")] = scriptText(script);
 }
 
 std::string scriptCommand(const std::string& path) {

@@ -89,6 +89,8 @@ struct FixtureScript {
 // the form this system runs: an executable of that name on POSIX systems,
 // the path with ".bat" on Windows.
 void addScript(Scenario& scenario, const std::string& path, const FixtureScript& script);
+// The script's text in the form this system runs.
+std::string scriptText(const FixtureScript& script);
 // The command word that starts a script laid out at the relative path from
 // the working directory: "./path" on POSIX systems, ".\\path" on Windows.
 std::string scriptCommand(const std::string& path);
