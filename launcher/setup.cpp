@@ -13,7 +13,6 @@
 #include "console/line_input.h"
 #include "console/pager.h"
 #include "console/run_config.h"
-#include "launcher/candidate_files.h"
 #include "launcher/definition_file.h"
 #include "platform/platform.h"
 
@@ -27,8 +26,9 @@ constexpr std::string_view kTemplate =
 #include "launcher/setup_template.inc"
     ;
 
-// The shared directories, as the template's #DIRECTORY block names them.
-constexpr const char* kSharedDirectories[] = {"txt/", "up/", "down/", "log/", "tmp/"};
+// The shared directories, as the template's #DIRECTORY block names them
+// ("{SHARED}txt/" and so on).
+constexpr const char* kSharedDirectories[] = {"txt", "up", "down", "log", "tmp"};
 
 // How a definition file is written: its encoding and its line end.
 struct DefinitionForm {
@@ -92,11 +92,18 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
     }
 }
 
-// The template's text (or its net block alone) filled in for the net.
-std::string filledTemplate(bool netBlockOnly, const std::string& callName, const std::string& idPrefix) {
+// The template's text (or its net block alone) filled in for the net; the
+// shared directories are spelled below the place, each ending in its
+// separator.
+std::string filledTemplate(bool netBlockOnly, const std::string& callName, const std::string& idPrefix,
+                           const std::string& shared = {}) {
     std::string text(kTemplate);
     if (netBlockOnly) {
         text.erase(0, text.rfind("\n\n") + 2);
+    }
+    for (const char* directory : kSharedDirectories) {
+        replaceAll(text, std::string("{SHARED}") + directory + "/",
+                   shared.empty() ? std::string() : shared + directory + shared.back());
     }
     replaceAll(text, "{CALLNAME}", callName);
     replaceAll(text, "{IDPREFIX}", idPrefix);
@@ -161,7 +168,7 @@ void makeSetupDirectory(const std::string& path) {
 // Writes the first definition file; false when a file of that name is
 // already there.
 bool writeFirstDefinitionFile(const std::string& path, const std::string& callName,
-                              const std::string& idPrefix) {
+                              const std::string& idPrefix, const std::string& shared) {
     int handle = -1;
     if (uint16_t result = openFileHandle(path, OpenMode::createNew, handle); result != 0) {
         if (result == 80) {
@@ -169,7 +176,7 @@ bool writeFirstDefinitionFile(const std::string& path, const std::string& callNa
         }
         failSetup(path + " を作れません（エラーコード " + std::to_string(result) + "）。", 1);
     }
-    const std::string bytes = inForm(filledTemplate(false, callName, idPrefix), formOfLocale());
+    const std::string bytes = inForm(filledTemplate(false, callName, idPrefix, shared), formOfLocale());
     uint16_t result = writeFileHandle(handle, bytes.data(), bytes.size());
     if (result == 0) {
         result = syncFileHandle(handle);
@@ -237,11 +244,11 @@ void runSetup(const std::string& callName) {
     if (!callNameUsable(callName)) {
         failSetup("呼び出し名には英数字と「-」「_」を 30 文字まで使えます: qlm --setup 呼び出し名", 2);
     }
-    const std::string home = homeDirectory();
-    const std::string configDirectory = userConfigurationDirectory();
-    if (home.empty() || configDirectory.empty()) {
-        failSetup("環境変数 HOME が設定されていません。", 1);
+    const SharedDirectoryPlace shared = userSharedDirectory();
+    if (!shared.missingVariable.empty()) {
+        failSetup("環境変数 " + shared.missingVariable + " が設定されていません。", 1);
     }
+    const std::string configDirectory = userConfigurationDirectory();
     std::string definitionPath;
     std::string captureFolder;
     if (readDefinitionFileIfPresent()) {
@@ -257,22 +264,24 @@ void runSetup(const std::string& callName) {
                 makeSetupDirectory(*directory);
             }
         }
-        captureFolder = (run.logDirectory.empty() ? std::string("./") : run.logDirectory) + callName + "/";
+        // The capture folder ends in the separator its LOG directory ends in.
+        const std::string logs = run.logDirectory.empty() ? std::string("./") : run.logDirectory;
+        captureFolder = logs + callName + logs.back();
     } else {
         makeSetupDirectory(configDirectory);
         definitionPath = configDirectory + "QLM.DEF";
-        const std::string shared = home + "/.local/share/qlm/";
-        run.textDirectory = shared + "txt/";
+        const char separator = shared.path.back();
+        run.textDirectory = shared.path + "txt" + separator;
         const std::string idPrefix = uniqueIdPrefix(callName);
-        if (!writeFirstDefinitionFile(definitionPath, callName, idPrefix)) {
+        if (!writeFirstDefinitionFile(definitionPath, callName, idPrefix, shared.spelled)) {
             failSetup(definitionPath + " はあるのに読めません。", 1);
         }
         printDirect("  \x1b[33m作りました:\x1b[m " + definitionPath + "（#NET(" + callName + ")、ID頭文字 " +
                     idPrefix + "）");
         for (const char* directory : kSharedDirectories) {
-            makeSetupDirectory(shared + directory);
+            makeSetupDirectory(shared.path + directory + separator);
         }
-        captureFolder = shared + "log/" + callName + "/";
+        captureFolder = shared.path + "log" + separator + callName + separator;
     }
     makeSetupDirectory(captureFolder);
     printNextSteps(definitionPath, callName, captureFolder);

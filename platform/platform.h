@@ -102,6 +102,16 @@ std::string userConfigurationDirectory();
 // the environment names none; not made here).
 std::string errorLogDirectory();
 std::string userStateDirectory();
+// Where qlm --setup makes the directories every net of a new user shares
+// (ending in a separator): as the new QLM.DEF spells it and as a path. When
+// the environment leaves this or the configuration directory unknown, the
+// variable it lacks is named.
+struct SharedDirectoryPlace {
+    std::string spelled;
+    std::string path;
+    std::string missingVariable;
+};
+SharedDirectoryPlace userSharedDirectory();
 
 // ---- Directory search ------------------------------------------------------
 

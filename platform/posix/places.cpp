@@ -1,5 +1,6 @@
-// Where the user's files are on POSIX: the XDG directories below $HOME, the
-// program's own directory for ERROR.LOG, and qlm-edit beside the program as
+// Where the user's files are on POSIX: the XDG directories below $HOME (the
+// nets' shared ones in ~/.local/share/qlm/), the program's own directory for
+// ERROR.LOG, and qlm-edit beside the program as
 // the editor.
 #include <algorithm>
 #include <string>
@@ -65,4 +66,12 @@ std::string errorLogDirectory() {
 
 std::string userStateDirectory() {
     return xdgDirectory("XDG_STATE_HOME", "/.local/state");
+}
+
+SharedDirectoryPlace userSharedDirectory() {
+    const std::string home = homeWithoutSlash();
+    if (home.empty()) {
+        return {{}, {}, "HOME"};
+    }
+    return {"~/.local/share/qlm/", home + "/.local/share/qlm/", {}};
 }

@@ -3,25 +3,15 @@
 // by name as on every system.
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/search_matches.h"
 #include "platform/windows/console_state.h"
 
 namespace {
-
-struct Match {
-    std::string name;
-    uint32_t timeStamp;
-    uint32_t size;
-};
-
-struct SearchState {
-    std::vector<Match> matches;
-    size_t next = 0;
-};
 
 // The packed DOS date (high word) and time (low word) of a file time, in
 // local time.
@@ -32,24 +22,6 @@ uint32_t dosTimeStamp(const FILETIME& written) {
         return (1u << 5 | 1u) << 16;
     }
     return (uint32_t{date} << 16) | clock;
-}
-
-// Copies the next match into the record, or releases the state at the end.
-uint16_t deliverNext(SearchRecord& record) {
-    auto* state = static_cast<SearchState*>(record.state);
-    if (state == nullptr) {
-        return 18;
-    }
-    if (state->next >= state->matches.size()) {
-        closeSearch(record);
-        return 18;
-    }
-    const Match& match = state->matches[state->next++];
-    record.attribute = 0x20;
-    record.timeStamp = match.timeStamp;
-    record.size = match.size;
-    record.name = match.name;
-    return 0;
 }
 
 }  // namespace
@@ -71,7 +43,7 @@ uint16_t findFirstFile(const std::string& pattern, uint8_t /*attributeMask*/, Se
         const uint16_t code = dosCodeOfSystemError(error);
         return code == 2 ? 3 : code;
     }
-    auto* state = new SearchState;
+    std::vector<SearchMatch> matches;
     do {
         bool lost = false;
         const std::string name = codePageText(found.cFileName, &lost);
@@ -83,21 +55,9 @@ uint16_t findFirstFile(const std::string& pattern, uint8_t /*attributeMask*/, Se
             continue;
         }
         const uint64_t bytes = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-        state->matches.push_back({name, dosTimeStamp(found.ftLastWriteTime),
-                                  bytes > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes)});
+        matches.push_back({name, dosTimeStamp(found.ftLastWriteTime),
+                           bytes > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes)});
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    std::sort(state->matches.begin(), state->matches.end(),
-              [](const Match& a, const Match& b) { return a.name < b.name; });
-    record.state = state;
-    return deliverNext(record);
-}
-
-uint16_t findNextFile(SearchRecord& record) {
-    return deliverNext(record);
-}
-
-void closeSearch(SearchRecord& record) {
-    delete static_cast<SearchState*>(record.state);
-    record.state = nullptr;
+    return startSearch(record, std::move(matches));
 }

@@ -1,4 +1,6 @@
-// Where the user's files are on Windows: %APPDATA%\qlm\ for QLM.DEF,
+// Where the user's files are on Windows: %APPDATA%\qlm\ for QLM.DEF, the
+// nets' shared directories in %LOCALAPPDATA%\qlm\ (captures and work files
+// stay on the machine rather than roam with the profile),
 // ERROR.LOG at the root of the program's drive, else in %LOCALAPPDATA%\qlm\,
 // and Notepad as the editor, which reads and writes code page 932.
 #include <string>
@@ -50,4 +52,15 @@ std::string errorLogDirectory() {
 
 std::string userStateDirectory() {
     return qlmBelow("LOCALAPPDATA");
+}
+
+SharedDirectoryPlace userSharedDirectory() {
+    const std::string path = qlmBelow("LOCALAPPDATA");
+    if (userConfigurationDirectory().empty()) {
+        return {{}, {}, "APPDATA"};
+    }
+    if (path.empty()) {
+        return {{}, {}, "LOCALAPPDATA"};
+    }
+    return {path, path, {}};
 }

@@ -35,23 +35,29 @@ Scenario netWithLines(const std::vector<std::string>& lines) {
     return scenario;
 }
 
+// A converter that echoes its name and arguments.
+FixtureScript echoing(const std::string& name) {
+    return {"echo " + name + " \"$@\"\n", "@echo " + name + " %*\n"};
+}
+
 TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // Only the capability file of the post-launch command exists: the run
     // goes on only when that command is the converter.
-    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ2→!./cnv1 -a $I", "前起動ｿﾌﾄ3→!./cnv1 -b",
-                                      "後起動ｿﾌﾄ1→!./cnv2 -s $I"});
+    const std::string cnv1 = scriptCommand("cnv1");
+    const std::string cnv2 = scriptCommand("cnv2");
+    Scenario scenario = netWithLines({"ｺﾝﾊﾞｰﾀ名→./named", "前起動ｿﾌﾄ2→!" + cnv1 + " -a $I",
+                                      "前起動ｿﾌﾄ3→!" + cnv1 + " -b", "後起動ｿﾌﾄ1→!" + cnv2 + " -s $I"});
     scenario.files["cnv2.DAT"] = kAllKinds;
-    scenario.executables["cnv1"] = "#!/bin/sh\necho cnv1 \"$@\"\n";
-    scenario.executables["cnv2"] = "#!/bin/sh\necho cnv2 \"$@\"\n";
+    addScript(scenario, "cnv1", echoing("cnv1"));
+    addScript(scenario, "cnv2", echoing("cnv2"));
     // One empty capture left at once, so that the post-launch command runs.
     scenario.files["none1.LOG"] = "";
     scenario.keys = "O\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(containsInOrder(result.output,
-                                {launchLine("./cnv1 -a AB"), "cnv1 -a AB\n", normalEndLine("./cnv1 -a AB"),
-                                 launchLine("./cnv1 -b"), launchLine("./cnv2 -s AB"), "cnv2 -s AB\n"}));
+    EXPECT_TRUE(containsInOrder(
+        result.output, {launchLine(cnv1 + " -a AB"), echoedLine("cnv1 -a AB"), normalEndLine(cnv1 + " -a AB"),
+                        launchLine(cnv1 + " -b"), launchLine(cnv2 + " -s AB"), echoedLine("cnv2 -s AB")}));
     EXPECT_TRUE(lacks(result.output, "!"));
     EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
 }
@@ -59,12 +65,14 @@ TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
 // A converter in a directory whose name needs quoting: the quotes the
 // macro put around it do not hide its capability file.
 TEST(Converter, QuotedDirectoryOfAMarkedCommandFindsItsCapabilityFile) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS(
+        "the capability file is looked for in the word as the POSIX shell quotes it, "
+        "not as the Windows command processor does");
     Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!$U/cnv -s"});
     scenario.files["QLM.DEF"] =
         crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→my tools/", "#END"}) + scenario.files["QLM.DEF"];
     scenario.files["my tools/cnv.DAT"] = kAllKinds;
-    scenario.executables["my tools/cnv"] = "#!/bin/sh\necho cnv \"$@\"\n";
+    addScript(scenario, "my tools/cnv", echoing("cnv"));
     // One empty capture left at once, so that the post-launch command runs.
     scenario.files["none1.LOG"] = "";
     scenario.keys = "O\nY\n";
@@ -124,12 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Converter, ConverterProgramItselfIsNoCapabilityFile) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // "./cnv" has no ".DAT" beside it; its bare name is the program.
-    Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!./cnv"});
-    scenario.executables["cnv"] = "#!/bin/sh\necho MAIL ENTER RES\n";
+    const std::string cnv = scriptCommand("cnv");
+    Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!" + cnv});
+    addScript(scenario, "cnv", {"echo MAIL ENTER RES\n", "@echo MAIL ENTER RES\n"});
     RunResult result = runScenario(scenario);
-    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCapabilityFile("./cnv", "./cnv", "cnv")));
+    EXPECT_TRUE(sameBytes(result.output, bannerOutput() + noCapabilityFile(cnv, cnv, "cnv")));
 }
 
 TEST(Converter, NoConverterWarnsAndWaitsForOneLine) {

@@ -51,12 +51,16 @@ inline std::string bodyOf(const std::string& path) {
 inline const std::string kUnrecordedBody = crlfLines({"保存した文"});
 inline const std::string kUnrecordedPath = "txt/AB_9.TXT";
 
+// The review's editor: "sh editor.sh" on POSIX systems, a batch file on
+// Windows; by default it adds a line to the body.
+inline const std::string kReviewEditorLine = onThisSystem("ｴﾃﾞｨﾀ名→sh editor.sh", "ｴﾃﾞｨﾀ名→editor.bat");
+inline const FixtureScript kAddingEditor = {"printf 'added\\r\\n' >> \"$1\"\n", "@echo added>> %1\n"};
+
 // "qlm -R abc" over the kept request file with its bodies, an unrecorded
 // body, the upload file and an editor script.
-inline Scenario reviewScenario(const std::string& keys,
-                               const std::string& editor = "printf 'added\\r\\n' >> \"$1\"\n") {
+inline Scenario reviewScenario(const std::string& keys, const FixtureScript& editor = kAddingEditor) {
     session_test::SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh editor.sh"};
+    options.installLines = {kReviewEditorLine};
     Scenario scenario = session_test::sessionScenario({}, keys, options);
     scenario.args = {"-R", "abc"};
     scenario.files["txt/AB.SIM"] = keptRequestFile();
@@ -67,7 +71,7 @@ inline Scenario reviewScenario(const std::string& keys,
     }
     scenario.files[kUnrecordedPath] = kUnrecordedBody;
     scenario.files["up/PROG.LZH"] = "data";
-    scenario.executables["editor.sh"] = editor;
+    scenario.executables[onThisSystem("editor.sh", "editor.bat")] = scriptText(editor);
     return scenario;
 }
 

@@ -48,7 +48,7 @@ TEST(ReviewLock, ARunIsRefusedWhileAReviewHoldsTheLock) {
     SKIP_WITHOUT_POSIX_SHELL();
     // The editor of the review starts a reading run of the same net.
     RunResult result = runScenario(
-        reviewScenario("E 1\nQ\n", "bin/qlm abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n"));
+        reviewScenario("E 1\nQ\n", {"bin/qlm abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n", ""}));
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.file("inner.out"), {kBusy}));
     EXPECT_EQ(result.file("inner.rc"), "1\n");

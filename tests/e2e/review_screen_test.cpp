@@ -57,7 +57,6 @@ TEST(ReviewShow, ANumberShowsTheRecordAndItsBody) {
 }
 
 TEST(ReviewShow, AMissingBodyIsSaidAndNotEdited) {
-    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("2\nE 2\nQ\n");
     scenario.files.erase("txt/AB_1.TXT");
     RunResult result = runScenario(scenario);
@@ -70,7 +69,6 @@ TEST(ReviewShow, AMissingBodyIsSaidAndNotEdited) {
 }
 
 TEST(ReviewEdit, TheEditorChangesTheBodyAndTheRecordStays) {
-    SKIP_WITHOUT_POSIX_SHELL();
     RunResult result = runScenario(reviewScenario("E 2\ne 9\nE 8\nQ\n"));
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[33mtxt/AB_1.TXT を編集しました。\x1b[m\n",
@@ -96,9 +94,9 @@ class ReviewEditorFailure : public ::testing::TestWithParam<EditorFailureCase> {
 TEST_P(ReviewEditorFailure, NeverSaysTheBodyWasEdited) {
     SKIP_WITHOUT_POSIX_SHELL();
     const EditorFailureCase& c = GetParam();
-    Scenario scenario = reviewScenario("E 2\nQ\n", c.editorScript);
+    Scenario scenario = reviewScenario("E 2\nQ\n", {c.editorScript, ""});
     std::string& definition = scenario.files["QLM.DEF"];
-    const std::string named = "ｴﾃﾞｨﾀ名→sh editor.sh";
+    const std::string& named = kReviewEditorLine;
     definition.replace(definition.find(named), named.size(), "ｴﾃﾞｨﾀ名→" + c.editorValue);
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);

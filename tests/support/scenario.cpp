@@ -254,3 +254,26 @@ std::string withoutColours(const std::string& text) {
                                          << toUtf8(actual) << "\n--- expected ---\n"
                                          << toUtf8(expected) << "\n--- end ---";
 }
+
+std::string scriptText(const FixtureScript& script) {
+    if (!runningOnWindows()) {
+        return "#!/bin/sh\n" + script.shell;
+    }
+    std::string batch;
+    for (char c : script.batch) {
+        batch += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return batch;
+}
+
+void addScript(Scenario& scenario, const std::string& path, const FixtureScript& script) {
+    scenario.executables[path + onThisSystem("", ".bat")] = scriptText(script);
+}
+
+std::string scriptCommand(const std::string& path) {
+    std::string command = onThisSystem("./", ".\\") + path;
+    if (runningOnWindows()) {
+        std::replace(command.begin(), command.end(), '/', '\\');
+    }
+    return command;
+}

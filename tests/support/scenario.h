@@ -78,6 +78,23 @@ struct RunResult {
 
 RunResult runScenario(const Scenario& scenario);
 
+// A fixture program of a scenario in the two forms that do the same: a
+// /bin/sh script (the text after "#!/bin/sh") and a batch file of the
+// Windows command processor (lines ending in LF, written with CR LF).
+struct FixtureScript {
+    std::string shell;
+    std::string batch;
+};
+// Lays the script out at the path (relative to the scratch directory) in
+// the form this system runs: an executable of that name on POSIX systems,
+// the path with ".bat" on Windows.
+void addScript(Scenario& scenario, const std::string& path, const FixtureScript& script);
+// The script's text in the form this system runs.
+std::string scriptText(const FixtureScript& script);
+// The command word that starts a script laid out at the relative path from
+// the working directory: "./path" on POSIX systems, ".\\path" on Windows.
+std::string scriptCommand(const std::string& path);
+
 // The user and group id of an unprivileged run started by tests that run as
 // root (the usual "nobody"), and of a second one for a neighbour.
 inline constexpr unsigned kUnprivilegedUser = 65534;
