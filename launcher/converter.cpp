@@ -25,27 +25,10 @@ void takeMarkedCommands(std::array<std::string, 5>& commands, std::string& candi
     }
 }
 
-// The command's first word up to a blank, with the single quotes that the
-// macros put around a value with a special byte taken off again.
-std::string firstShellWord(const std::string& command) {
-    std::string word;
-    bool quoted = false;
-    for (char byte : command) {
-        if (byte == '\'') {
-            quoted = !quoted;
-        } else if (byte == ' ' && !quoted) {
-            break;
-        } else {
-            word += byte;
-        }
-    }
-    return word;
-}
-
 // The places of the capability file in the order they are tried: <name>.DAT,
 // the bare name here, then the bare name with ".DAT" along PATH.
 std::vector<Candidate> capabilityFileCandidates(const std::string& command) {
-    std::string name = withoutExtension(firstShellWord(command));
+    std::string name = withoutExtension(firstCommandWord(command));
     std::string bare = bareName(name);
     return {
         {Candidate::file, name + ".DAT"},
@@ -92,10 +75,9 @@ void readCapabilities(const std::string& command) {
     const std::vector<Candidate> candidates = capabilityFileCandidates(command);
     if (!openFirstCandidate(capabilityFile, candidates)) {
         printErrorLine("");
-        printErrorLine("  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " +
-                       command.substr(0, command.find(' ')) +
-                       " のデータファイルを次のどれかに置いてください: " + candidatePlaces(candidates) +
-                       "\x1b[m");
+        printErrorLine(
+            "  \x1b[31m\aコンバータのデータファイルがありません。コンバータ " + firstCommandWord(command) +
+            " のデータファイルを次のどれかに置いてください: " + candidatePlaces(candidates) + "\x1b[m");
         terminate(kExitSetupFailed);
     }
     std::string line;

@@ -88,6 +88,9 @@ std::string commandProcessorWord(const std::string& value);
 // A path as one quoted word of the command processor, spelled as the
 // system spells paths.
 std::string commandProcessorPath(const std::string& path);
+// The first word of a command as the command processor reads it: up to the
+// first blank outside quotes, with the quotes and escapes taken off.
+std::string firstCommandWord(const std::string& command);
 
 // ---- Where the user's files are --------------------------------------------
 

@@ -44,3 +44,40 @@ std::string commandProcessorPath(const std::string& path) {
     }
     return word + "'";
 }
+
+// As /bin/sh reads it: single quotes keep every byte, double quotes all but
+// an escaped "\"", "\\", "$" or "`", and a "\" outside quotes keeps the byte
+// after it.
+std::string firstCommandWord(const std::string& command) {
+    std::string word;
+    char quote = 0;
+    for (size_t at = 0; at < command.size(); ++at) {
+        const char byte = command[at];
+        const bool last = at + 1 == command.size();
+        if (quote == '\'') {
+            if (byte == '\'') {
+                quote = 0;
+            } else {
+                word += byte;
+            }
+        } else if (quote == '"') {
+            if (byte == '"') {
+                quote = 0;
+            } else if (byte == '\\' && !last &&
+                       std::string_view("\"\\$`").find(command[at + 1]) != std::string_view::npos) {
+                word += command[++at];
+            } else {
+                word += byte;
+            }
+        } else if (byte == ' ' || byte == '\t') {
+            break;
+        } else if (byte == '\'' || byte == '"') {
+            quote = byte;
+        } else if (byte == '\\' && !last) {
+            word += command[++at];
+        } else {
+            word += byte;
+        }
+    }
+    return word;
+}

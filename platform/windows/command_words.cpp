@@ -40,3 +40,20 @@ std::string commandProcessorPath(const std::string& path) {
     std::replace(spelled.begin(), spelled.end(), '/', '\\');
     return quoted(spelled);
 }
+
+// As the command processor reads a program's name: double quotes group
+// blanks and are taken off; a "\" is a separator like any other byte.
+std::string firstCommandWord(const std::string& command) {
+    std::string word;
+    bool quoted = false;
+    for (char byte : command) {
+        if (byte == '"') {
+            quoted = !quoted;
+        } else if ((byte == ' ' || byte == '\t') && !quoted) {
+            break;
+        } else {
+            word += byte;
+        }
+    }
+    return word;
+}

@@ -63,14 +63,13 @@ TEST(Converter, LastMarkedLaunchCommandWinsAndRunsWithoutItsMark) {
 }
 
 // A converter in a directory whose name needs quoting: the quotes the
-// macro put around it do not hide its capability file.
+// macro put around it do not hide its capability file. Each system spells
+// the directory with its own separator and quotes it its own way.
 TEST(Converter, QuotedDirectoryOfAMarkedCommandFindsItsCapabilityFile) {
-    SKIP_ON_WINDOWS(
-        "the capability file is looked for in the word as the POSIX shell quotes it, "
-        "not as the Windows command processor does");
-    Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!$U/cnv -s"});
+    const std::string separator = onThisSystem("/", "\\");
+    Scenario scenario = netWithLines({"後起動ｿﾌﾄ1→!$U" + separator + "cnv -s"});
     scenario.files["QLM.DEF"] =
-        crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→my tools/", "#END"}) + scenario.files["QLM.DEF"];
+        crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→my tools" + separator, "#END"}) + scenario.files["QLM.DEF"];
     scenario.files["my tools/cnv.DAT"] = kAllKinds;
     addScript(scenario, "my tools/cnv", echoing("cnv"));
     // One empty capture left at once, so that the post-launch command runs.
@@ -78,7 +77,9 @@ TEST(Converter, QuotedDirectoryOfAMarkedCommandFindsItsCapabilityFile) {
     scenario.keys = "O\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(containsInOrder(result.output, {launchLine("'my tools'/cnv -s"), "cnv -s\n"}));
+    EXPECT_TRUE(containsInOrder(
+        result.output,
+        {launchLine(onThisSystem("'my tools'/cnv -s", "\"my tools\"\\cnv -s")), echoedLine("cnv -s")}));
     EXPECT_TRUE(lacks(result.output, kNoCapabilityFile));
 }
 

@@ -39,6 +39,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandProcessorWord,
                                            WordCase{"ShiftJis", "テキスト", "テキスト", "テキスト"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+struct FirstWordCase {
+    const char* name;
+    std::string command;
+    std::string posix;
+    std::string windows;
+};
+
+class FirstCommandWord : public ::testing::TestWithParam<FirstWordCase> {};
+
+TEST_P(FirstCommandWord, IsTheProgramTheProcessorWouldStart) {
+    const FirstWordCase& c = GetParam();
+    EXPECT_EQ(firstCommandWord(c.command), onThisSystem(c.posix, c.windows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstCommandWord,
+    ::testing::Values(FirstWordCase{"Plain", "tools/cnv.exe -x", "tools/cnv.exe", "tools/cnv.exe"},
+                      FirstWordCase{"Alone", "cnv", "cnv", "cnv"}, FirstWordCase{"Empty", "", "", ""},
+                      FirstWordCase{"Tab", "cnv\t-x", "cnv", "cnv"},
+                      FirstWordCase{"SingleQuotes", "'my tools'/cnv -s", "my tools/cnv", "'my"},
+                      FirstWordCase{"DoubleQuotes", "\"my tools\"/cnv -s", "my tools/cnv", "my tools/cnv"},
+                      // A quoted directory ending in "\": /bin/sh reads the "\" as an escape of
+                      // the closing quote, the Windows command processor as a separator.
+                      FirstWordCase{"BackslashBeforeTheQuote", "\"C:\\my tools\\\"\\cnv -s",
+                                    "C:\\my tools\"\\cnv -s", "C:\\my tools\\\\cnv"},
+                      FirstWordCase{"QuoteInSingleQuotes", "'it'\\''s'/cnv", "it's/cnv", "'it'\\''s'/cnv"},
+                      FirstWordCase{"EscapedBlank", "my\\ tools/cnv -s", "my tools/cnv", "my\\"},
+                      // What the macros make of a directory with a blank, read back.
+                      FirstWordCase{"QuotedMacroValue", commandProcessorWord("my tools/") + "cnv -s",
+                                    "my tools/cnv", "my tools/cnv"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(CommandProcessorPath, IsOneQuotedWordInTheSystemsSpelling) {
     EXPECT_EQ(commandProcessorPath("txt\\AB_0.TXT"), onThisSystem("'txt/AB_0.TXT'", "\"txt\\AB_0.TXT\""));
     EXPECT_EQ(commandProcessorPath("my txt/it's.TXT"),
