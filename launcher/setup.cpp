@@ -26,6 +26,30 @@ constexpr std::string_view kTemplate =
 #include "launcher/setup_template.inc"
     ;
 
+// The tags of the template's lines that hold for one system only, each
+// named as the system's banner names it.
+constexpr std::string_view kSystemTags[] = {"{UNIX}", "{Windows}"};
+
+// The template's text with the lines of other systems left out and this
+// system's tag taken off its own.
+std::string linesOfThisSystem(std::string_view text) {
+    const std::string ownTag = std::string("{") + kPlatformName + "}";
+    std::string kept;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        if (line.starts_with(ownTag)) {
+            line.remove_prefix(ownTag.size());
+        } else if (std::any_of(std::begin(kSystemTags), std::end(kSystemTags),
+                               [line](std::string_view tag) { return line.starts_with(tag); })) {
+            continue;
+        }
+        kept += line;
+    }
+    return kept;
+}
+
 // The shared directories, as the template's #DIRECTORY block names them
 // ("{SHARED}txt/" and so on).
 constexpr const char* kSharedDirectories[] = {"txt", "up", "down", "log", "tmp"};
@@ -97,7 +121,7 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
 // separator.
 std::string filledTemplate(bool netBlockOnly, const std::string& callName, const std::string& idPrefix,
                            const std::string& shared = {}) {
-    std::string text(kTemplate);
+    std::string text = linesOfThisSystem(kTemplate);
     if (netBlockOnly) {
         text.erase(0, text.rfind("\n\n") + 2);
     }

@@ -63,6 +63,8 @@ example=$prefix/share/doc/qlm/examples/QLM.DEF
 grep -a -q -F "$(printf '#NET(QNET)\r')" "$example" || fail "the example QLM.DEF registers no net QNET"
 grep -a -q -F "$(sjis 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→~/.local/share/qlm/txt/')" "$example" || fail "the example has no text directory"
 grep -a -q democnv "$example" && fail "the example QLM.DEF names the demo converter"
+grep -a -q -e '^{' -e notepad "$example" && fail "the example QLM.DEF keeps a tag or a line of Windows"
+grep -a -q -F "$(sjis ';ｴﾃﾞｨﾀ名→qlm-edit')" "$example" || fail "the example does not name qlm-edit"
 grep -a -q -v "$(printf '\r$')" "$example" && fail "the example QLM.DEF has a line without CR LF"
 
 # No argument: the banner, and the usage text on standard error.

@@ -35,6 +35,15 @@ for name in demo.bat demo/democnv.bat demo/QLM.DEF; do
         fail "$name has no CR LF line ends"
     fi
 done
+# The example speaks of Windows: Notepad, directories ending in "\" below
+# the folder qlm starts in, and nothing of the UNIX places.
+example=$(iconv -f CP932 -t UTF-8 "$root/examples/QLM.DEF" | tr -d '\r')
+for wanted in ';ｴﾃﾞｨﾀ名→notepad' 'ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt\' 'LOGﾃﾞｨﾚｸﾄﾘ→log\' '#NET(QNET)'; do
+    printf '%s\n' "$example" | grep -q -x -F "$wanted" || fail "the example QLM.DEF lacks the line $wanted"
+done
+case $example in
+*qlm-edit* | *'~/'* | *'{'*) fail "the example QLM.DEF speaks of UNIX or keeps a tag: $example" ;;
+esac
 [ -n "$emulator" ] || exit 0
 
 # The demo run as demo.bat lays it out: both visits, logged out without a

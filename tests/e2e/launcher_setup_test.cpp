@@ -126,6 +126,19 @@ TEST(Setup, WritesACommentedDefinitionAndTheSharedDirectories) {
           "LOGﾃﾞｨﾚｸﾄﾘ→" + sharedSpelled + systemSpelled("log/")}) {
         EXPECT_TRUE(holdsLine(lines, wanted)) << toUtf8(wanted);
     }
+    // The comments speak of this system's editor, separator and commands;
+    // no line of another system nor a tag is left.
+    for (const std::string& wanted :
+         {onThisSystem(";ｴﾃﾞｨﾀ名→qlm-edit", ";ｴﾃﾞｨﾀ名→notepad"),
+          onThisSystem("; ディレクトリは「/」で終わるように書きます。「~/」はホームディレクトリです。",
+                       "; ディレクトリは「\\」で終わるように書きます。"),
+          onThisSystem(";後起動ｿﾌﾄ1→!cnv $T/$I.SIM", ";後起動ｿﾌﾄ1→!cnv $T\\$I.SIM")}) {
+        EXPECT_TRUE(holdsLine(lines, wanted)) << toUtf8(wanted);
+    }
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(!line.starts_with("{") && lacks(line, onThisSystem("notepad", "qlm-edit")))
+            << toUtf8(line);
+    }
     // Each key, set or left commented out, has a Japanese comment above it.
     for (const char* key : kKeys) {
         auto keyLine = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
