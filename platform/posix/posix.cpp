@@ -1,5 +1,5 @@
-// Program start and end on POSIX: the command line, the program path, the
-// exit handler, run-time errors and the signals that end the run.
+// Program start on POSIX: the command line, the program path and the
+// signals that end the run, with the steps of the end that are POSIX's own.
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,28 +8,22 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
-#include <new>
-#include <numeric>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/console_state.h"
-#include "platform/run_time_errors.h"
+#include "platform/run_end.h"
 
 const char kPlatformName[] = "UNIX";
 
 namespace {
 
 std::vector<std::string> arguments;
-ExitHandler exitHandler = nullptr;
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t pendingFromTerminal = 0;
 volatile sig_atomic_t resumedFromStop = 0;
 bool started = false;
-bool terminating = false;
-std::string lastFailedPath;
 
 // Records the signal and whether the terminal raised it (a key such as
 // Ctrl-C, which reaches an outside program as well) or a process sent it;
@@ -69,21 +63,6 @@ extern "C" void stopOnSignal(int) {
     errno = savedErrno;
 }
 
-// Flushes the console when the program returns from main.
-void flushAtExit() {
-    consoleFlush();
-    removePrivateDirectory();
-    restoreTerminalMode();
-}
-
-// An exception nobody caught ends the run as a run-time error, so it is
-// reported and logged instead of aborting.
-[[noreturn]] void endOnUncaughtException() {
-    const int code = uncaughtExceptionCode();
-    lastFailedPath.clear();
-    runTimeError(code);
-}
-
 }  // namespace
 
 // Installs the signal dispositions the whole run relies on.
@@ -107,12 +86,12 @@ void startPlatform() {
     // A full pipe or a file size limit must come back as a write error.
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
-    std::atexit(flushAtExit);
+    std::atexit(endAtProgramExit);
     std::set_terminate(endOnUncaughtException);
 }
 
 void checkPendingSignal() {
-    if (pendingSignal != 0 && !terminating) {
+    if (pendingSignal != 0 && !runIsEnding()) {
         int signalNumber = pendingSignal;
         pendingSignal = 0;
         endInterrupted(signalNumber);
@@ -178,82 +157,24 @@ std::string programPath() {
     return path;
 }
 
-void setExitHandler(ExitHandler handler) {
-    exitHandler = handler;
-}
-
-namespace {
-
-uint32_t exitAddress = 0;
-RunEnd endKind = RunEnd::orderly;
-
-// Ends through the exit handler, telling it how the run ended.
-[[noreturn]] void endRun(RunEnd how, int exitCode) {
-    if (!terminating) {
-        endKind = how;
-    }
-    terminate(exitCode);
-}
-
-}  // namespace
-
-void endInterrupted(int signalNumber) {
-    endRun(RunEnd::interrupted, 128 + signalNumber);
-}
-
-void endAtLostScreen() {
-    if (!terminating) {
-        endInterrupted(SIGPIPE);
-    }
-}
-
-void endAtEndOfInput() {
-    endRun(RunEnd::inputEnded, kExitSetupFailed);
-}
-
-std::string failedPath() {
-    return lastFailedPath;
-}
-
-void noteFailedPath(const std::string& path) {
-    lastFailedPath = path;
-}
-
-void terminate(int exitCode) {
-    static int firstCode = 0;
-    if (terminating) {
-        // A failure inside the exit handler: end at once with the first code.
-        restoreTerminalMode();
-        consoleFlush();
-        removePrivateDirectory();
-        std::_Exit(firstCode);
-    }
-    terminating = true;
-    firstCode = exitCode;
-    consoleFlush();
-    // The terminal is back in its own mode before anything is said, and
-    // nothing is left running behind the end.
-    restoreTerminalMode();
-    if (exitHandler != nullptr) {
-        exitHandler(endKind, exitCode, exitAddress);
-    }
-    consoleFlush();
-    removePrivateDirectory();
-    restoreTerminalMode();
-    std::exit(exitCode);
-}
-
-void runTimeError(int code, std::source_location where) {
-    exitAddress = errorAddressOf(where);
-    endRun(RunEnd::runTimeError, code);
-}
-
 void resetRunEnd() {
-    terminating = false;
-    endKind = RunEnd::orderly;
-    exitAddress = 0;
-    lastFailedPath.clear();
+    clearRunEnd();
     pendingSignal = 0;
     pendingFromTerminal = 0;
     resumedFromStop = 0;
 }
+
+int lostScreenInterruption() {
+    return SIGPIPE;
+}
+
+void restoreConsoleBeforeEnd() {
+    restoreTerminalMode();
+}
+
+void restoreConsoleAtExit() {
+    restoreTerminalMode();
+}
+
+// Nobody waits for the end on POSIX systems: a signal's handler returns at once.
+void noteRunFinished() {}

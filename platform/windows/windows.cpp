@@ -1,6 +1,6 @@
-// Program start and end on Windows: the command line in code page 932, the
-// program path, the exit handler, run-time errors and the console events
-// (Ctrl-C, Ctrl-Break, the window closed) that end the run.
+// Program start on Windows: the command line in code page 932, the program
+// path and the console events (Ctrl-C, Ctrl-Break, the window closed) that
+// end the run, with the steps of the end that are Windows' own.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/run_time_errors.h"
+#include "platform/run_end.h"
 #include "platform/windows/console_state.h"
 
 const char kPlatformName[] = "Windows";
@@ -19,14 +19,11 @@ const char kPlatformName[] = "Windows";
 namespace {
 
 std::vector<std::string> arguments;
-ExitHandler exitHandler = nullptr;
 volatile LONG pendingInterruption = 0;
 HANDLE interruption = nullptr;
 HANDLE mainThread = nullptr;
 volatile LONG finished = 0;
 bool started = false;
-bool terminating = false;
-std::string lastFailedPath;
 
 // Runs on a thread of its own: notes the event and wakes the main thread
 // from its wait, where the run then ends as an interruption. A close or a
@@ -52,22 +49,6 @@ BOOL WINAPI noteConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-// Flushes the console when the program returns from main.
-void flushAtExit() {
-    consoleFlush();
-    removePrivateDirectory();
-    restoreConsoleAtEnd();
-    InterlockedExchange(&finished, 1);
-}
-
-// An exception nobody caught ends the run as a run-time error, so it is
-// reported and logged instead of aborting.
-[[noreturn]] void endOnUncaughtException() {
-    const int code = uncaughtExceptionCode();
-    lastFailedPath.clear();
-    runTimeError(code);
-}
-
 }  // namespace
 
 void startPlatform() {
@@ -82,7 +63,7 @@ void startPlatform() {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(noteConsoleEvent, TRUE);
-    std::atexit(flushAtExit);
+    std::atexit(endAtProgramExit);
     std::set_terminate(endOnUncaughtException);
 }
 
@@ -92,7 +73,7 @@ HANDLE interruptionEvent() {
 }
 
 void checkPendingSignal() {
-    if (pendingInterruption != 0 && !terminating) {
+    if (pendingInterruption != 0 && !runIsEnding()) {
         endInterrupted(takePendingSignal());
     }
 }
@@ -153,72 +134,19 @@ std::string programPath() {
     return path;
 }
 
-void setExitHandler(ExitHandler handler) {
-    exitHandler = handler;
+int lostScreenInterruption() {
+    return kInterruptLostScreen;
 }
 
-namespace {
-
-uint32_t exitAddress = 0;
-RunEnd endKind = RunEnd::orderly;
-
-// Ends through the exit handler, telling it how the run ended.
-[[noreturn]] void endRun(RunEnd how, int exitCode) {
-    if (!terminating) {
-        endKind = how;
-    }
-    terminate(exitCode);
-}
-
-}  // namespace
-
-void endInterrupted(int signalNumber) {
-    endRun(RunEnd::interrupted, 128 + signalNumber);
-}
-
-void endAtLostScreen() {
-    if (!terminating) {
-        endInterrupted(kInterruptLostScreen);
-    }
-}
-
-void endAtEndOfInput() {
-    endRun(RunEnd::inputEnded, kExitSetupFailed);
-}
-
-std::string failedPath() {
-    return lastFailedPath;
-}
-
-void noteFailedPath(const std::string& path) {
-    lastFailedPath = path;
-}
-
-void terminate(int exitCode) {
-    static int firstCode = 0;
-    if (terminating) {
-        // A failure inside the exit handler: end at once with the first code.
-        consoleFlush();
-        restoreConsoleAtEnd();
-        removePrivateDirectory();
-        InterlockedExchange(&finished, 1);
-        std::_Exit(firstCode);
-    }
-    terminating = true;
-    firstCode = exitCode;
-    consoleFlush();
+void restoreConsoleBeforeEnd() {
     restoreTerminalMode();
-    if (exitHandler != nullptr) {
-        exitHandler(endKind, exitCode, exitAddress);
-    }
-    consoleFlush();
-    removePrivateDirectory();
-    restoreConsoleAtEnd();
-    InterlockedExchange(&finished, 1);
-    std::exit(exitCode);
 }
 
-void runTimeError(int code, std::source_location where) {
-    exitAddress = errorAddressOf(where);
-    endRun(RunEnd::runTimeError, code);
+void restoreConsoleAtExit() {
+    restoreConsoleAtEnd();
+}
+
+// A console event's handler waits for this before it lets the process end.
+void noteRunFinished() {
+    InterlockedExchange(&finished, 1);
 }
