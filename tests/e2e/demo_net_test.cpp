@@ -138,7 +138,9 @@ TEST(DemoNet, LastWordIsOfferedOnceAndTheSecondVisitFollows) {
         {"最 後 の 一 言", "QLM00072 てつお     : 始発に乗るので、もう寝ます！", "------->",
          " \x1b[33m保管しました。", "ログインします。", "こんにちは。", "新しく届いたメールはありません。",
          "QLM00123 デモ太郎   : おやすみなさい。", "--- Please Hit Return Key ---",
-         onThisSystem(fromUtf8(u8"---- 1: LAST"), "\r\nTYPE :LAST\r\n")}));
+         onThisSystem(fromUtf8(u8"---- 1: LAST"),
+                      "\n" + crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :LAST",
+                                        "FILE :" + textFile("QLM_0.TXT"), ""}))}));
     EXPECT_TRUE(sameBytes(result.file("txt/QLM_0.TXT"), crlfLines({"おやすみなさい"})));
 }
 
