@@ -44,4 +44,5 @@ add_test(NAME windows_package
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/package_test.sh ${CMAKE_BINARY_DIR}
                  ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(windows_package PROPERTIES TIMEOUT 300)
-add_dependencies(qlm_e2e_tests qlm_doc)
+# The demo scenarios run the demo as the package ships it.
+add_dependencies(qlm_e2e_tests qlm_doc qlm_package_files)

@@ -22,13 +22,15 @@ TEST(CaptureCheck, DemoCapturesAreUsable) {
     scenario.args = {"--check", "DEMO"};
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    // The demo's capture directory: logs/, as logs\ in the Windows package.
+    const std::string logs = onThisSystem("logs/", "logs\\");
     EXPECT_TRUE(containsInOrder(
         result.output,
-        {"  キャプチャログ［ logs/DEMO0127.LOG ］\n", "    文字コード      : Shift-JIS\n",
+        {"  キャプチャログ［ " + logs + "DEMO0127.LOG ］\n", "    文字コード      : Shift-JIS\n",
          "    改行            : CR LF 245 行\n", "    ログインの終わり: 32 行目\n",
          "    ボード          : #001 2 件、#002 3 件、#003 2 件\n", "    メール          : 2 通\n",
          "    ファイル一覧    : 4 件\n", "    チャット        : 5 件\n", "    ログアウトの問い: あり\n",
-         "    このキャプチャログは使えます。\n", "logs/DEMO0128.LOG"}))
+         "    このキャプチャログは使えます。\n", logs + "DEMO0128.LOG"}))
         << toUtf8(result.output);
     EXPECT_TRUE(lacks(result.output, "CONNECT 115200"));
 }

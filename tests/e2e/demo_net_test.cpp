@@ -1,5 +1,6 @@
 // The bundled demo net end to end: the two capture logs replayed, read,
-// answered through qlm-edit, and the requests shown by the demo converter.
+// answered through the editor the demo leaves to the system (qlm-edit, or
+// Notepad on Windows), and the requests shown by the demo converter.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -14,6 +15,7 @@ namespace {
 using demo::demoScenario;
 using demo::fromUtf8;
 using demo::kNoPaging;
+using demo::textFile;
 
 // Ending the first connection with "@" skips the converter.
 const std::string kQuit = "@\nY\n";
@@ -67,13 +69,13 @@ TEST(DemoNet, BoardListHoldsTheFourBoardsOfTheSearch) {
 }
 
 TEST(DemoNet, ResponseIsWrittenThroughQlmEditAndShownByTheConverter) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // Reply to the first message, quit the search, log out of both visits.
     RunResult result = runScenario(
         demoScenario(kNoPaging + "BN\nR\n了解しました\nY\nQ\nO\nY\n\nO\nY\n\n", u8"お返事です。"));
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(sameBytes(result.file("txt/QLM.SIM"), crlfLines({"TITLE:了解しました", "BOARD:1", "RES  :87",
-                                                                 "TYPE :RES", "FILE :txt/QLM_0.TXT", ""})));
+    const std::string requests = crlfLines(
+        {"TITLE:了解しました", "BOARD:1", "RES  :87", "TYPE :RES", "FILE :" + textFile("QLM_0.TXT"), ""});
+    EXPECT_TRUE(sameBytes(result.file("txt/QLM.SIM"), requests));
     const std::string body = result.file("txt/QLM_0.TXT");
     // The quote keeps the words of the coloured heading, not its colour codes.
     EXPECT_EQ(body.rfind(">Read subjects: 1 / 2\r\n", 0), 0U) << toUtf8(body);
@@ -82,10 +84,18 @@ TEST(DemoNet, ResponseIsWrittenThroughQlmEditAndShownByTheConverter) {
     ASSERT_GE(body.size(), ending.size());
     EXPECT_TRUE(sameBytes(body.substr(body.size() - ending.size()), ending));
     // The converter runs after the second visit; in the C locale it shows
-    // the records as their Shift-JIS bytes, its own words in UTF-8.
-    EXPECT_TRUE(
-        containsInOrder(result.output, {"./democnv txt/QLM.SIM", "---- 1: RES", "    TITLE: 了解しました",
-                                        "    | お返事です。", fromUtf8(u8"democnv: 1 件")}));
+    // the records as their Shift-JIS bytes, its own words in UTF-8. The
+    // batch converter of Windows shows the request file as it is, its own
+    // words in the command processor's code page.
+    if (!runningOnWindows()) {
+        EXPECT_TRUE(
+            containsInOrder(result.output, {"./democnv txt/QLM.SIM", "---- 1: RES", "    TITLE: 了解しました",
+                                            "    | お返事です。", fromUtf8(u8"democnv: 1 件")}));
+    } else {
+        EXPECT_TRUE(containsInOrder(result.output,
+                                    {"democnv.bat txt\\QLM.SIMを起動します。", "\n  democnv: txt\\QLM.SIM ",
+                                     "\n" + requests, "democnv.bat txt\\QLM.SIM正常終了。"}));
+    }
 }
 
 TEST(DemoNet, MailboxShowsTheTwoCapturedMails) {
@@ -116,19 +126,21 @@ TEST(DemoNet, TimeLagChatShowsTheCapturedEntriesAndStoresAStatement) {
                         "[01/27 23:05] QLM00072 てつお", " ＳＬの写真が撮れたらボードにアップしますね。",
                         "[01/28 00:02] QLM00045 みかん", " \x1b[33m保管しました。"}));
     EXPECT_TRUE(sameBytes(result.file("txt/QLM.SIM"), crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :GATHER",
-                                                                 "FILE :txt/QLM_0.TXT", ""})));
+                                                                 "FILE :" + textFile("QLM_0.TXT"), ""})));
     EXPECT_TRUE(sameBytes(result.file("txt/QLM_0.TXT"), crlfLines({"こんばんは"})));
 }
 
 TEST(DemoNet, LastWordIsOfferedOnceAndTheSecondVisitFollows) {
-    SKIP_WITHOUT_POSIX_SHELL();
     RunResult result = runScenario(demoScenario("O\nY\nおやすみなさい\nO\nY\n\n"));
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(containsInOrder(
-        result.output, {"最 後 の 一 言", "QLM00072 てつお     : 始発に乗るので、もう寝ます！", "------->",
-                        " \x1b[33m保管しました。", "ログインします。", "こんにちは。",
-                        "新しく届いたメールはありません。", "QLM00123 デモ太郎   : おやすみなさい。",
-                        "--- Please Hit Return Key ---", fromUtf8(u8"---- 1: LAST")}));
+        result.output,
+        {"最 後 の 一 言", "QLM00072 てつお     : 始発に乗るので、もう寝ます！", "------->",
+         " \x1b[33m保管しました。", "ログインします。", "こんにちは。", "新しく届いたメールはありません。",
+         "QLM00123 デモ太郎   : おやすみなさい。", "--- Please Hit Return Key ---",
+         onThisSystem(fromUtf8(u8"---- 1: LAST"),
+                      "\n" + crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :LAST",
+                                        "FILE :" + textFile("QLM_0.TXT"), ""}))}));
     EXPECT_TRUE(sameBytes(result.file("txt/QLM_0.TXT"), crlfLines({"おやすみなさい"})));
 }
 
@@ -144,13 +156,12 @@ TEST(DemoNet, PlainCaptureIsReadWithItsJapaneseHeadings) {
 }
 
 TEST(DemoNet, UploadOfTheFileInTheUploadDirectoryIsRecorded) {
-    SKIP_WITHOUT_POSIX_SHELL();
     RunResult result = runScenario(demoScenario("F\n1\nU\nDEMO.TXT\nデモのファイルです\nN\nY\n0\n" + kQuit));
     EXPECT_TRUE(
         containsInOrder(result.output, {"\x1b[36mﾌｧｲﾙ\x1b[m[\x1b[33m#001", "U,N,?,0", "書き込みました。"}));
-    EXPECT_TRUE(sameBytes(
-        result.file("txt/QLM.SIM"),
-        crlfLines({"TITLE:デモのファイルです", "BOARD:1", "RES  :", "TYPE :UP", "FILE :up/DEMO.TXT", ""})));
+    EXPECT_TRUE(sameBytes(result.file("txt/QLM.SIM"),
+                          crlfLines({"TITLE:デモのファイルです", "BOARD:1", "RES  :", "TYPE :UP",
+                                     "FILE :" + onThisSystem("up/", "up\\") + "DEMO.TXT", ""})));
 }
 
 }  // namespace

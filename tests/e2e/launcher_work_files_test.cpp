@@ -1,5 +1,7 @@
 // The work files beside the request file: the question about old ones, and
 // an existing request file that is replaced or kept.
+#include <algorithm>
+
 #include "tests/e2e/launcher_fixture.h"
 #include "tests/support/system.h"
 
@@ -94,8 +96,10 @@ TEST(OldWorkFiles, NoMatchNoQuestion) {
 // With the current directory as text directory and the prefix QLM, the
 // patterns match the files of the run itself: none of them is listed or
 // deleted, and neither is a link or anything else that is not a plain file.
+// The program itself is one of them on Windows, as QLM.exe. The links are
+// made on POSIX systems only: Windows lets only users given the right make
+// them.
 TEST(OldWorkFiles, FilesOfTheRunAreNeverOldWorkFiles) {
-    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario;
     scenario.programPath = "QLM";
     scenario.files["QLM.DEF"] = crlfLines(
@@ -107,17 +111,21 @@ TEST(OldWorkFiles, FilesOfTheRunAreNeverOldWorkFiles) {
     scenario.files["QLM.DOC"] = "help";
     scenario.files["QLM.BAK"] = "old";
     scenario.files["elsewhere/kept.txt"] = "target";
-    scenario.setupCommand = "ln -s elsewhere/kept.txt QLM.LNK && ln -s elsewhere/kept.txt QLM_L.LNK";
+    std::vector<std::string> left{
+        programFileName("QLM"), "QLM.DEF",      "QLM.DOC",     "QLM.LCK",  "QLM.SIG",
+        "QLM_0127.LOG",         "QLM_0128.LOG", "QLM_CNV.DAT", "elsewhere"};
+    if (!runningOnWindows()) {
+        scenario.setupCommand = "ln -s elsewhere/kept.txt QLM.LNK && ln -s elsewhere/kept.txt QLM_L.LNK";
+        left.insert(left.end(), {"QLM.LNK", "QLM_L.LNK"});
+    }
+    std::sort(left.begin(), left.end());
     scenario.args = {"abc"};
     scenario.keys = "\n@\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(containsInOrder(result.output,
                                 {bannerOutput() + workFileQuestion("QLM", {"QLM.BAK"}) + "\n", kLoginLine}));
-    EXPECT_EQ(
-        result.listDirectory(),
-        (std::vector<std::string>{"QLM", "QLM.DEF", "QLM.DOC", "QLM.LCK", "QLM.LNK", "QLM.SIG",
-                                  "QLM_0127.LOG", "QLM_0128.LOG", "QLM_CNV.DAT", "QLM_L.LNK", "elsewhere"}));
+    EXPECT_EQ(result.listDirectory(), left);
     EXPECT_EQ(result.file("elsewhere/kept.txt"), "target");
 }
 

@@ -1,8 +1,9 @@
 // Changes made in the review: a record withdrawn with its body (the other
 // records byte for byte as the converter read them before), an unrecorded
 // body recorded or deleted, and the numbering of a later run.
+#include <map>
+
 #include "tests/e2e/review_fixture.h"
-#include "tests/support/system.h"
 
 namespace {
 
@@ -207,22 +208,22 @@ TEST(ReviewRecordKinds, TheSignUpIsAddedAsComposingAddsIt) {
 }
 
 TEST(ReviewNumbering, ALaterRunContinuesAboveEveryNumberStillNamed) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // The review withdraws the UP record, whose detail text has the highest
-    // number; the run after it composes a profile.
+    // number; the run after it, in the same directory, composes a profile.
     Scenario scenario = session_test::sessionScenario({session_test::captureLog({})}, "\nP\n\nO\nY\n");
-    Scenario review = reviewScenario("");
-    for (const auto& [name, content] : review.files) {
-        if (name.starts_with("txt/") && name != kUnrecordedPath) {
-            scenario.files[name] = content;
-        }
-    }
+    Scenario review = reviewScenario("D 7\nY\nQ\n");
+    review.files.erase(kUnrecordedPath);
+    review.files.erase("up/PROG.LZH");
+    review.keep = true;
+    RunResult reviewed = runScenario(review);
+    expectOrderlyEnd(reviewed);
+    EXPECT_TRUE(containsInOrder(reviewed.output, {"を取り消しました。"}));
+    std::erase_if(scenario.files, [](const auto& file) { return file.first.starts_with("txt/"); });
     scenario.files["QLM.DEF"] = review.files["QLM.DEF"];
     scenario.executables = review.executables;
-    scenario.setupCommand = "printf 'D 7\\nY\\nQ\\n' | bin/qlm -R abc > review.out";
+    scenario.directory = reviewed.directory;
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
-    EXPECT_TRUE(containsInOrder(result.file("review.out"), {"を取り消しました。"}));
     EXPECT_TRUE(containsInOrder(result.output, {"  \x1b[36m7 件の依頼があります\x1b[m\n"}));
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"),
                           requestFileWithout(6) + requestRecord("", "", "", "PROF", "txt/AB_6.TXT")));

@@ -28,30 +28,35 @@ TEST(ReviewRewrite, UnderAFileSizeLimitTheOldRequestFileStaysWhole) {
     EXPECT_FALSE(result.exists("txt/AB.$$$"));
 }
 
+// The exit status an inner run's script writes: echo of the command
+// processor ends its line in CR LF.
+const std::string kInnerStatus1 = onThisSystem("1\n", "1\r\n");
+
 TEST(ReviewLock, AReviewIsRefusedWhileARunHoldsTheLock) {
-    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = reviewScenario("");
     scenario.args = {"abc"};
-    addNetLine(scenario, "前起動ｿﾌﾄ1→sh inner.sh");
-    scenario.files["inner.sh"] = "bin/qlm -R abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n";
+    addNetLine(scenario, onThisSystem("前起動ｿﾌﾄ1→sh inner.sh", "前起動ｿﾌﾄ1→inner.bat"));
+    scenario.files[onThisSystem("inner.sh", "inner.bat")] =
+        scriptText({"bin/qlm -R abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n",
+                    "@bin\\qlm.exe -R abc <nul >inner.out 2>&1\n@>inner.rc echo %errorlevel%\n@exit /b 0\n"});
     // One empty capture left at once, so that the run ends in order.
     scenario.files["logs/1.LOG"] = "";
     scenario.keys = "\nO\nY\n";
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.file("inner.out"), {kBusy}));
-    EXPECT_EQ(result.file("inner.rc"), "1\n");
+    EXPECT_EQ(result.file("inner.rc"), kInnerStatus1);
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), keptRequestFile()));
 }
 
 TEST(ReviewLock, ARunIsRefusedWhileAReviewHoldsTheLock) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // The editor of the review starts a reading run of the same net.
-    RunResult result = runScenario(
-        reviewScenario("E 1\nQ\n", {"bin/qlm abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n", ""}));
+    RunResult result = runScenario(reviewScenario(
+        "E 1\nQ\n", {"bin/qlm abc </dev/null >inner.out 2>&1\necho $? >inner.rc\n",
+                     "@bin\\qlm.exe abc <nul >inner.out 2>&1\n@>inner.rc echo %errorlevel%\n@exit /b 0\n"}));
     expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.file("inner.out"), {kBusy}));
-    EXPECT_EQ(result.file("inner.rc"), "1\n");
+    EXPECT_EQ(result.file("inner.rc"), kInnerStatus1);
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), keptRequestFile()));
 }
 
@@ -107,12 +112,12 @@ TEST(ReviewCount, ARunSaysHowManyRecordsTheKeptFileHolds) {
 // off before the next record, so that every reader, a converter or the
 // review, sees both records.
 TEST(RequestFileEndMark, ARecordIsNeverAppendedBehindIt) {
-    SKIP_WITHOUT_POSIX_SHELL();
     session_test::SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh editor.sh"};
+    options.installLines = {kReviewEditorLine};
     Scenario scenario =
         session_test::sessionScenario({session_test::captureLog({})}, "\nP\n\nO\nY\n", options);
-    scenario.executables["editor.sh"] = "printf 'profile\\r\\n' > \"$1\"\n";
+    scenario.executables[onThisSystem("editor.sh", "editor.bat")] =
+        scriptText({"printf 'profile\\r\\n' > \"$1\"\n", "@>%1 echo profile\n"});
     scenario.files["txt/AB.SIM"] = keptRecords()[0].record + "\x1a\x1a";
     scenario.files["txt/AB_0.TXT"] = bodyOf("txt/AB_0.TXT");
     scenario.keep = true;
@@ -176,7 +181,9 @@ const std::string kLinkedToOutbox =
 // A request file that is a link to the user's outbox is rewritten there: the
 // link stays a link, the file it names loses the record and keeps its mode.
 TEST(ReviewRewrite, ALinkedRequestFileIsRewrittenWhereTheLinkLeads) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS(
+        "the request file is a symbolic link, which Windows lets only users given the right make, "
+        "and the mode it keeps is a set of POSIX permission bits");
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += kLinkedToOutbox + " && chmod 600 outbox/AB.SIM";
     RunResult result = runScenario(scenario);
@@ -192,7 +199,7 @@ TEST(ReviewRewrite, ALinkedRequestFileIsRewrittenWhereTheLinkLeads) {
 }
 
 TEST(ReviewRewrite, ThePlainRequestFileKeepsItsMode) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS("the mode kept is a set of POSIX permission bits, which Windows files do not have");
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += " && chmod 640 txt/AB.SIM";
     RunResult result = runScenario(scenario);
@@ -204,7 +211,8 @@ TEST(ReviewRewrite, ThePlainRequestFileKeepsItsMode) {
 // A file already standing where the temporary file beside the link's
 // target would go is not touched: the rewrite is refused, in one line.
 TEST(ReviewRewrite, ATakenTemporaryNameBesideTheTargetRefusesTheRewrite) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS(
+        "the request file is a symbolic link, which Windows lets only users given the right make");
     Scenario scenario = reviewScenario("D 1\nY\nQ\n");
     scenario.setupCommand += kLinkedToOutbox + " && echo mine > outbox/AB.SIM.\\$\\$\\$";
     RunResult result = runScenario(scenario);

@@ -179,7 +179,7 @@ std::string mountSetup(const std::string& extra) {
 }
 
 TEST(FullDisk, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS("the full disk is a small tmpfs mounted on the text directory, which only Linux mounts");
     // The kept file fills its page but for one record and a half; a filler
     // takes the rest of the file system.
     const size_t kept = 4096 - kFirstDownload.size() - kFirstDownload.size() / 2;
@@ -197,7 +197,7 @@ TEST(FullDisk, RecordThatDoesNotFitEndsWith101AndLeavesEarlierRecordsWhole) {
 }
 
 TEST(ReadOnlyTextDirectory, RecordEndsWith5AndLeavesTheRequestFileAsItWas) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS("the text directory is a tmpfs remounted read-only, which only Linux mounts");
     Scenario scenario =
         sessionScenario({captureLog(kFileNews)}, kKeepRequestFile + "FN\nD\nD\nQ\n\n" + kLogout);
     scenario.files["kept.SIM"] = keptRecords(500);
@@ -212,15 +212,19 @@ TEST(ReadOnlyTextDirectory, RecordEndsWith5AndLeavesTheRequestFileAsItWas) {
 }
 
 TEST(CaptureRemoved, WhileRepliedToReportsTheInputFileErrorAndEndsInOrder) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // The editor removes the capture log during a reply: the open capture
     // reads on, the return to the start position cannot reopen it, and the
-    // commands after it find an empty capture.
+    // commands after it find an empty capture. On Windows the editor moves
+    // it away instead: a file deleted while open keeps its name there until
+    // its last handle closes (under Wine, and on Windows before its POSIX
+    // semantics for deletion), so its name would still open.
     SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh editor.sh"};
+    options.installLines = {onThisSystem("ｴﾃﾞｨﾀ名→sh editor.sh", "ｴﾃﾞｨﾀ名→editor.bat")};
     Scenario scenario =
         sessionScenario({captureLog(longMessage())}, "BN\nR\n\nw\n\n\nBN\n\n" + kLogout, options);
-    scenario.executables["editor.sh"] = "rm -f logs/1.LOG\nprintf 'answer\\r\\n' >> \"$1\"\n";
+    addScript(scenario, onThisSystem("editor.sh", "editor"),
+              {"rm -f logs/1.LOG\nprintf 'answer\\r\\n' >> \"$1\"\n",
+               "@move logs\\1.LOG removed.LOG >nul\n@>>%1 echo answer\n"});
     RunResult result = runScenario(scenario);
     session_test::expectOrderlyEnd(result);
     EXPECT_TRUE(containsInOrder(result.output, {"入力ファイルエラー。［ logs/1.LOG ］"}));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "tests/e2e/files_session_fixture.h"
 #include "tests/support/scratch_directory.h"
@@ -30,9 +31,10 @@ std::string profileRecord(const std::string& body) {
 // Net "abc" whose editor writes the tag of its run into the body.
 Scenario lockScenario() {
     SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    options.installLines = {onThisSystem("ｴﾃﾞｨﾀ名→sh ./ed.sh", "ｴﾃﾞｨﾀ名→ed.bat")};
     Scenario scenario = sessionScenario({captureLog({})}, "P\nY\n@\nY\n", options);
-    scenario.files["ed.sh"] = "printf 'written by %s\\r\\n' \"$QLM_TAG\" > \"$1\"\n";
+    scenario.files[onThisSystem("ed.sh", "ed.bat")] = scriptText(
+        {"printf 'written by %s\\r\\n' \"$QLM_TAG\" > \"$1\"\n", "@>%1 echo written by %QLM_TAG%\n"});
     scenario.env["QLM_TAG"] = "first";
     scenario.keep = true;
     return scenario;
@@ -54,9 +56,32 @@ struct PairRun {
     std::string output[2];
 };
 
-// Starts two runs of the net at once in the directory and waits for both.
+// Starts two runs of the net at once in the directory and waits for both:
+// from the shell on POSIX systems, from a thread each on Windows.
 PairRun runTogether(const RunResult& where) {
     const std::string& dir = where.directory;
+    PairRun pair;
+    if (runningOnWindows()) {
+        std::thread runs[2];
+        for (int n = 0; n < 2; ++n) {
+            runs[n] = std::thread([&dir, &pair, n] {
+                ProgramStart start;
+                start.program = dir + "/" + programFileName("bin/qlm");
+                start.args = {"abc"};
+                start.environment = baseEnvironment(dir);
+                start.environment["QLM_TAG"] = n == 0 ? "A" : "B";
+                start.directory = dir;
+                start.keys = kTwoProfiles;
+                ProgramRun run = runProgram(start);
+                pair.status[n] = run.exitStatus;
+                pair.output[n] = std::move(run.output);
+            });
+        }
+        for (std::thread& run : runs) {
+            run.join();
+        }
+        return pair;
+    }
     std::ofstream(dir + "/keys", std::ios::binary) << kTwoProfiles;
     std::string command = "cd '" + dir + "' && { ";
     for (const char* tag : {"A", "B"}) {
@@ -64,7 +89,6 @@ PairRun runTogether(const RunResult& where) {
                    " bin/qlm abc < keys > out" + tag + " 2>&1; echo $? > status" + tag + ") & ";
     }
     command += "wait; }";
-    PairRun pair;
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "cannot start the two runs";
         return pair;
@@ -105,7 +129,6 @@ TEST(RunLock, RunIsRefusedWhileAnotherProcessHoldsTheLock) {
 }
 
 TEST(RunLock, TwoRunsTogetherFiftyTimesLoseNoRecord) {
-    SKIP_WITHOUT_POSIX_SHELL();
     RunResult first = runScenario(lockScenario());
     expectOrderlyEnd(first);
     ASSERT_TRUE(sameBytes(first.file("txt/AB.SIM"), profileRecord("txt/AB_0.TXT")));
@@ -189,7 +212,9 @@ struct ReadOnlyCase {
 class LockInReadOnlyTextDirectory : public ::testing::TestWithParam<ReadOnlyCase> {};
 
 TEST_P(LockInReadOnlyTextDirectory, LocksTheRequestFileItselfWhenItCanBeWritten) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS(
+        "the text directory is made read-only by its permission bits for an unprivileged user, "
+        "and Windows has neither: its read-only attribute does not keep files out of a directory");
     // No lock file can be made in the text directory. The first run's
     // pre-launch command starts a second run on the same net while the first
     // holds its lock. As an unprivileged user, whom the modes bind.

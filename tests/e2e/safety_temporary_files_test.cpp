@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -19,8 +20,14 @@ using namespace temporary_files_test;
 
 namespace {
 
+// The editor of the scenarios that have one: a script run by the shell on
+// POSIX systems, a batch file on Windows.
+const std::string kEditorLine = onThisSystem("ｴﾃﾞｨﾀ名→sh ./ed.sh", "ｴﾃﾞｨﾀ名→ed.bat");
+const std::string kEditorFile = onThisSystem("ed.sh", "ed.bat");
+
 TEST(PrivateTemporaryFiles, LinksPlantedInTheTmpDirectoryAreNeverFollowed) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS(
+        "the links planted are symbolic links, which Windows lets only users given the right make");
     Scenario scenario =
         sessionScenario({captureLog(busyCapture("こんにちは"))}, "BN\n\n\nG\nmine\n\nO\nY\n\n");
     for (const char* name : {"GATHER.$$$", "LAST.$$$", "BOARD.$$$", "1.$$$"}) {
@@ -40,8 +47,8 @@ TEST(PrivateTemporaryFiles, LinksPlantedInTheTmpDirectoryAreNeverFollowed) {
 struct EndCase {
     const char* name;
     std::string keys;
-    std::string editor;  // the editor script, empty for none
-    std::string signUp;  // the net's sign-up line, empty for none
+    FixtureScript editor;  // the editor script, empty for none
+    std::string signUp;    // the net's sign-up line, empty for none
     long fileSizeLimit;
     int exitStatus;  // -1: any status but 0
 };
@@ -50,15 +57,16 @@ class EveryEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(EveryEnd, LeavesNoPrivateDirectory) {
     const EndCase& c = GetParam();
-    if (!c.editor.empty()) {
-        SKIP_WITHOUT_POSIX_SHELL();
+    if (!c.editor.shell.empty() && c.editor.batch.empty()) {
+        SKIP_ON_WINDOWS(
+            "its editor makes a symbolic link, which Windows lets only users given the right make");
     }
     if (c.fileSizeLimit > 0) {
         SKIP_ON_WINDOWS("no file size limit is set on Windows");
     }
     SessionOptions options;
-    if (!c.editor.empty()) {
-        options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    if (!c.editor.shell.empty()) {
+        options.installLines = {kEditorLine};
     }
     Scenario scenario = sessionScenario({captureLog(busyCapture("こんにちは"))}, c.keys, options);
     if (!c.signUp.empty()) {
@@ -66,7 +74,9 @@ TEST_P(EveryEnd, LeavesNoPrivateDirectory) {
         const std::string logLine = "LOG名→*.LOG\r\n";
         definition.insert(definition.find(logLine) + logLine.size(), c.signUp + "\r\n");
     }
-    scenario.files["ed.sh"] = c.editor;
+    if (!c.editor.shell.empty()) {
+        scenario.files[kEditorFile] = scriptText(c.editor);
+    }
     scenario.fileSizeLimitBytes = c.fileSizeLimit;
     RunResult result = runScenario(scenario);
     EXPECT_FALSE(result.timedOut);
@@ -83,35 +93,48 @@ TEST_P(EveryEnd, LeavesNoPrivateDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EveryEnd,
-    ::testing::Values(EndCase{"NormalEnd", "BN\n\n\nO\nY\n\n", "", "", 0, 0},
-                      // The end of the keyboard input while a command is awaited.
-                      EndCase{"EndOfInput", "BN\n\n\n", "", "", 0, -1},
-                      EndCase{"CtrlC", "\x03", "", "", 0, -1},
-                      // The pre-scan's gather file passes the file size limit.
-                      EndCase{"FullDisk101", "", "", "", 10, 101},
-                      // The editor puts a link in the body's place: the sign-up is not
-                      // appended through it, no record is written, and the run goes
-                      // on to the end of the input.
-                      EndCase{"LinkedBody", "P\n\n",
-                              "printf 'x\\r\\n' > elsewhere.txt; ln -s \"$PWD/elsewhere.txt\" \"$1\"\n",
-                              "ｻｲﾝｱｯﾌﾟ→\"sign\"", 0, 1},
-                      // Something takes the request file's name while the editor runs.
-                      EndCase{"RequestFileTaken5", "P\n\n", "printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n",
-                              "", 0, 5}),
+    ::testing::Values(
+        EndCase{"NormalEnd", "BN\n\n\nO\nY\n\n", {}, "", 0, 0},
+        // The end of the keyboard input while a command is awaited.
+        EndCase{"EndOfInput", "BN\n\n\n", {}, "", 0, -1}, EndCase{"CtrlC", "\x03", {}, "", 0, -1},
+        // The pre-scan's gather file passes the file size limit.
+        EndCase{"FullDisk101", "", {}, "", 10, 101},
+        // The editor puts a link in the body's place: the sign-up is not
+        // appended through it, no record is written, and the run goes
+        // on to the end of the input.
+        EndCase{"LinkedBody",
+                "P\n\n",
+                {"printf 'x\\r\\n' > elsewhere.txt; ln -s \"$PWD/elsewhere.txt\" \"$1\"\n", ""},
+                "ｻｲﾝｱｯﾌﾟ→\"sign\"",
+                0,
+                1},
+        // Something takes the request file's name while the editor runs.
+        EndCase{"RequestFileTaken5",
+                "P\n\n",
+                {"printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n", "@>%1 echo x\n@mkdir txt\\AB.SIM\n"},
+                "",
+                0,
+                5}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(PrivateTemporaryFiles, KilledRunsDirectoryIsRemovedUnreadByTheNext) {
-    SKIP_WITHOUT_POSIX_SHELL();
-    // The first run's editor kills it with SIGKILL after the user's own chat
-    // line went into its gather file.
+    // The first run's editor kills it after the user's own chat line went
+    // into its gather file: with SIGKILL on POSIX systems, by taskkill /f on
+    // Windows, where the exit code is the one taskkill chooses (1 on
+    // Windows, 0 under Wine); the private directory left shows the run did
+    // not end itself.
     SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    options.installLines = {kEditorLine};
     Scenario first = sessionScenario({captureLog(busyCapture("secret of the first capture"))},
                                      "G\nmy own words\n\nP\n", options);
-    first.files["ed.sh"] = "for d in tmp/qlm-*; do p=${d#tmp/qlm-}; kill -9 ${p%%-*}; done\n";
+    first.files[kEditorFile] = scriptText(
+        {"for d in tmp/qlm-*; do p=${d#tmp/qlm-}; kill -9 ${p%%-*}; done\n",
+         "@for /f \"tokens=2 delims=-\" %%p in ('dir /b /ad tmp\\qlm-*') do @taskkill /f /pid %%p >nul\n"});
     first.keep = true;
     RunResult killed = runScenario(first);
-    EXPECT_EQ(killed.exitStatus, 128 + 9) << toUtf8(killed.output);
+    if (!runningOnWindows()) {
+        EXPECT_EQ(killed.exitStatus, 128 + 9) << toUtf8(killed.output);
+    }
     ASSERT_EQ(leftInTmp(killed).size(), 1u);
     EXPECT_TRUE(leftInTmp(killed)[0].starts_with("qlm-"));
 
@@ -119,7 +142,7 @@ TEST(PrivateTemporaryFiles, KilledRunsDirectoryIsRemovedUnreadByTheNext) {
     // The first line keeps the request file of the killed run's chat.
     Scenario next = sessionScenario({}, "\nG\n\nO\nY\n\n");
     next.files["logs/2.LOG"] = captureLog({"Gather world", kRule71, "AB00003 :another capture", kRule71});
-    next.setupCommand = "rm logs/1.LOG";
+    std::filesystem::remove(killed.directory + "/logs/1.LOG");
     next.directory = killed.directory;
     RunResult result = runScenario(next);
     expectOrderlyEnd(result);

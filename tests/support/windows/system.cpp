@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -177,6 +178,11 @@ ProgramRun runProgram(const ProgramStart& start) {
     const std::string& directory = start.directory;
     const std::string& keys = start.keys;
     ProgramRun run;
+    // Runs started together from threads make their inheritable handles one
+    // at a time, so that no program inherits the pipe ends of another and
+    // holds its input or output open.
+    static std::mutex starting;
+    std::unique_lock<std::mutex> startingOne(starting);
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE keysRead = nullptr, keysWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
     if (!CreatePipe(&keysRead, &keysWrite, &inherited, 0) ||
@@ -227,6 +233,7 @@ ProgramRun runProgram(const ProgramStart& start) {
     if (errors != nullptr && errors != INVALID_HANDLE_VALUE) {
         CloseHandle(errors);
     }
+    startingOne.unlock();
     if (!made) {
         CloseHandle(keysWrite);
         CloseHandle(outputRead);
