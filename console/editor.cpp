@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "console/file_list.h"
 #include "console/pager.h"
 #include "platform/platform.h"
 
@@ -79,6 +81,44 @@ const char* startErrorMessage(uint16_t code) {
     }
 }
 
+// Whether a body the editor saved is UTF-8: begun with the byte-order mark,
+// or well formed in UTF-8 with a character of three bytes or more, as all
+// Japanese is there. Two-byte sequences alone prove nothing: half-width
+// katakana pairs of Shift-JIS ("ﾃｽ") read as such.
+bool savedInUtf8(std::string_view bytes) {
+    if (bytes.starts_with("\xef\xbb\xbf")) {
+        return true;
+    }
+    EncodingEvidence evidence;
+    weighEncoding(evidence, bytes);
+    return evidence.utf8Valid && std::any_of(bytes.begin(), bytes.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+}
+
+// An editor that saves in UTF-8 (Notepad does so with a new file, and so
+// does any editor started directly in a UTF-8 terminal) would hand the
+// converter a body it cannot read: such a body is written back in
+// Shift-JIS, a character Shift-JIS lacks as "〓", as a capture's is read.
+void takeBodyBackToShiftJis(const std::string& path) {
+    std::string bytes;
+    if (!readFileBytes(path, bytes) || !savedInUtf8(bytes)) {
+        return;
+    }
+    std::string_view text(bytes);
+    if (text.starts_with("\xef\xbb\xbf")) {
+        text.remove_prefix(3);
+    }
+    std::string converted(text.size() * 2, '\0');
+    size_t taken = 0;
+    bool refused = false;
+    converted.resize(
+        convertToShiftJis(TextEncoding::utf8, text, true, "〓", converted.data(), taken, refused));
+    if (const uint16_t result = replaceFileContents(path, converted); result != 0) {
+        printDirect("  \x1b[31m" + path + " を Shift-JIS に直せません（エラーコード " +
+                    std::to_string(result) + "）。\x1b[m");
+    }
+}
+
 }  // namespace
 
 std::string defaultEditorName() {
@@ -100,6 +140,9 @@ std::string missingEditorProgram(const std::string& editorName) {
 bool runEditor(const std::string& editorName, const std::string& filePath) {
     uint16_t startError = runCommandLine(editorName + " " + commandProcessorPath(filePath));
     const bool failed = lastExitStatus() != 0;
+    if (startError == 0) {
+        takeBodyBackToShiftJis(filePath);
+    }
     if (failed) {
         printDirect("  \x1b[31mエディタ異常終了。\x1b[m");
     }

@@ -12,4 +12,5 @@ std::string defaultEditorName();
 std::string missingEditorProgram(const std::string& editorName);
 // Runs the editor on the file through the command processor and waits;
 // false, after the lines that say so, when it could not start or failed.
+// A body the editor saved in UTF-8 is written back in Shift-JIS.
 bool runEditor(const std::string& editorName, const std::string& filePath);

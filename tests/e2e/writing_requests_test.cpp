@@ -350,4 +350,41 @@ TEST(WritingWithoutEditor, UploadGoesOnWithoutItsDetailText) {
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("ツール", "3", "", "UP", "up/PROG.LZH")));
 }
 
+// A body the editor saved in UTF-8, as Notepad saves a new file and as an
+// editor started directly in a UTF-8 terminal does, is written back in
+// Shift-JIS before it is recorded; a Shift-JIS body stays byte for byte,
+// even one that UTF-8 could read as two-byte characters.
+struct SavedBodyCase {
+    const char* name;
+    std::string saved;
+    std::string recorded;
+};
+
+class WritingSavedBody : public ::testing::TestWithParam<SavedBodyCase> {};
+
+TEST_P(WritingSavedBody, IsRecordedInShiftJis) {
+    const SavedBodyCase& c = GetParam();
+    const std::string copies = onThisSystem("cat saved.txt > \"$1\"\n", "@type saved.txt> %1\r\n");
+    Scenario scenario = writingScenario("B\n5\nE\n新規\nw\n0\n" + kLogout, copies);
+    scenario.files["saved.txt"] = c.saved;
+    RunResult result = runToEnd(scenario);
+    EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), record("新規", "5", "", "ENTER", "txt/AB_0.TXT")));
+    EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), c.recorded)) << toUtf8(result.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WritingSavedBody,
+    ::testing::Values(SavedBodyCase{"Utf8", toUtf8("こんにちは、世界。\r\nｶﾅもどうぞ\r\n"),
+                                    "こんにちは、世界。\r\nｶﾅもどうぞ\r\n"},
+                      SavedBodyCase{"Utf8WithByteOrderMark", "\xef\xbb\xbf" + toUtf8("本文です\r\n"),
+                                    "本文です\r\n"},
+                      // The wave dash of UTF-8 is the one Shift-JIS character it came from.
+                      SavedBodyCase{"Utf8TwoWayCharacter", "A\xe3\x80\x9c" "B\r\n", "A\x81\x60" "B\r\n"},
+                      SavedBodyCase{"Utf8LackingCharacters",
+                                    "\xf0\xa0\xae\xb7\xe3\x81\xa8\xf0\x9f\x98\x80\r\n", "〓と〓\r\n"},
+                      SavedBodyCase{"ShiftJisStays", "こんにちは\r\n", "こんにちは\r\n"},
+                      SavedBodyCase{"HalfWidthPairsStay", "ﾃｽﾃｽ\r\n", "ﾃｽﾃｽ\r\n"},
+                      SavedBodyCase{"AsciiStays", "Hello\r\n", "Hello\r\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 }  // namespace
