@@ -105,6 +105,7 @@ RunResult runScenario(const Scenario& scenario) {
     start.environment = environmentOf(scenario, root);
     start.directory = root + "/" + scenario.workingDirectory;
     start.keys = scenario.keys;
+    start.pauses = scenario.pauses;
     start.timeoutSeconds = scenario.timeoutSeconds;
     start.fileSizeLimit = scenario.fileSizeLimitBytes;
     start.errorsPath = scenario.separateErrors ? root + ".err" : std::string();

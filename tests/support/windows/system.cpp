@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -70,9 +72,11 @@ std::wstring quotedArgument(const std::wstring& word) {
 }
 
 // Collects the program's output on a thread of its own until the pipe ends.
+// The output is looked at meanwhile by the keys' pauses.
 struct OutputReader {
     HANDLE pipe;
     std::string output;
+    std::mutex guard;
 };
 
 DWORD WINAPI readOutput(void* argument) {
@@ -80,9 +84,41 @@ DWORD WINAPI readOutput(void* argument) {
     char buffer[65536];
     DWORD got = 0;
     while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        const std::lock_guard<std::mutex> held(reader->guard);
         reader->output.append(buffer, got);
     }
     return 0;
+}
+
+// Types the keys into the pipe; false when the program stopped reading them.
+bool typeKeys(HANDLE keysWrite, const std::string& keys) {
+    size_t written = 0;
+    while (written < keys.size()) {
+        DWORD put = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>(keys.size() - written, 4096));
+        if (!WriteFile(keysWrite, keys.data() + written, wanted, &put, nullptr) || put == 0) {
+            return false;
+        }
+        written += put;
+    }
+    return true;
+}
+
+// Waits until the output holds the text after the place given, and gives
+// the place after it; npos when the program ended first.
+size_t awaitOutput(OutputReader& reader, const std::string& text, size_t from,
+                   const std::atomic<bool>& ended) {
+    while (!ended) {
+        {
+            const std::lock_guard<std::mutex> held(reader.guard);
+            const size_t found = reader.output.find(text, from);
+            if (found != std::string::npos) {
+                return found + text.size();
+            }
+        }
+        Sleep(20);
+    }
+    return std::string::npos;
 }
 
 }  // namespace
@@ -235,21 +271,24 @@ ProgramRun runProgram(const ProgramStart& start) {
     }
     CloseHandle(started.hThread);
     // The keys go in from a thread of their own, so that a program that
-    // stops reading them holds nothing up; the output is read here.
-    std::thread typist([keysWrite, &keys] {
-        size_t written = 0;
-        while (written < keys.size()) {
-            DWORD put = 0;
-            const DWORD wanted = static_cast<DWORD>(std::min<size_t>(keys.size() - written, 4096));
-            if (!WriteFile(keysWrite, keys.data() + written, wanted, &put, nullptr) || put == 0) {
+    // stops reading them holds nothing up; the output is read by another.
+    OutputReader reader{outputRead, {}, {}};
+    HANDLE readerThread = CreateThread(nullptr, 0, readOutput, &reader, 0, nullptr);
+    std::atomic<bool> ended = false;
+    std::thread typist([keysWrite, &keys, &start, &reader, &ended] {
+        bool reading = typeKeys(keysWrite, keys);
+        size_t from = 0;
+        for (const KeyPause& pause : start.pauses) {
+            if (!reading || (from = awaitOutput(reader, pause.awaited, from, ended)) == std::string::npos) {
                 break;
             }
-            written += put;
+            if (pause.action) {
+                pause.action(start.directory);
+            }
+            reading = typeKeys(keysWrite, pause.keys);
         }
         CloseHandle(keysWrite);
     });
-    OutputReader reader{outputRead, {}};
-    HANDLE readerThread = CreateThread(nullptr, 0, readOutput, &reader, 0, nullptr);
     const DWORD waited =
         WaitForSingleObject(started.hProcess, static_cast<DWORD>(start.timeoutSeconds) * 1000);
     if (waited != WAIT_OBJECT_0) {
@@ -257,6 +296,7 @@ ProgramRun runProgram(const ProgramStart& start) {
         TerminateProcess(started.hProcess, 137);
         WaitForSingleObject(started.hProcess, INFINITE);
     }
+    ended = true;
     DWORD code = 0;
     GetExitCodeProcess(started.hProcess, &code);
     CloseHandle(started.hProcess);
