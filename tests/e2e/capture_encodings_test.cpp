@@ -135,8 +135,8 @@ Scenario replyToLine(const std::string& line) {
     Scenario scenario = oneNetScenario({"LOG名→cap.log", "LOG文字コード→utf-8"});
     // The editor adds a line: a quote left as it was would not be recorded.
     scenario.files["QLM.DEF"] =
-        crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→sh ./ed.sh", "#END"}) + scenario.files["QLM.DEF"];
-    scenario.files["ed.sh"] = "printf 'ok\\r\\n' >> \"$1\"\n";
+        crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→" + kEditorCommand, "#END"}) + scenario.files["QLM.DEF"];
+    addEditor(scenario, {"printf 'ok\\r\\n' >> \"$1\"\n", "@echo ok>> %1\n"});
     scenario.files["cap.log"] =
         toUtf8(crlfLines({"User ID  = AB12345", "Password = ****", "ﾒｲﾝ >n", "Read subjects: 1 / 1",
                           std::string(63, '-'), "ボード(#001) No.0087  1998/01/26 21:15",
@@ -152,7 +152,6 @@ Scenario replyToLine(const std::string& line) {
 // Characters code page 932 lacks show and are recorded as "〓"; each form
 // of a two-way character reads as the one Shift-JIS character.
 TEST(CaptureEncodings, Utf8CharactersReadAsShiftJis) {
-    SKIP_WITHOUT_POSIX_SHELL();
     struct Case {
         const char* name;
         std::string utf8;

@@ -109,18 +109,17 @@ TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
 }
 
 TEST(LaunchCommands, CommandProcessorFromComspec) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // The command processor's own words before the command: "-c" of the
-    // POSIX shell, "/s /c" and the command in quotes of the Windows one.
+    // POSIX shell, "/s /c" of the Windows one (the quotes around the command
+    // taken off as the program's runtime splits its words).
     Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→the command"});
-    addScript(scenario, "shell", {"echo \"shell got [$1] [$2]\"\n", "@echo shell got [%1] [%2] [%3]\n"});
-    scenario.env["COMSPEC"] = onThisSystem("./shell", ".\\shell.bat");
+    scenario.executables[programFileName("shell")] = fileContent(QLM_SHOWN_WORDS);
+    scenario.env["COMSPEC"] = onThisSystem("./shell", ".\\shell.exe");
     RunResult result = runScenario(scenario);
-    EXPECT_TRUE(containsInOrder(
-        result.output,
-        {launchLine("the command"),
-         echoedLine(onThisSystem("shell got [-c] [the command]", "shell got [/s] [/c] [\"the command\"]")),
-         normalEndLine("the command")}));
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine("the command"),
+                                                echoedLine(onThisSystem("shell got [-c] [the command]",
+                                                                        "shell got [/s] [/c] [the command]")),
+                                                normalEndLine("the command")}));
 }
 
 TEST(LaunchCommands, NoCommandsPrintNothing) {

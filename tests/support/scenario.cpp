@@ -64,6 +64,10 @@ std::string qlmBinary() {
     return overridden != nullptr && *overridden != '\0' ? overridden : QLM_BINARY;
 }
 
+std::string fileContent(const std::string& path) {
+    return readWholeFile(path);
+}
+
 RunResult runScenario(const Scenario& scenario) {
     RunResult result;
     result.keep = scenario.keep;

@@ -107,6 +107,9 @@ inline constexpr unsigned kNeighbourUser = 65533;
 
 // Path of the built qlm.
 std::string qlmBinary();
+// The whole content of a file (a built program to lay out); empty when
+// missing.
+std::string fileContent(const std::string& path);
 
 // Shift-JIS (CP932) to UTF-8 and back, for readable failures and fixtures.
 std::string toUtf8(const std::string& sjis);
