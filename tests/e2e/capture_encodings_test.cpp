@@ -86,12 +86,32 @@ std::string withoutNotice(const std::string& output) {
     return kept;
 }
 
+// The demo net in the form this system runs: on Windows, where the build
+// has no qlm-edit, the converter of the Windows demo and a batch file for
+// editor that appends the line the demo's editor script appends (its
+// Japanese from a file: cmd's echo follows the system's code page).
+Scenario demoHere(const std::string& keys) {
+    Scenario scenario = demoScenario(keys);
+    if (!runningOnWindows()) {
+        return scenario;
+    }
+    std::string& definition = scenario.files["QLM.DEF"];
+    definition = replaced(definition, "#INSTALL\r\n", "#INSTALL\r\nｴﾃﾞｨﾀ名→editor.bat\r\n");
+    definition = replaced(definition, "!./democnv $T/$I.SIM", "!democnv.bat $T\\$I.SIM");
+    // Kept as UTF-8 with LF lines, written as the package writes it.
+    const std::string converter =
+        demo::readFile(demo::sourceDirectory() / "packaging" / "windows" / "democnv.bat");
+    scenario.executables["democnv.bat"] = scriptText({"", toSjis(converter)});
+    scenario.files["reply.txt"] = "お返事です。\n";
+    scenario.executables["editor.bat"] = scriptText({"", "@type reply.txt>> %1\n"});
+    return scenario;
+}
+
 }  // namespace
 
 // Each script over the demo's captures saved every way gives the screen and
 // the files of the Shift-JIS captures.
 TEST(CaptureEncodings, EverySavingReplaysLikeTheShiftJisCapture) {
-    SKIP_WITHOUT_POSIX_SHELL();
     const std::vector<std::string> scripts = {
         kNoPaging + "BN\nR\n了解しました\nY\nQ\nO\nY\n\nO\nY\n\n",
         kNoPaging + "M\nN\n\n\n0\n" + kQuit,
@@ -100,10 +120,10 @@ TEST(CaptureEncodings, EverySavingReplaysLikeTheShiftJisCapture) {
         "O\nY\nおやすみなさい\nO\nY\n\n",
     };
     for (const std::string& keys : scripts) {
-        RunResult plain = runScenario(demoScenario(keys));
+        RunResult plain = runScenario(demoHere(keys));
         ASSERT_EQ(plain.exitStatus, 0) << toUtf8(plain.output);
         for (const Saving& saving : kSavings) {
-            Scenario scenario = demoScenario(keys);
+            Scenario scenario = demoHere(keys);
             for (const char* log : {"logs/DEMO0127.LOG", "logs/DEMO0128.LOG"}) {
                 scenario.files[log] = saved(saving, scenario.files[log]);
             }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -121,9 +122,64 @@ size_t awaitOutput(OutputReader& reader, const std::string& text, size_t from,
     return std::string::npos;
 }
 
+// Shift-JIS (CP932) in EUC-JP-MS as iconv writes it. The code page of
+// EUC-JP (20932) takes none of CP932's forms of the two-way characters
+// (U+FF0D and the like) and lacks JIS X 0212, so the rows of JIS X 0208,
+// NEC's row 13 among them, are moved by arithmetic, NEC's characters that
+// row 2 has are taken from there, and only the rest (IBM's extensions, the
+// user's area) goes through the code page.
+std::string cp932InEucJpMs(const std::string& text) {
+    static const std::map<unsigned, unsigned> kInRowTwo = {
+        {0x8790, 0xA2E2}, {0x8791, 0xA2E1}, {0x8792, 0xA2E9}, {0x8795, 0xA2E5}, {0x8796, 0xA2DD},
+        {0x8797, 0xA2DC}, {0x879A, 0xA2E8}, {0x879B, 0xA2C1}, {0x879C, 0xA2C0}};
+    std::string euc;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            euc += static_cast<char>(lead);
+            continue;
+        }
+        if (lead >= 0xA1 && lead <= 0xDF) {
+            euc += '\x8e';
+            euc += static_cast<char>(lead);
+            continue;
+        }
+        const auto trail = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        const bool inRows = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF)) &&
+                            lead != 0xED && lead != 0xEE && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+        if (!inRows) {
+            const size_t length = at + 1 < text.size() ? 2 : 1;
+            euc += fromWide(20932, toWide(932, text.substr(at, length)));
+            at += length - 1;
+            continue;
+        }
+        ++at;
+        const auto found = kInRowTwo.find(lead << 8 | trail);
+        if (found != kInRowTwo.end()) {
+            euc += static_cast<char>(found->second >> 8);
+            euc += static_cast<char>(found->second & 0xFF);
+            continue;
+        }
+        unsigned row = ((lead >= 0xE0 ? lead - 0x40 : lead) - 0x81) * 2 + 0x21;
+        unsigned cell = 0;
+        if (trail >= 0x9F) {
+            ++row;
+            cell = trail - 0x9F + 0x21;
+        } else {
+            cell = trail - 0x40 + 0x21 - (trail >= 0x80 ? 1 : 0);
+        }
+        euc += static_cast<char>(row | 0x80);
+        euc += static_cast<char>(cell | 0x80);
+    }
+    return euc;
+}
+
 }  // namespace
 
 std::string convertText(const char* to, const char* from, const std::string& text) {
+    if (std::string_view(to) == "EUC-JP-MS" && std::string_view(from) == "CP932") {
+        return cp932InEucJpMs(text);
+    }
     return fromWide(codePageOf(to), toWide(codePageOf(from), text));
 }
 
