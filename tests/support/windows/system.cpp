@@ -148,7 +148,7 @@ std::string cp932InEucJpMs(const std::string& text) {
         const bool inRows = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF)) &&
                             lead != 0xED && lead != 0xEE && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
         if (!inRows) {
-            const size_t length = at + 1 < text.size() ? 2 : 1;
+            const size_t length = at + 1 < text.size() && IsDBCSLeadByteEx(932, lead) ? 2 : 1;
             euc += fromWide(20932, toWide(932, text.substr(at, length)));
             at += length - 1;
             continue;
