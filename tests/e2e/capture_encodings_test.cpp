@@ -91,7 +91,6 @@ std::string withoutNotice(const std::string& output) {
 // Each script over the demo's captures saved every way gives the screen and
 // the files of the Shift-JIS captures.
 TEST(CaptureEncodings, EverySavingReplaysLikeTheShiftJisCapture) {
-    SKIP_WITHOUT_POSIX_SHELL();
     const std::vector<std::string> scripts = {
         kNoPaging + "BN\nR\n了解しました\nY\nQ\nO\nY\n\nO\nY\n\n",
         kNoPaging + "M\nN\n\n\n0\n" + kQuit,
@@ -117,9 +116,10 @@ TEST(CaptureEncodings, EverySavingReplaysLikeTheShiftJisCapture) {
             EXPECT_EQ(result.file("logs/DEMO0127.LOG"), capture) << saving.name;
             EXPECT_EQ(result.listDirectory("logs"), plain.listDirectory("logs")) << saving.name;
             if (*saving.announced != '\0') {
-                EXPECT_TRUE(containsInOrder(result.output,
-                                            {"  \x1b[33mキャプチャログ［ logs/DEMO0127.LOG ］は " +
-                                             std::string(saving.announced) + " として読みます。\x1b[m\n"}))
+                EXPECT_TRUE(containsInOrder(
+                    result.output,
+                    {"  \x1b[33mキャプチャログ［ " + onThisSystem("logs/", "logs\\") + "DEMO0127.LOG ］は " +
+                     std::string(saving.announced) + " として読みます。\x1b[m\n"}))
                     << saving.name;
             }
         }
@@ -135,8 +135,8 @@ Scenario replyToLine(const std::string& line) {
     Scenario scenario = oneNetScenario({"LOG名→cap.log", "LOG文字コード→utf-8"});
     // The editor adds a line: a quote left as it was would not be recorded.
     scenario.files["QLM.DEF"] =
-        crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→sh ./ed.sh", "#END"}) + scenario.files["QLM.DEF"];
-    scenario.files["ed.sh"] = "printf 'ok\\r\\n' >> \"$1\"\n";
+        crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→" + kEditorCommand, "#END"}) + scenario.files["QLM.DEF"];
+    addEditor(scenario, {"printf 'ok\\r\\n' >> \"$1\"\n", "@echo ok>> %1\n"});
     scenario.files["cap.log"] =
         toUtf8(crlfLines({"User ID  = AB12345", "Password = ****", "ﾒｲﾝ >n", "Read subjects: 1 / 1",
                           std::string(63, '-'), "ボード(#001) No.0087  1998/01/26 21:15",
@@ -152,7 +152,6 @@ Scenario replyToLine(const std::string& line) {
 // Characters code page 932 lacks show and are recorded as "〓"; each form
 // of a two-way character reads as the one Shift-JIS character.
 TEST(CaptureEncodings, Utf8CharactersReadAsShiftJis) {
-    SKIP_WITHOUT_POSIX_SHELL();
     struct Case {
         const char* name;
         std::string utf8;

@@ -116,7 +116,9 @@ TEST(GatherStyle, MessageBoardTakesTenLinesCutTo70WithoutAnEleventhPrompt) {
 // A body file left by an earlier run and a symbolic link planted under the
 // next number are both stepped past; neither is written.
 TEST(GatherStyle, MessageBoardStepsPastBodyFilesThatExist) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS(
+        "its symbolic link is made by ln -s; Windows links need rights a user seldom has, "
+        "and Wine makes none");
     Scenario scenario = sessionScenario({captureLog({})}, "G\nnew line\n\nO\nY\n");
     scenario.files["txt/AB_0.TXT"] = crlfLines({"left by an earlier run"});
     scenario.files["victim"] = "not to be touched";

@@ -307,15 +307,19 @@ TEST(SetupMistakes, MissingTextDirectoryIsReportedWithItsPathBeforeAnyConnection
 }
 
 TEST(SetupMistakes, SecondRunOnTheSameRequestFileEndsWithStatus1AndNoReport) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // The pre-launch command starts a second run of the same net while the
     // first holds the request file.
-    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→bin/qlm abc </dev/null;; echo second=$?"});
+    // cmd's echo keeps the error level of the second run: the batch file
+    // ends with 0 as the shell script does after its echo.
+    Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→" + scriptCommand("second")});
+    addScript(scenario, "second",
+              {"bin/qlm abc </dev/null\necho second=$?\n",
+               "@bin\\qlm abc <NUL\n@echo second=%ERRORLEVEL%\n@exit /b 0\n"});
     scenario.keys = "@\nY\n";
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(
-        containsInOrder(result.output, {"  AB.SIM は別のQLMが使用中です。\n", "second=1\n", kLoginLine}));
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {"  AB.SIM は別のQLMが使用中です。\n", echoedLine("second=1"), kLoginLine}));
     EXPECT_TRUE(lacks(result.output, "エラーコード"));
     EXPECT_FALSE(result.exists("bin/ERROR.LOG"));
 }

@@ -15,6 +15,13 @@ inline std::string echoedLine(const std::string& text) {
     return text + onThisSystem("\n", "\r\n");
 }
 
+// The editor of a scenario: its fixture script run as "sh ./ed.sh" on POSIX
+// systems, as the batch file ed.bat on Windows.
+inline const std::string kEditorCommand = onThisSystem("sh ./ed.sh", "ed.bat");
+inline void addEditor(Scenario& scenario, const FixtureScript& editor) {
+    scenario.files[onThisSystem("ed.sh", "ed.bat")] = scriptText(editor);
+}
+
 // The coloured banner and the empty line after it, as the console gets them.
 inline std::string bannerOutput() {
     return std::string("\x1b[33m《\x1b[36mQuilmora+ for ") + testedPlatformName() +

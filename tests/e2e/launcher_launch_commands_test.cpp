@@ -85,14 +85,15 @@ TEST(LaunchCommands, AFailingPostLaunchCommandEndsTheRunWithOne) {
 // With no text directory, "$T/$I.SIM" names the request file here, not one
 // at the root.
 TEST(LaunchCommands, DirectoryMacroOfTheCurrentDirectoryIsADot) {
-    SKIP_WITHOUT_POSIX_SHELL();
-    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→!./conv $T/$I.SIM $t"});
-    scenario.executables["conv"] = "#!/bin/sh\necho \"conv got [$1] [$2]\"\n";
+    const std::string conv = scriptCommand("conv");
+    Scenario scenario = loggingOutAtOnce({"後起動ｿﾌﾄ1→!" + conv + " $T/$I.SIM $t"});
+    addScript(scenario, "conv", {"echo \"conv got [$1] [$2]\"\n", "@echo conv got [%1] [%2]\n"});
     scenario.files["conv.DAT"] = kAllKinds;
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(containsInOrder(result.output, {launchLine("./conv ./AB.SIM ."), "conv got [./AB.SIM] [.]\n",
-                                                normalEndLine("./conv ./AB.SIM .")}));
+    EXPECT_TRUE(containsInOrder(result.output,
+                                {launchLine(conv + " ./AB.SIM ."), echoedLine("conv got [./AB.SIM] [.]"),
+                                 normalEndLine(conv + " ./AB.SIM .")}));
 }
 
 TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
@@ -108,12 +109,16 @@ TEST(LaunchCommands, MissingCommandProcessorEndsAbnormally) {
 }
 
 TEST(LaunchCommands, CommandProcessorFromComspec) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    // The command processor's own words before the command: "-c" of the
+    // POSIX shell, "/s /c" of the Windows one (the quotes around the command
+    // taken off as the program's runtime splits its words).
     Scenario scenario = oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→the command"});
-    scenario.executables["shell"] = "#!/bin/sh\necho \"shell got [$1] [$2]\"\n";
-    scenario.env["COMSPEC"] = "./shell";
+    scenario.executables[programFileName("shell")] = fileContent(QLM_SHOWN_WORDS);
+    scenario.env["COMSPEC"] = onThisSystem("./shell", ".\\shell.exe");
     RunResult result = runScenario(scenario);
-    EXPECT_TRUE(containsInOrder(result.output, {launchLine("the command"), "shell got [-c] [the command]\n",
+    EXPECT_TRUE(containsInOrder(result.output, {launchLine("the command"),
+                                                echoedLine(onThisSystem("shell got [-c] [the command]",
+                                                                        "shell got [/s] [/c] [the command]")),
                                                 normalEndLine("the command")}));
 }
 
@@ -137,14 +142,18 @@ TEST(LaunchCommands, MacrosAreExpandedAndTheResultStoredCutTo80) {
 // A text directory with a blank reaches the command as one argument, also
 // when the macro is joined to more text.
 TEST(LaunchCommands, MacroValueWithABlankStaysOneWord) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    // The batch file counts its words and shows the first two without the
+    // quotes that keep each one whole, as the shell does.
+    const std::string args = scriptCommand("args");
     Scenario scenario =
-        oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→sh ./args.sh $T/$I.SIM $T"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→my txt/"});
-    scenario.files["args.sh"] = "echo \"$#:[$1][$2]\"\n";
+        oneNetScenario({"LOG名→none*.LOG", "前起動ｿﾌﾄ1→" + args + " $T/$I.SIM $T"}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→my txt/"});
+    addScript(scenario, "args",
+              {"echo \"$#:[$1][$2]\"\n",
+               "@set n=0\n@for %%a in (%*) do @set /a n+=1 >nul\n@echo %n%:[%~1][%~2]\n"});
     scenario.directories = {"my txt"};
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(containsInOrder(result.output, {"2:[my txt/AB.SIM][my txt]\n"}));
+    EXPECT_TRUE(containsInOrder(result.output, {echoedLine("2:[my txt/AB.SIM][my txt]")}));
 }
 
 // A command longer than 80 bytes after the expansion would run cut short,

@@ -77,11 +77,12 @@ struct KeptFileCase {
 class KeptRequestFile : public ::testing::TestWithParam<KeptFileCase> {};
 
 TEST_P(KeptRequestFile, NoBodyNumberItNamesIsHandedOutAgain) {
-    SKIP_WITHOUT_POSIX_SHELL();
     const KeptFileCase& c = GetParam();
     Scenario scenario = withCapture({"ID頭文字→" + c.idPrefix}, {"ﾃｷｽﾄﾃﾞｨﾚｸﾄﾘ→txt/"});
-    scenario.files["QLM.DEF"] = crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→./edit", "#END"}) + scenario.files["QLM.DEF"];
-    scenario.executables["edit"] = "#!/bin/sh\necho written by the editor > \"$1\"\n";
+    scenario.files["QLM.DEF"] =
+        crlfLines({"#INSTALL", "ｴﾃﾞｨﾀ名→" + scriptCommand("edit"), "#END"}) + scenario.files["QLM.DEF"];
+    addScript(scenario, "edit",
+              {"echo written by the editor > \"$1\"\n", "@echo written by the editor> %1\n"});
     std::string kept = crlfLines(c.keptRecords);
     scenario.files["txt/" + c.idPrefix + ".SIM"] = kept;
     // No old work files are deleted; the request file is kept; a profile is
@@ -93,7 +94,7 @@ TEST_P(KeptRequestFile, NoBodyNumberItNamesIsHandedOutAgain) {
     EXPECT_TRUE(
         sameBytes(result.file("txt/" + c.idPrefix + ".SIM"),
                   kept + crlfLines({"TITLE:", "BOARD:", "RES  :", "TYPE :PROF", "FILE :" + c.newBody, ""})));
-    EXPECT_TRUE(sameBytes(result.file(c.newBody), "written by the editor\n"));
+    EXPECT_TRUE(sameBytes(result.file(c.newBody), echoedLine("written by the editor")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeptRequestFile,

@@ -85,16 +85,15 @@ TEST(ReviewEdit, TheEditorChangesTheBodyAndTheRecordStays) {
 struct EditorFailureCase {
     const char* name;
     std::string editorValue;  // ｴﾃﾞｨﾀ名
-    std::string editorScript;
+    FixtureScript editorScript;
     std::string said;
 };
 
 class ReviewEditorFailure : public ::testing::TestWithParam<EditorFailureCase> {};
 
 TEST_P(ReviewEditorFailure, NeverSaysTheBodyWasEdited) {
-    SKIP_WITHOUT_POSIX_SHELL();
     const EditorFailureCase& c = GetParam();
-    Scenario scenario = reviewScenario("E 2\nQ\n", {c.editorScript, ""});
+    Scenario scenario = reviewScenario("E 2\nQ\n", c.editorScript);
     std::string& definition = scenario.files["QLM.DEF"];
     const std::string& named = kReviewEditorLine;
     definition.replace(definition.find(named), named.size(), "ｴﾃﾞｨﾀ名→" + c.editorValue);
@@ -108,9 +107,13 @@ TEST_P(ReviewEditorFailure, NeverSaysTheBodyWasEdited) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReviewEditorFailure,
-    ::testing::Values(EditorFailureCase{"Missing", "qlm-edit", "",
+    ::testing::Values(EditorFailureCase{"Missing",
+                                        "qlm-edit",
+                                        {},
                                         "  \x1b[31mエディタ qlm-edit が見つかりません。\x1b[m\n\n"},
-                      EditorFailureCase{"Failed", "sh editor.sh", "exit 3\n",
+                      EditorFailureCase{"Failed",
+                                        onThisSystem("sh editor.sh", "editor.bat"),
+                                        {"exit 3\n", "@exit 3\n"},
                                         "  \x1b[31mエディタ異常終了。\x1b[m\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -1,5 +1,10 @@
 // The body checked again before its record: a body deleted or replaced
 // while the write confirmation waits is not recorded, and one line says why.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "tests/e2e/files_session_fixture.h"
 #include "tests/e2e/review_fixture.h"
 #include "tests/support/system.h"
@@ -8,31 +13,15 @@ using namespace session_test;
 
 namespace {
 
-// Runs qlm with the arguments $2 and its keys from a FIFO: the keys $3,
-// then, once the output holds $4 (a prompt: output is flushed before every
-// key read), what $1 does to a file, then the keys $5.
-const char* const kDriver =
-    "mkfifo keys\n"
-    "bin/qlm $2 < keys > inner.out 2>&1 &\n"
-    "qlm=$!\n"
-    "exec 3> keys\n"
-    "printf \"$3\" >&3\n"
-    "n=0\n"
-    "until grep -qF \"$4\" inner.out || [ $n -gt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"
-    "sh -c \"$1\"\n"
-    "printf \"$5\" >&3\n"
-    "exec 3>&-\n"
-    "wait $qlm\n"
-    "echo $? > inner.rc\n";
+namespace fs = std::filesystem;
 
-// Lets the scenario's setup drive the inner run; the scenario's own run
-// only lists the nets.
-void driveInSetup(Scenario& scenario, const std::string& action, const std::string& args,
-                  const std::string& before, const std::string& prompt, const std::string& after) {
-    scenario.executables["drive.sh"] = kDriver;
-    scenario.setupCommand +=
-        " && ./drive.sh '" + action + "' '" + args + "' '" + before + "' '" + prompt + "' '" + after + "'";
-    scenario.args = {"-L"};
+// Types the keys, then once the output holds the prompt (output is flushed
+// before every key read) does the action to the files and types the keys
+// after.
+void pauseAt(Scenario& scenario, const std::string& before, const std::string& prompt,
+             const std::function<void(const std::string&)>& action, const std::string& after) {
+    scenario.keys = before;
+    scenario.pauses = {{prompt, action, after}};
 }
 
 // The line that says why no record was written.
@@ -42,29 +31,32 @@ std::string notRecordedLine(const std::string& body, const std::string& why) {
 
 struct BodyCase {
     const char* name;
-    std::string action;  // done to the body while the confirmation waits
-    std::string line;    // the line that says why, empty when recorded
+    // Done to the body (in the directory given) while the confirmation waits.
+    std::function<void(const std::string&)> action;
+    std::string line;   // the line that says why, empty when recorded
+    bool link = false;  // the action makes a symbolic link
 };
 
 class BodyBeforeItsRecord : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyBeforeItsRecord, IsStillTheFileThatWasWritten) {
-    SKIP_WITHOUT_POSIX_SHELL();
     const BodyCase& c = GetParam();
+    if (c.link) {
+        SKIP_ON_WINDOWS("Windows links need rights a user seldom has, and Wine makes none");
+    }
     SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    options.installLines = {"ｴﾃﾞｨﾀ名→" + kEditorCommand};
     Scenario scenario = sessionScenario({captureLog({})}, "", options);
     std::string& definition = scenario.files["QLM.DEF"];
     const std::string logLine = "LOG名→*.LOG\r\n";
     definition.insert(definition.find(logLine) + logLine.size(), "ｻｲﾝｱｯﾌﾟ→\"sign\"\r\n");
-    scenario.files["ed.sh"] = "printf 'profile\\r\\n' > \"$1\"\n";
+    addEditor(scenario, {"printf 'profile\\r\\n' > \"$1\"\n", "@echo profile> %1\n"});
     scenario.files["secret.txt"] = "secret\r\n";
     scenario.files["other.txt"] = "other\r\n";
-    driveInSetup(scenario, c.action, "abc", "\\nP\\n", "/W/N) >", "\\n@\\nY\\n");
+    pauseAt(scenario, "\nP\n", "/W/N) >", c.action, "\n@\nY\n");
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    const std::string inner = result.file("inner.out");
-    EXPECT_EQ(result.file("inner.rc"), "0\n") << toUtf8(inner);
+    const std::string& inner = result.output;
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(inner);
     EXPECT_EQ(result.file("secret.txt"), "secret\r\n");
     if (c.line.empty()) {
         EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), requestRecord("", "", "", "PROF", "txt/AB_0.TXT")));
@@ -83,28 +75,43 @@ TEST_P(BodyBeforeItsRecord, IsStillTheFileThatWasWritten) {
     }
 }
 
+void removeBody(const std::string& directory) {
+    fs::remove(directory + "/txt/AB_0.TXT");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BodyBeforeItsRecord,
-    ::testing::Values(BodyCase{"Untouched", "true", ""}, BodyCase{"Deleted", "rm txt/AB_0.TXT", "なくなった"},
-                      BodyCase{"ReplacedByALink", "rm txt/AB_0.TXT && ln -s ../secret.txt txt/AB_0.TXT",
+    ::testing::Values(BodyCase{"Untouched", nullptr, ""}, BodyCase{"Deleted", removeBody, "なくなった"},
+                      BodyCase{"ReplacedByALink",
+                               [](const std::string& directory) {
+                                   removeBody(directory);
+                                   fs::create_symlink("../secret.txt", directory + "/txt/AB_0.TXT");
+                               },
+                               "別のファイルに置き換わった", true},
+                      BodyCase{"ReplacedByAnotherFile",
+                               [](const std::string& directory) {
+                                   fs::rename(directory + "/other.txt", directory + "/txt/AB_0.TXT");
+                               },
                                "別のファイルに置き換わった"},
-                      BodyCase{"ReplacedByAnotherFile", "mv other.txt txt/AB_0.TXT",
-                               "別のファイルに置き換わった"},
-                      BodyCase{"ReplacedByADirectory", "rm txt/AB_0.TXT && mkdir txt/AB_0.TXT",
+                      BodyCase{"ReplacedByADirectory",
+                               [](const std::string& directory) {
+                                   removeBody(directory);
+                                   fs::create_directory(directory + "/txt/AB_0.TXT");
+                               },
                                "別のファイルに置き換わった"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The review's A asks for the kind and the destination before the write
 // confirmation: a body deleted meanwhile is not recorded either.
 TEST(BodyBeforeItsRecord, TheReviewRecordsNoBodyDeletedWhileItAsked) {
-    SKIP_WITHOUT_POSIX_SHELL();
     Scenario scenario = review_test::reviewScenario("");
-    driveInSetup(scenario, "rm " + review_test::kUnrecordedPath, "-R abc", "A 9\\nPROF\\n", "/N) >",
-                 "\\nQ\\n");
+    pauseAt(
+        scenario, "A 9\nPROF\n", "/N) >",
+        [](const std::string& directory) { fs::remove(directory + "/" + review_test::kUnrecordedPath); },
+        "\nQ\n");
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    const std::string inner = result.file("inner.out");
-    EXPECT_EQ(result.file("inner.rc"), "0\n") << toUtf8(inner);
+    const std::string& inner = result.output;
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(inner);
     EXPECT_TRUE(containsInOrder(inner, {notRecordedLine(review_test::kUnrecordedPath, "なくなった")}));
     EXPECT_TRUE(sameBytes(result.file("txt/AB.SIM"), review_test::keptRequestFile()));
 }
@@ -112,22 +119,19 @@ TEST(BodyBeforeItsRecord, TheReviewRecordsNoBodyDeletedWhileItAsked) {
 // An upload's detail text waits for the registration question after its
 // confirmation: a detail body deleted meanwhile stops the record too.
 TEST(BodyBeforeItsRecord, AnUploadRecordsNoDetailTextDeletedBeforeTheRegistration) {
-    SKIP_WITHOUT_POSIX_SHELL();
     SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    options.installLines = {"ｴﾃﾞｨﾀ名→" + kEditorCommand};
     Scenario scenario =
         sessionScenario({captureLog({"FILE NEWS :", "#012 GAMES    ･･ 検索中 ...", "ruler",
                                      "合計 0 個の新しいファイルがあります。", "検索が終了しました。"})},
                         "", options);
     scenario.files["QLM.DEF"] += crlfLines({"#DIRECTORY", "ｱｯﾌﾟﾃﾞｨﾚｸﾄﾘ→up/", "#END"});
     scenario.files["up/GAME.LZH"] = "data";
-    scenario.files["ed.sh"] = "printf 'detail\\r\\n' > \"$1\"\n";
-    driveInSetup(scenario, "rm txt/AB_0.TXT", "abc", "F\\n12\\nU\\nGAME.LZH\\nコメント\\n\\n\\n", "登録して",
-                 "\\n0\\n@\\nY\\n");
+    addEditor(scenario, {"printf 'detail\\r\\n' > \"$1\"\n", "@echo detail> %1\n"});
+    pauseAt(scenario, "F\n12\nU\nGAME.LZH\nコメント\n\n\n", "登録して", removeBody, "\n0\n@\nY\n");
     RunResult result = runScenario(scenario);
-    EXPECT_EQ(result.exitStatus, 0);
-    const std::string inner = result.file("inner.out");
-    EXPECT_EQ(result.file("inner.rc"), "0\n") << toUtf8(inner);
+    const std::string& inner = result.output;
+    EXPECT_EQ(result.exitStatus, 0) << toUtf8(inner);
     EXPECT_TRUE(
         containsInOrder(inner, {"登録してよろしいですか？", notRecordedLine("txt/AB_0.TXT", "なくなった")}));
     EXPECT_TRUE(lacks(inner, "書き込みました。"));

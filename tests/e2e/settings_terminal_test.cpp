@@ -140,9 +140,8 @@ TEST(TerminalSettings, HeaderFlushSetHereClearsTheScreenBeforeTheNextFileList) {
 }
 
 TEST(TerminalSettings, NewEditorRunsForTheNextComposition) {
-    SKIP_WITHOUT_POSIX_SHELL();
-    Scenario scenario = sessionScenario({captureLog({})}, "I\n3\nsh ./ed.sh\n\nP\n\nO\nY\n");
-    scenario.files["ed.sh"] = "printf 'from the new editor\\r\\n' > \"$1\"\n";
+    Scenario scenario = sessionScenario({captureLog({})}, "I\n3\n" + kEditorCommand + "\n\nP\n\nO\nY\n");
+    addEditor(scenario, {"printf 'from the new editor\\r\\n' > \"$1\"\n", "@echo from the new editor> %1\n"});
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(sameBytes(result.file("txt/AB_0.TXT"), crlfLines({"from the new editor"})));
@@ -150,17 +149,16 @@ TEST(TerminalSettings, NewEditorRunsForTheNextComposition) {
 }
 
 TEST(TerminalSettings, NewQuoteStringPrefixesTheMessagesOfTheNextConnection) {
-    SKIP_WITHOUT_POSIX_SHELL();
     // Second connection: BN shows the message, R quotes it into a body file.
     const std::vector<std::string> message = {
         "Read subjects:", "line 1",   "From (#001) No.0001", "Author : AB00002 [x]", "line 4",
         "Title : 挨拶",   "本文です", "DIRECTIVE :"};
     SessionOptions options;
-    options.installLines = {"ｴﾃﾞｨﾀ名→sh ./ed.sh"};
+    options.installLines = {"ｴﾃﾞｨﾀ名→" + kEditorCommand};
     Scenario scenario = sessionScenario({captureLog({}), captureLog(message)},
                                         "I\n4\nQQ\n\nO\nY\nBN\nR\nRe\n\n\nO\nY\n", options);
     // The editor adds a line: a quote left as it was would not be recorded.
-    scenario.files["ed.sh"] = "printf 'ok\\r\\n' >> \"$1\"\n";
+    addEditor(scenario, {"printf 'ok\\r\\n' >> \"$1\"\n", "@echo ok>> %1\n"});
     RunResult result = runScenario(scenario);
     expectOrderlyEnd(result);
     EXPECT_TRUE(

@@ -260,7 +260,7 @@ TEST(WritingPosts, KeptRequestFileContinuesItsNumbering) {
 }
 
 TEST(WritingFailures, RequestFileThatCannotBeCreatedEndsTheRunWithTheErrorLog) {
-    SKIP_WITHOUT_POSIX_SHELL();
+    SKIP_ON_WINDOWS("ERROR.LOG is written at the root of the program's drive on Windows");
     // The editor saves the body, then something takes the request file's name.
     Scenario scenario = writingScenario("P\n\n", "printf 'x\\r\\n' > \"$1\"; mkdir txt/AB.SIM\n");
     RunResult result = runScenario(scenario);

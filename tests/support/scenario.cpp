@@ -64,6 +64,10 @@ std::string qlmBinary() {
     return overridden != nullptr && *overridden != '\0' ? overridden : QLM_BINARY;
 }
 
+std::string fileContent(const std::string& path) {
+    return readWholeFile(path);
+}
+
 RunResult runScenario(const Scenario& scenario) {
     RunResult result;
     result.keep = scenario.keep;
@@ -105,6 +109,7 @@ RunResult runScenario(const Scenario& scenario) {
     start.environment = environmentOf(scenario, root);
     start.directory = root + "/" + scenario.workingDirectory;
     start.keys = scenario.keys;
+    start.pauses = scenario.pauses;
     start.timeoutSeconds = scenario.timeoutSeconds;
     start.fileSizeLimit = scenario.fileSizeLimitBytes;
     start.errorsPath = scenario.separateErrors ? root + ".err" : std::string();

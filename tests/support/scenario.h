@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/system.h"
+
 struct Scenario {
     // Files to lay out, relative to the scratch directory (bytes as given;
     // the tests' literals are already Shift-JIS).
@@ -20,6 +22,9 @@ struct Scenario {
     std::vector<std::string> args;
     // The keys typed; LF is the Return key. The input is closed afterwards.
     std::string keys;
+    // Pauses after the keys: each waits for a text of the output, acts on
+    // the files and types more keys (a file changed while a prompt waits).
+    std::vector<KeyPause> pauses;
     // Environment variables set (or, with an empty value, removed when
     // listed in unsetEnv) for the run.
     std::map<std::string, std::string> env;
@@ -102,6 +107,9 @@ inline constexpr unsigned kNeighbourUser = 65533;
 
 // Path of the built qlm.
 std::string qlmBinary();
+// The whole content of a file (a built program to lay out); empty when
+// missing.
+std::string fileContent(const std::string& path);
 
 // Shift-JIS (CP932) to UTF-8 and back, for readable failures and fixtures.
 std::string toUtf8(const std::string& sjis);

@@ -4,6 +4,7 @@
 // conversion and the shell of fixture scripts.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@ struct ProgramRun {
     int exitStatus = -1;  // exit code, or 128 + signal
     bool timedOut = false;
     std::string output;  // standard output and standard error, as bytes
+};
+
+// A pause in the keys typed: once the output holds the awaited text (after
+// where the pause before found its own), the action runs on the run's
+// working directory, then the keys are typed.
+struct KeyPause {
+    std::string awaited;
+    std::function<void(const std::string& directory)> action;
+    std::string keys;
 };
 
 // A program to run: with the arguments and exactly the environment given,
@@ -31,6 +41,8 @@ struct ProgramStart {
     std::string errorsPath;
     // Run as kUnprivilegedUser (the tests run as root).
     bool unprivileged = false;
+    // Pauses after the keys, in order; the input is closed after the last.
+    std::vector<KeyPause> pauses;
 };
 
 // Runs the program and collects its output.

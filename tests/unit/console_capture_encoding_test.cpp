@@ -14,7 +14,6 @@
 #include "platform/platform.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/system.h"
 
 namespace {
 
@@ -61,11 +60,6 @@ TEST(CaptureEncoding, EachSavingReadsAsTheShiftJisLines) {
     };
     ScratchDirectory scratch("capture-encoding");
     for (const Saving& saving : savings) {
-        // The Windows code page of EUC-JP lacks characters of the test's
-        // text, which it cannot then be written in there.
-        if (runningOnWindows() && saving.encoding == TextEncoding::eucJp) {
-            continue;
-        }
         const std::string path = scratch.write("cap.log", saving.bytes);
         learnCaptureEncoding(path, "");
         EXPECT_EQ(captureReading.encoding, saving.encoding) << saving.name;

@@ -48,10 +48,16 @@ void drainOutput(int outputFd, std::string& output) {
 // Feeds the keys and collects the output until the program has ended and
 // its output is read, or the time runs out (false). A program started in
 // the background that keeps the output open does not hold the run up.
-bool exchange(int keysFd, int outputFd, const std::string& keys, std::string& output, int timeoutSeconds,
-              pid_t child, int& status) {
+bool exchange(int keysFd, int outputFd, const ProgramStart& program, std::string& output, pid_t child,
+              int& status) {
+    const int timeoutSeconds = program.timeoutSeconds;
+    const std::vector<KeyPause>& pauses = program.pauses;
+    std::string keys = program.keys;
     size_t written = 0;
-    if (keys.empty()) {
+    // The pauses still to come, and where the next one looks from.
+    size_t nextPause = 0;
+    size_t lookFrom = 0;
+    if (keys.empty() && pauses.empty()) {
         close(keysFd);
         keysFd = -1;
     }
@@ -65,8 +71,27 @@ bool exchange(int keysFd, int outputFd, const std::string& keys, std::string& ou
             waitpid(child, &status, 0);
             break;
         }
+        // Every key typed before a pause: its text awaited, its action done
+        // and its keys typed next.
+        if (keysFd >= 0 && written == keys.size() && nextPause < pauses.size()) {
+            const KeyPause& pause = pauses[nextPause];
+            const size_t found = output.find(pause.awaited, lookFrom);
+            if (found != std::string::npos) {
+                lookFrom = found + pause.awaited.size();
+                if (pause.action) {
+                    pause.action(program.directory);
+                }
+                keys += pause.keys;
+                ++nextPause;
+            }
+        }
+        const bool typing = keysFd >= 0 && written < keys.size();
+        if (keysFd >= 0 && !typing && nextPause == pauses.size()) {
+            close(keysFd);
+            keysFd = -1;
+        }
         pollfd wanted[2] = {{outputFd, POLLIN, 0}, {keysFd, POLLOUT, 0}};
-        nfds_t count = outputFd < 0 ? 0 : keysFd >= 0 ? 2 : 1;
+        nfds_t count = outputFd < 0 ? 0 : typing ? 2 : 1;
         // Short waits, so the end of the program is seen soon.
         int ready = count == 0 ? 0 : poll(wanted, count, 20);
         if (count == 0) {
@@ -92,7 +117,7 @@ bool exchange(int keysFd, int outputFd, const std::string& keys, std::string& ou
             if (put > 0) {
                 written += static_cast<size_t>(put);
             }
-            if (put < 0 || written == keys.size()) {
+            if (put < 0 || (written == keys.size() && nextPause == pauses.size())) {
                 close(keysFd);
                 keysFd = -1;
             }
@@ -280,8 +305,7 @@ ProgramRun runProgram(const ProgramStart& start) {
     }
     fcntl(keysPipe[1], F_SETFL, O_NONBLOCK);
     int status = 0;
-    run.timedOut =
-        !exchange(keysPipe[1], outputPipe[0], start.keys, run.output, start.timeoutSeconds, child, status);
+    run.timedOut = !exchange(keysPipe[1], outputPipe[0], start, run.output, child, status);
     if (WIFEXITED(status)) {
         run.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

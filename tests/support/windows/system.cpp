@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -71,9 +73,11 @@ std::wstring quotedArgument(const std::wstring& word) {
 }
 
 // Collects the program's output on a thread of its own until the pipe ends.
+// The output is looked at meanwhile by the keys' pauses.
 struct OutputReader {
     HANDLE pipe;
     std::string output;
+    std::mutex guard;
 };
 
 DWORD WINAPI readOutput(void* argument) {
@@ -81,14 +85,101 @@ DWORD WINAPI readOutput(void* argument) {
     char buffer[65536];
     DWORD got = 0;
     while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        const std::lock_guard<std::mutex> held(reader->guard);
         reader->output.append(buffer, got);
     }
     return 0;
 }
 
+// Types the keys into the pipe; false when the program stopped reading them.
+bool typeKeys(HANDLE keysWrite, const std::string& keys) {
+    size_t written = 0;
+    while (written < keys.size()) {
+        DWORD put = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>(keys.size() - written, 4096));
+        if (!WriteFile(keysWrite, keys.data() + written, wanted, &put, nullptr) || put == 0) {
+            return false;
+        }
+        written += put;
+    }
+    return true;
+}
+
+// Waits until the output holds the text after the place given, and gives
+// the place after it; npos when the program ended first.
+size_t awaitOutput(OutputReader& reader, const std::string& text, size_t from,
+                   const std::atomic<bool>& ended) {
+    while (!ended) {
+        {
+            const std::lock_guard<std::mutex> held(reader.guard);
+            const size_t found = reader.output.find(text, from);
+            if (found != std::string::npos) {
+                return found + text.size();
+            }
+        }
+        Sleep(20);
+    }
+    return std::string::npos;
+}
+
+// Shift-JIS (CP932) in EUC-JP-MS as iconv writes it. The code page of
+// EUC-JP (20932) takes none of CP932's forms of the two-way characters
+// (U+FF0D and the like) and lacks JIS X 0212, so the rows of JIS X 0208,
+// NEC's row 13 among them, are moved by arithmetic, NEC's characters that
+// row 2 has are taken from there, and only the rest (IBM's extensions, the
+// user's area) goes through the code page.
+std::string cp932InEucJpMs(const std::string& text) {
+    static const std::map<unsigned, unsigned> kInRowTwo = {
+        {0x8790, 0xA2E2}, {0x8791, 0xA2E1}, {0x8792, 0xA2E9}, {0x8795, 0xA2E5}, {0x8796, 0xA2DD},
+        {0x8797, 0xA2DC}, {0x879A, 0xA2E8}, {0x879B, 0xA2C1}, {0x879C, 0xA2C0}};
+    std::string euc;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            euc += static_cast<char>(lead);
+            continue;
+        }
+        if (lead >= 0xA1 && lead <= 0xDF) {
+            euc += '\x8e';
+            euc += static_cast<char>(lead);
+            continue;
+        }
+        const auto trail = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        const bool inRows = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF)) &&
+                            lead != 0xED && lead != 0xEE && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+        if (!inRows) {
+            const size_t length = at + 1 < text.size() && IsDBCSLeadByteEx(932, lead) ? 2 : 1;
+            euc += fromWide(20932, toWide(932, text.substr(at, length)));
+            at += length - 1;
+            continue;
+        }
+        ++at;
+        const auto found = kInRowTwo.find(lead << 8 | trail);
+        if (found != kInRowTwo.end()) {
+            euc += static_cast<char>(found->second >> 8);
+            euc += static_cast<char>(found->second & 0xFF);
+            continue;
+        }
+        unsigned row = ((lead >= 0xE0 ? lead - 0x40 : lead) - 0x81) * 2 + 0x21;
+        unsigned cell = 0;
+        if (trail >= 0x9F) {
+            ++row;
+            cell = trail - 0x9F + 0x21;
+        } else {
+            cell = trail - 0x40 + 0x21 - (trail >= 0x80 ? 1 : 0);
+        }
+        euc += static_cast<char>(row | 0x80);
+        euc += static_cast<char>(cell | 0x80);
+    }
+    return euc;
+}
+
 }  // namespace
 
 std::string convertText(const char* to, const char* from, const std::string& text) {
+    if (std::string_view(to) == "EUC-JP-MS" && std::string_view(from) == "CP932") {
+        return cp932InEucJpMs(text);
+    }
     return fromWide(codePageOf(to), toWide(codePageOf(from), text));
 }
 
@@ -242,21 +333,24 @@ ProgramRun runProgram(const ProgramStart& start) {
     }
     CloseHandle(started.hThread);
     // The keys go in from a thread of their own, so that a program that
-    // stops reading them holds nothing up; the output is read here.
-    std::thread typist([keysWrite, &keys] {
-        size_t written = 0;
-        while (written < keys.size()) {
-            DWORD put = 0;
-            const DWORD wanted = static_cast<DWORD>(std::min<size_t>(keys.size() - written, 4096));
-            if (!WriteFile(keysWrite, keys.data() + written, wanted, &put, nullptr) || put == 0) {
+    // stops reading them holds nothing up; the output is read by another.
+    OutputReader reader{outputRead, {}, {}};
+    HANDLE readerThread = CreateThread(nullptr, 0, readOutput, &reader, 0, nullptr);
+    std::atomic<bool> ended = false;
+    std::thread typist([keysWrite, &keys, &start, &reader, &ended] {
+        bool reading = typeKeys(keysWrite, keys);
+        size_t from = 0;
+        for (const KeyPause& pause : start.pauses) {
+            if (!reading || (from = awaitOutput(reader, pause.awaited, from, ended)) == std::string::npos) {
                 break;
             }
-            written += put;
+            if (pause.action) {
+                pause.action(start.directory);
+            }
+            reading = typeKeys(keysWrite, pause.keys);
         }
         CloseHandle(keysWrite);
     });
-    OutputReader reader{outputRead, {}};
-    HANDLE readerThread = CreateThread(nullptr, 0, readOutput, &reader, 0, nullptr);
     const DWORD waited =
         WaitForSingleObject(started.hProcess, static_cast<DWORD>(start.timeoutSeconds) * 1000);
     if (waited != WAIT_OBJECT_0) {
@@ -264,6 +358,7 @@ ProgramRun runProgram(const ProgramStart& start) {
         TerminateProcess(started.hProcess, 137);
         WaitForSingleObject(started.hProcess, INFINITE);
     }
+    ended = true;
     DWORD code = 0;
     GetExitCodeProcess(started.hProcess, &code);
     CloseHandle(started.hProcess);
