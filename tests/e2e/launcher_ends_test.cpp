@@ -224,11 +224,21 @@ TEST(RunEnd, NamesTheRequestFileBeforeThePostLaunchCommands) {
     EXPECT_TRUE(lacks(result.output, "依頼ファイル"));
 }
 
+// The screen of a launch command that echoes the Japanese value of its
+// QLM.DEF line, up to the login: the launch line QLM writes, then the echo.
+// The Windows command processor echoes Japanese in the code page of the
+// system it runs on (under Wine that of its locale), so there the launch
+// line alone shows how the value was read.
+std::vector<std::string> withEchoedValue(const std::string& launched) {
+    if (runningOnWindows()) {
+        return {launched, kLoginLine};
+    }
+    return {launched, "漢字のｶﾅ\n", kLoginLine};
+}
+
 // UTF-8 is an ordinary way to write QLM.DEF: read as Shift-JIS would be,
 // without a word about it, with a byte-order mark or without.
 TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
-    SKIP_ON_WINDOWS(
-        "the command processor's echo of Japanese text follows the code page of the system it runs on");
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
     const std::string definition = scenario.files["QLM.DEF"];
     scenario.keys = "@\nY\n";
@@ -236,8 +246,8 @@ TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
         scenario.files["QLM.DEF"] = text;
         RunResult result = runScenario(scenario);
         EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
-        EXPECT_TRUE(containsInOrder(
-            result.output, {bannerOutput() + launchLine("echo 漢字のｶﾅ"), "漢字のｶﾅ\n", kLoginLine}));
+        EXPECT_TRUE(
+            containsInOrder(result.output, withEchoedValue(bannerOutput() + launchLine("echo 漢字のｶﾅ"))));
         EXPECT_TRUE(lacks(result.output, "UTF-8"));
     }
 }
@@ -245,8 +255,6 @@ TEST(SetupMistakes, Utf8DefinitionFileIsReadWithoutANotice) {
 // A line valid in neither encoding is named once, the first of them; the
 // file is still read in the encoding of its other lines.
 TEST(SetupMistakes, LineInNeitherEncodingIsNamedOnce) {
-    SKIP_ON_WINDOWS(
-        "the command processor's echo of Japanese text follows the code page of the system it runs on");
     Scenario scenario = mainMenuNet({"前起動ｿﾌﾄ1→echo 漢字のｶﾅ"});
     const std::string definition = toUtf8(scenario.files["QLM.DEF"]);
     // 0x80 and 0xFF begin no character of either.
@@ -254,11 +262,10 @@ TEST(SetupMistakes, LineInNeitherEncodingIsNamedOnce) {
     scenario.keys = "@\nY\n";
     RunResult result = runScenario(scenario);
     EXPECT_EQ(result.exitStatus, 0) << toUtf8(result.output);
-    EXPECT_TRUE(containsInOrder(result.output, {bannerOutput() +
-                                                    "  QLM.DEF 1行目は UTF-8 としても Shift-JIS "
-                                                    "としても読めない文字を含んでいます。\n" +
-                                                    launchLine("echo 漢字のｶﾅ"),
-                                                "漢字のｶﾅ\n", kLoginLine}));
+    EXPECT_TRUE(containsInOrder(result.output, withEchoedValue(bannerOutput() +
+                                                               "  QLM.DEF 1行目は UTF-8 としても Shift-JIS "
+                                                               "としても読めない文字を含んでいます。\n" +
+                                                               launchLine("echo 漢字のｶﾅ"))));
     EXPECT_TRUE(lacks(result.output, "2行目"));
 }
 
