@@ -1,5 +1,7 @@
 // Finding the definition file, the net list of "-L", the selection of a net
 // by its call name, and definition files that are not text at all.
+#include <algorithm>
+
 #include "tests/e2e/launcher_fixture.h"
 #include "tests/support/system.h"
 
@@ -11,12 +13,20 @@ const std::string kUnregistered = "指定のネットが登録されていませ
 // order, then how to make one. The first place is beside the program, whose
 // absolute path lies in the scratch directory. Error lines go to standard
 // error, a pipe here: no colours, no bell.
+// On Windows the program's own path is spelled with "\" as the system
+// gives it, and the user's place is %APPDATA% (set with "/" by the test
+// support) followed by "\qlm\QLM.DEF".
 std::string notFound(const RunResult& result, const std::string& programBase, const std::string& bareName,
                      const std::string& path) {
-    return "\n  QLM.DEFが見つかりません。次のどれかに置いてください:\n    " + result.directory + "/" +
-           programBase + ".DEF\n    ./QLM.DEF\n    ./" + bareName + "\n    " + result.directory +
-           "/.config/qlm/QLM.DEF\n    PATH(" + path + ")上のQLM.DEF\n" +
-           "  新しく作るには: qlm --setup 呼び出し名\n";
+    std::string besideProgram = result.directory + "/" + programBase + ".DEF";
+    if (runningOnWindows()) {
+        std::replace(besideProgram.begin(), besideProgram.end(), '/', '\\');
+    }
+    const std::string userPlace = onThisSystem(result.directory + "/.config/qlm/QLM.DEF",
+                                               result.directory + "/AppData/Roaming\\qlm\\QLM.DEF");
+    return "\n  QLM.DEFが見つかりません。次のどれかに置いてください:\n    " + besideProgram +
+           "\n    ./QLM.DEF\n    ./" + bareName + "\n    " + userPlace + "\n    PATH(" + path +
+           ")上のQLM.DEF\n" + "  新しく作るには: qlm --setup 呼び出し名\n";
 }
 
 // The line of a call name that is not registered, naming the file read and
@@ -50,15 +60,26 @@ struct FindCase {
 
 class DefinitionSearch : public ::testing::TestWithParam<FindCase> {};
 
+// The user's own place of QLM.DEF below the scratch directory, where the
+// test support puts the user's folders: $XDG_CONFIG_HOME/qlm/ (~/.config)
+// on POSIX systems, %APPDATA%\qlm\ on Windows.
+const std::string kConfigDefinition = onThisSystem(".config/qlm/QLM.DEF", "AppData/Roaming/qlm/QLM.DEF");
+// A PATH whose first directory holds a QLM.DEF, in the system's spelling.
+const std::string kSearchPath = onThisSystem("defs:/usr/bin:/bin", "defs;" + basePath());
+
+// The cases name the user's own place as ".config/qlm/QLM.DEF".
+std::string onThisSystemsPlace(const std::string& file) {
+    return file == ".config/qlm/QLM.DEF" ? kConfigDefinition : file;
+}
+
 TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
-    SKIP_ON_WINDOWS("the POSIX places of QLM.DEF: $XDG_CONFIG_HOME and a PATH split at \":\"");
     const FindCase& c = GetParam();
     Scenario scenario;
     scenario.programPath = c.programPath;
     scenario.workingDirectory = c.workingDirectory;
-    scenario.env["PATH"] = "defs:/usr/bin:/bin";
+    scenario.env["PATH"] = kSearchPath;
     for (const std::string& file : c.files) {
-        scenario.files[file] = definitionNaming(file);
+        scenario.files[onThisSystemsPlace(file)] = definitionNaming(file);
     }
     scenario.args = {"-L"};
     RunResult result = runScenario(scenario);
@@ -66,7 +87,7 @@ TEST_P(DefinitionSearch, TakesTheFirstCandidateThatOpens) {
     if (c.found.empty()) {
         std::string base = c.programPath.substr(0, c.programPath.find('.'));
         std::string bare = base.substr(base.rfind('/') + 1);
-        EXPECT_TRUE(sameBytes(result.output, notFound(result, base, bare, "defs:/usr/bin:/bin")));
+        EXPECT_TRUE(sameBytes(result.output, notFound(result, base, bare, kSearchPath)));
     } else {
         EXPECT_TRUE(sameBytes(result.output, listOutput({c.found})));
     }
@@ -110,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
-    SKIP_ON_WINDOWS("the POSIX places of QLM.DEF: $XDG_CONFIG_HOME and a PATH split at \":\"");
     for (const char* argument : {"-L", "-l", "abc"}) {
         Scenario scenario;
         scenario.args = {argument};
@@ -118,17 +138,16 @@ TEST(DefinitionSearch, MissingFileEndsEveryRunWithItsLine) {
         EXPECT_EQ(result.exitStatus, 1) << argument;
         // The net list is one-shot output: no banner before it.
         const std::string opening = argument == std::string("abc") ? bannerOutput() : "";
-        EXPECT_TRUE(sameBytes(result.output, opening + notFound(result, "bin/qlm", "qlm", "/usr/bin:/bin")))
+        EXPECT_TRUE(sameBytes(result.output, opening + notFound(result, "bin/qlm", "qlm", basePath())))
             << argument;
     }
 }
 
 TEST(DefinitionSearch, DirectoryNamedLikeTheFileIsPassedOver) {
-    SKIP_ON_WINDOWS("the POSIX places of QLM.DEF: $XDG_CONFIG_HOME and a PATH split at \":\"");
     Scenario scenario;
     scenario.files["QLM.DEF/inside"] = "x";
     scenario.files["defs/QLM.DEF"] = definitionNaming("frompath");
-    scenario.env["PATH"] = "defs:/usr/bin:/bin";
+    scenario.env["PATH"] = kSearchPath;
     scenario.args = {"-L"};
     RunResult result = runScenario(scenario);
     EXPECT_TRUE(sameBytes(result.output, listOutput({"frompath"})));
