@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedBodyCase{"Utf8WithByteOrderMark", "\xef\xbb\xbf" + toUtf8("本文です\r\n"),
                                     "本文です\r\n"},
                       // The wave dash of UTF-8 is the one Shift-JIS character it came from.
-                      SavedBodyCase{"Utf8TwoWayCharacter", "A\xe3\x80\x9c" "B\r\n", "A\x81\x60" "B\r\n"},
+                      SavedBodyCase{"Utf8TwoWayCharacter", "A\xe3\x80\x9c\x42\r\n", "A\x81\x60\x42\r\n"},
                       SavedBodyCase{"Utf8LackingCharacters",
                                     "\xf0\xa0\xae\xb7\xe3\x81\xa8\xf0\x9f\x98\x80\r\n", "〓と〓\r\n"},
                       SavedBodyCase{"ShiftJisStays", "こんにちは\r\n", "こんにちは\r\n"},
