@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "console/utf8_line_forms.h"
+
 CaptureReading captureReading;
 
 namespace {
@@ -114,6 +116,10 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
     }
     captureReading.byteOrderMark =
         captureReading.byteOrderMark && captureReading.encoding == TextEncoding::utf8;
+    // CR CR LF line ends, which join into one, are left to the block
+    // conversion.
+    captureReading.inPlace = captureReading.encoding == TextEncoding::utf8 && !captureReading.joinsReturns &&
+                             utf8StopLead(captureReading.stopLead);
 }
 
 IoResult openCaptureRead(TextFile& file) {

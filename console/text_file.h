@@ -51,7 +51,13 @@ struct TextFile {
     // line ends) is converted a block at a time as it is read; the offsets
     // above are then those of the converted text. raw holds the bytes read,
     // carried of them the start of a character the next read completes.
+    // A UTF-8 capture read where it stands (CaptureReading::inPlace) is
+    // read as a plain file instead, each line converted as it is taken:
+    // lineText holds the line a scan looks at where it stands, and
+    // watchesEveryLine tells that no pair in UTF-8 stands for a watched one.
     CaptureReading* conversion = nullptr;
+    std::string lineText;
+    bool watchesEveryLine = false;
     std::unique_ptr<char[]> raw;
     size_t carried = 0;
     int64_t rawOffset = 0;  // offset in the file of the next byte read
@@ -183,6 +189,7 @@ class LineStarts {
     }
 
   private:
+    friend LineStarts utf8FormOfStarts(const LineStarts& starts);
     using Marks = std::array<uint64_t, 1024>;
     static constexpr size_t pairOf(char first, char second) {
         return static_cast<size_t>(static_cast<uint8_t>(first)) << 8 | static_cast<uint8_t>(second);
