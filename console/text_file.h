@@ -172,6 +172,9 @@ class LineStarts {
         if (!isSet(marks_, pair)) {
             return false;
         }
+        if (shiftJisForm_ != nullptr) {
+            return beginsInUtf8(data);
+        }
         return pair != kColourPair || anyColoured_ || isSet(colouredMarks_, pairOf(data[2], data[3]));
     }
     // The same for a whole line, however short.
@@ -191,6 +194,10 @@ class LineStarts {
   private:
     friend LineStarts utf8FormOfStarts(const LineStarts& starts);
     using Marks = std::array<uint64_t, 1024>;
+    // begins past a marked pair for the UTF-8 form of shiftJisForm_: the
+    // first character of three bytes, or the one after a byte of ASCII,
+    // told by the Shift-JIS it converts to.
+    [[nodiscard]] bool beginsInUtf8(const char* data) const;
     static constexpr size_t pairOf(char first, char second) {
         return static_cast<size_t>(static_cast<uint8_t>(first)) << 8 | static_cast<uint8_t>(second);
     }
@@ -208,6 +215,8 @@ class LineStarts {
     bool marksAny_ = false;
     Marks marks_{};
     Marks colouredMarks_{};
+    // The starts this is the UTF-8 form of (console/utf8_line_forms.h).
+    const LineStarts* shiftJisForm_ = nullptr;
 };
 
 // Starts that mark no text, for a scan that keeps no line for its start.

@@ -130,7 +130,38 @@ LineStarts utf8FormOfStarts(const LineStarts& starts) {
     derive(starts.colouredMarks_, utf8, utf8.colouredMarks_);
     utf8.anyColoured_ = starts.anyColoured_;
     utf8.marksAny_ = starts.marksAny_;
+    utf8.shiftJisForm_ = &starts;
     return utf8;
+}
+
+bool LineStarts::beginsInUtf8(const char* data) const {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    // The Shift-JIS of the character of three bytes at from, or 0 when they
+    // are none (which the marks have answered for).
+    const auto threeBytes = [bytes](size_t from) -> unsigned {
+        const unsigned lead = bytes[from];
+        if (lead < 0xE0 || lead > 0xEF || (bytes[from + 1] & 0xC0U) != 0x80 ||
+            (bytes[from + 2] & 0xC0U) != 0x80) {
+            return 0;
+        }
+        const unsigned code =
+            (lead & 0x0FU) << 12 | (bytes[from + 1] & 0x3FU) << 6 | (bytes[from + 2] & 0x3FU);
+        if (code < 0x800 || isSurrogate(code)) {
+            return 0;
+        }
+        return shiftJisOf(shiftJisOfCodePoints(), code);
+    };
+    const Marks& marks = shiftJisForm_->marks_;
+    if (bytes[0] < 0x80 && bytes[1] >= 0x80) {
+        const unsigned next = threeBytes(1);
+        return next < 0x100 || isSet(marks, size_t{bytes[0]} << 8 | next >> 8);
+    }
+    if (bytes[0] >= 0x80) {
+        const unsigned first = threeBytes(0);
+        return first < 0x100 || isSet(marks, first);
+    }
+    const size_t pair = pairOf(data[0], data[1]);
+    return pair != kColourPair || anyColoured_ || isSet(colouredMarks_, pairOf(data[2], data[3]));
 }
 
 const LineStarts& utf8StartsOf(const LineStarts& starts) {
