@@ -303,8 +303,8 @@ struct MarkedBuffer {
     const uint64_t* watched;
     bool holdsEndMark;
     bool watchesEveryLine;
-    // Where a line of a capture read where it stands is converted.
-    std::string* converted;
+    // A capture read where it stands, whose lines are converted.
+    TextFile* converting;
 
     MarkedBuffer(TextFile& file, const ByteWatch& watch)
         : data(file.block.get()),
@@ -315,7 +315,7 @@ struct MarkedBuffer {
           watched(kWatch ? watchMarksOf(file, watch) : nullptr),
           holdsEndMark(file.holdsEndMark),
           watchesEveryLine(kWatch && file.watchesEveryLine),
-          converted(convertsLines(file) ? &file.lineText : nullptr) {}
+          converting(convertsLines(file) ? &file : nullptr) {}
 
     // Position of the first CR, LF or 0x1A from start on, or the size;
     // stopMark tells whether the ':' and the next byte of the stop mark
@@ -336,13 +336,19 @@ struct MarkedBuffer {
         }
         return stop;
     }
-    // The line from start to its line end at stop as a read gives it.
+    // The line from start to its line end at stop as a read gives it; a
+    // line converted is kept for a read of it that follows (the page prompt
+    // a scan stops before).
     [[nodiscard]] std::string_view text(size_t start, size_t stop) const {
-        if (converted == nullptr) {
+        if (converting == nullptr) {
             return {data + start, std::min(stop - start, kMaxLine)};
         }
-        convertLine(data + start, stop - start, *converted);
-        return *converted;
+        if (const int64_t offset = converting->bufferStart + static_cast<int64_t>(start);
+            converting->lineTextAt != offset) {
+            convertLine(data + start, stop - start, converting->lineText);
+            converting->lineTextAt = offset;
+        }
+        return converting->lineText;
     }
     [[nodiscard]] bool endMarkAt(size_t at) const { return holdsEndMark && data[at] == '\x1a'; }
     // The last byte of each line end in the word: every CR, LF or 0x1A but
@@ -359,8 +365,9 @@ struct MarkedBuffer {
 // line end and the byte after it included, as most lines do; false leaves
 // the file and the line as they were. stopMark tells whether the line holds
 // the ':' and the byte after it of the stop mark, and with kWatch
-// watch.held whether the line as kept holds a watched pair.
-template <bool kWatch>
+// watch.held whether the line as kept holds a watched pair. Without kKeep
+// the line is passed over and line left as it was.
+template <bool kWatch, bool kKeep = true>
 [[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& stopMark,
                                                  ByteWatch& watch) {
     size_t start = file.position;
@@ -372,8 +379,12 @@ template <bool kWatch>
     if (stop + 1 >= marked.size || marked.endMarkAt(stop)) {
         return false;
     }
-    if (marked.converted != nullptr) {
-        convertLine(marked.data + start, stop - start, line);
+    if constexpr (!kKeep) {
+        file.position = marked.after(stop);
+        return true;
+    }
+    if (marked.converting != nullptr) {
+        line = marked.text(start, stop);
         if constexpr (kWatch) {
             // The pairs are told of the line as converted.
             watch.held = holdsWatched(line.data(), line.size(), watch);
@@ -429,6 +440,7 @@ void startOpen(TextFile& file, int handle, bool reading) {
     file.carried = 0;
     file.rawOffset = 0;
     file.watchesEveryLine = false;
+    file.lineTextAt = -1;
 }
 
 // Closes a file that is still open before it is opened again.
@@ -658,6 +670,7 @@ IoResult readLine(TextFile& file, std::string& line) {
     }
     std::string& bytes = file.lineText;
     bytes.clear();
+    file.lineTextAt = -1;
     const IoResult result = readLineOn(file, bytes, kLineBytesMost);
     convertLine(bytes.data(), bytes.size(), line);
     return result;
@@ -713,13 +726,14 @@ namespace {
 // lines do, so the full test is seldom run). With kWatch, watch.held tells
 // whether the line holds a watched pair. Every line of the capture comes
 // through here, so the usual case, a whole line in the buffer of the open
-// log, is taken without the checks of readLine.
+// log, is taken without the checks of readLine. Without kKeep, a line that
+// lies whole in the buffer is passed over, and line left as it was.
 int64_t lastCaptureLineStart = 0;
 
-template <bool kWatch>
+template <bool kWatch, bool kKeep = true>
 [[gnu::always_inline]] inline bool readCaptureLogLine(TextFile& file, std::string& line, ByteWatch& watch) {
     if (bool stopMark = false;
-        file.reading && !file.sawEndMark && takeWholeLine<kWatch>(file, line, stopMark, watch)) {
+        file.reading && !file.sawEndMark && takeWholeLine<kWatch, kKeep>(file, line, stopMark, watch)) {
         return stopMark;
     }
     if (IoResult result = readLine(file, line); result != 0) {
@@ -742,7 +756,8 @@ template <bool kWatch>
                                                      int64_t& start) {
     start = readOffset(file);
     if (readCaptureLogLine<kWatch>(file, line, watch) && isPagePrompt(line)) {
-        readCaptureLogLine<false>(file, line, watch);
+        // The line after the prompt is not kept: the read after it fills line.
+        readCaptureLogLine<false, false>(file, line, watch);
         start = readOffset(file);
         readCaptureLogLine<kWatch>(file, line, watch);
     }
@@ -846,10 +861,11 @@ QLM_POPCOUNT_CLONES size_t passPlainWords(const MarkedBuffer<true>& marked, cons
         if (kept) {
             return done(at);
         }
-        if (lineEnds != 0) {
-            lines += countMarked(lineEnds);
-            at = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds)));
-        }
+        // Without a branch: where lines are long (UTF-8), a word without a
+        // line end comes as often as not, which no prediction foresees.
+        lines += countMarked(lineEnds);
+        const size_t after = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds | 1U)));
+        at = lineEnds != 0 ? after : at;
     }
     return done(at);
 }
