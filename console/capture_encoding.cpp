@@ -120,9 +120,9 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
         // shows within its first Japanese, needs no more of its bytes.
         if (begun) {
             const std::string_view rest(sample.get() + weighed, held - weighed);
-            const size_t whole = throughLastAscii(rest);
-            weighEncoding(sofar, rest.substr(0, whole));
-            weighed += whole;
+            const size_t pieces = throughLastAscii(rest);
+            weighEncoding(sofar, rest.substr(0, pieces));
+            weighed += pieces;
             if (const EncodingEvidence whole = weighedWhole(); !whole.utf8Valid && !whole.eucJpValid) {
                 break;
             }
