@@ -259,7 +259,9 @@ bool readCaptureLineHolding(std::string& line, BytePair first, BytePair second);
 // whole in the read buffer, begin with no text marked in keptStarts, hold
 // neither pair first nor second and are no page prompt. It stops before the
 // first other line and before the last line of the buffer; returns the
-// number of lines passed.
+// number of lines passed. Every set of starts given to the scans is a
+// constant of the program: a capture in UTF-8 keeps their UTF-8 forms by
+// their addresses.
 size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair second);
 // The next capture line as readCaptureLine would give it, seen where it
 // stands in the read buffer, when it is whole there, is not the buffer's
