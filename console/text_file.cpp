@@ -4,6 +4,7 @@
 #include "console/text_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "console/capture_encoding.h"
@@ -52,13 +53,14 @@ constexpr size_t kLineBytesMost = 4 * kMaxLine;
 
 // The UTF-8 line data[0, size) as the Shift-JIS line read, into line.
 void convertLine(const char* data, size_t size, std::string& line) {
+    // Converted where nothing need be cleared first, then copied.
+    static std::array<char, 2 * kLineBytesMost> converted;
     size = std::min(size, kLineBytesMost);
-    line.resize(2 * size);
     size_t taken = 0;
     bool refused = false;
     const size_t count = convertToShiftJis(TextEncoding::utf8, std::string_view(data, size), true, kStandIn,
-                                           line.data(), taken, refused);
-    line.resize(std::min(count, kMaxLine));
+                                           converted.data(), taken, refused);
+    line.assign(converted.data(), std::min(count, kMaxLine));
 }
 
 // Marks the read buffer; the blocks are marked for the pairs watched last,
