@@ -10,6 +10,11 @@ printed, every file it left in the text directory (request file, body
 files) and the chat, last-word and board list files as they stood while the
 first reply was edited are compared byte for byte.
 
+With --utf8 every capture is replayed as its UTF-8 twin (as benchmark.py
+makes it; --bom puts a byte-order mark before it, --lf makes its line ends
+LF alone), with the net's capture named UTF-8 so that a mutated twin is
+still read as one; the mutations are then made in the twin's bytes.
+
 The small captures are also replayed mutated, as a damaged or unusual
 capture would come: bytes flipped, bytes inserted (line ends, blanks, escape
 and control bytes, lead bytes and others), runs of bytes cut out, and lines
@@ -19,6 +24,7 @@ only on well-formed captures shows there.
 
 Usage: python3 bench/compare.py REFERENCE_QLM QLM [--generator PATH]
                                 [--sizes 5,20,100] [--mutants 4] [--seed 1]
+                                [--utf8 [--bom] [--lf]]
                                 [--only TEXT] [--work DIR] [--keep]
 Exits 1 when any byte differs, or when a run does not end.
 """
@@ -72,7 +78,11 @@ MUTATIONS = ("flip", "insert", "cut", "rule")
 # dash, ESC and the colour sequence's bytes, controls, Shift-JIS lead bytes,
 # 8-bit controls and the page prompt's colon.
 TELLING_BYTES = b"\r\n \t-[m:>#\x1b\x00\x07\x08\x0e\x7f\x80\x81\x82\x83\x9b\x9d\xe0\xfc"
-CHAT_TITLES = [t.encode("cp932") for t in ("Gather world", "時差チャット", "時間差チャット")]
+CHAT_TITLE_TEXTS = ("Gather world", "時差チャット", "時間差チャット")
+# The chat titles in the set of the captures replayed.
+CHAT_TITLES = [t.encode("cp932") for t in CHAT_TITLE_TEXTS]
+# The line the definition gains for a net whose captures are UTF-8 twins.
+UTF8_NET = "LOG文字コード→UTF-8\n"
 PLANTED_RULES = [b" " + b"-" * 71, b"  " + b"-" * 71 + b" ", b" " + b"-" * 78, b"\t" + b"-" * 71,
                  b" \x1b[33m" + b"-" * 71 + b"\x1b[m", b" " + b"-" * 70]
 
@@ -165,11 +175,25 @@ def session_keys(counts):
     return "\n".join(keys) + "\n"
 
 
-def lay_out(folder, capture):
+def twin_of(data, bom, lf):
+    """The capture as a terminal of today saves it, in UTF-8; None when its
+    bytes are not Shift-JIS."""
+    try:
+        text = data.decode("cp932")
+    except UnicodeDecodeError:
+        return None
+    if lf:
+        text = text.replace("\r\n", "\n")
+    return (b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8")
+
+
+def lay_out(folder, capture, utf8):
     os.makedirs(os.path.join(folder, "txt"))
     os.makedirs(os.path.join(folder, "tmp"))
+    definition = DEFINITION if not utf8 else \
+        DEFINITION.replace("ｻｲﾝｱｯﾌﾟ→", UTF8_NET + "ｻｲﾝｱｯﾌﾟ→")
     with open(os.path.join(folder, "QLM.DEF"), "wb") as f:
-        f.write(DEFINITION.replace("\n", "\r\n").encode("cp932"))
+        f.write(definition.replace("\n", "\r\n").encode("cp932"))
     with open(os.path.join(folder, "CNV.DAT"), "wb") as f:
         f.write(CAPABILITIES.encode("ascii"))
     with open(os.path.join(folder, "snap.sh"), "w") as f:
@@ -196,13 +220,13 @@ def files_under(folder, sub):
     return sorted(os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(top) for n in names)
 
 
-def compare(reference, qlm, capture, counts, work, name):
+def compare(reference, qlm, capture, counts, work, name, utf8=False):
     keys = session_keys(counts)
     folders = []
     statuses = []
     for which, program in (("ref", reference), ("new", qlm)):
         folder = os.path.join(work, name, which)
-        lay_out(folder, capture)
+        lay_out(folder, capture, utf8)
         statuses.append(replay(program, folder, keys))
         folders.append(folder)
     problems = []
@@ -241,7 +265,12 @@ def main():
     parser.add_argument("--only", default=None, help="compare only the captures whose name holds this text")
     parser.add_argument("--work", default=None)
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--utf8", action="store_true", help="replay the UTF-8 twins of the captures")
+    parser.add_argument("--bom", action="store_true", help="the twins begin with a byte-order mark")
+    parser.add_argument("--lf", action="store_true", help="the twins end their lines with LF alone")
     args = parser.parse_args()
+    if args.utf8:
+        CHAT_TITLES[:] = [t.encode("utf-8") for t in CHAT_TITLE_TEXTS]
     work = args.work or tempfile.mkdtemp(prefix="qlm-compare-")
     captures = []
     try:
@@ -259,6 +288,19 @@ def main():
         for demo in sorted(os.listdir(os.path.join(ROOT, "demo", "logs"))):
             counts = {"messages": 20, "mails": 5, "fileBoards": 5}
             captures.append(("demo-" + demo, os.path.join(ROOT, "demo", "logs", demo), counts))
+        if args.utf8:
+            twins = []
+            for name, path, counts in captures:
+                with open(path, "rb") as f:
+                    twin = twin_of(f.read(), args.bom, args.lf)
+                if twin is None:
+                    print("%-30s not Shift-JIS, left out" % name)
+                    continue
+                twin_path = os.path.join(work, "captures", name + ".u8.LOG")
+                with open(twin_path, "wb") as f:
+                    f.write(twin)
+                twins.append((name + "-u8", twin_path, counts))
+            captures = twins
         rng = random.Random(args.seed)
         small = [c for c in captures if "MB" not in c[0]]
         for name, path, counts in small:
@@ -274,7 +316,8 @@ def main():
             captures = [c for c in captures if args.only in c[0]]
         ok = True
         for name, path, counts in captures:
-            ok &= compare(os.path.abspath(args.reference), os.path.abspath(args.qlm), path, counts, work, name)
+            ok &= compare(os.path.abspath(args.reference), os.path.abspath(args.qlm), path, counts, work, name,
+                          args.utf8)
             if not args.keep:
                 shutil.rmtree(os.path.join(work, name), ignore_errors=True)
         print("all the same" if ok else "DIFFERENCES FOUND")

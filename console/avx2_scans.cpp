@@ -30,12 +30,12 @@ bool built() {
 }
 
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
-                    LineMarks words, bool& endMarkSeen) {
+                    char stopLead, LineMarks words, bool& endMarkSeen) {
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i endMark = _mm256_set1_epi8('\x1a');
     const __m256i colon = _mm256_set1_epi8(':');
-    const __m256i stopLead = _mm256_set1_epi8(kStopLead);
+    const __m256i stopLeads = _mm256_set1_epi8(stopLead);
     const __m256i firstBefore = _mm256_set1_epi8(first.before);
     const __m256i firstByte = _mm256_set1_epi8(first.byte);
     const __m256i secondBefore = _mm256_set1_epi8(second.before);
@@ -54,7 +54,7 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
         pairs = static_cast<uint32_t>(
             _mm256_movemask_epi8(_mm256_and_si256(lineFeeds, _mm256_cmpeq_epi8(before, cr))));
         stops = static_cast<uint32_t>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, stopLead), _mm256_cmpeq_epi8(before, colon))));
+            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, stopLeads), _mm256_cmpeq_epi8(before, colon))));
         watched = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
             _mm256_and_si256(_mm256_cmpeq_epi8(bytes, firstByte), _mm256_cmpeq_epi8(before, firstBefore)),
             _mm256_and_si256(_mm256_cmpeq_epi8(bytes, secondByte),
@@ -122,7 +122,7 @@ bool built() {
     return false;
 }
 
-size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarks, bool&) {
+size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, char, LineMarks, bool&) {
     return from;
 }
 

@@ -19,13 +19,13 @@ bool built() {
 }
 
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
-                    LineMarks words, bool& endMarkSeen) {
+                    char stopLead, LineMarks words, bool& endMarkSeen) {
     constexpr size_t kWord = 64;
     const __m512i cr = _mm512_set1_epi8('\r');
     const __m512i lf = _mm512_set1_epi8('\n');
     const __m512i endMark = _mm512_set1_epi8('\x1a');
     const __m512i colon = _mm512_set1_epi8(':');
-    const __m512i stopLead = _mm512_set1_epi8(kStopLead);
+    const __m512i stopLeads = _mm512_set1_epi8(stopLead);
     const __m512i firstBefore = _mm512_set1_epi8(first.before);
     const __m512i firstByte = _mm512_set1_epi8(first.byte);
     const __m512i secondBefore = _mm512_set1_epi8(second.before);
@@ -42,7 +42,7 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
         endMarks |= marks;
         *words.ends++ = _mm512_cmpeq_epi8_mask(bytes, cr) | lineFeeds | marks;
         *words.pairs++ = _mm512_mask_cmpeq_epi8_mask(lineFeeds, before, cr);
-        *words.stops++ = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, stopLead), before, colon);
+        *words.stops++ = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, stopLeads), before, colon);
         *words.watched++ =
             _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, firstByte), before, firstBefore) |
             _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, secondByte), before, secondBefore);
@@ -227,7 +227,7 @@ bool built() {
     return false;
 }
 
-size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, LineMarks, bool&) {
+size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, char, LineMarks, bool&) {
     return from;
 }
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "console/utf8_line_forms.h"
+
 CaptureReading captureReading;
 
 namespace {
@@ -12,6 +14,16 @@ namespace {
 // above ASCII, enough Japanese that no text of another set passes for it.
 constexpr size_t kSample = 262144;
 constexpr size_t kBlock = 65536;
+
+// The bytes of text up to and including its last ASCII byte (none when it
+// holds none).
+size_t throughLastAscii(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && static_cast<uint8_t>(text[end - 1]) >= 0x80) {
+        --end;
+    }
+    return end;
+}
 
 std::string plainName(std::string_view name) {
     std::string plain;
@@ -71,6 +83,16 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
     size_t held = 0;
     bool begun = false;  // a block with a byte above ASCII was met
     bool first = true;
+    // The sample is weighed once as it grows, up to the byte after its last
+    // ASCII byte: no character of either set runs on past an ASCII byte, so
+    // the pieces weigh as the whole would. weighed is where the next begins.
+    EncodingEvidence sofar;
+    size_t weighed = 0;
+    const auto weighedWhole = [&sample, &held, &weighed, &sofar] {
+        EncodingEvidence whole = sofar;
+        weighEncoding(whole, std::string_view(sample.get() + weighed, held - weighed));
+        return whole;
+    };
     for (;;) {
         size_t count = 0;
         if (readFileHandle(handle, sample.get() + held, std::min(kBlock, kSample - held), count) != 0 ||
@@ -96,16 +118,18 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
         }
         // A text that is neither UTF-8 nor EUC-JP, as a Shift-JIS capture
         // shows within its first Japanese, needs no more of its bytes.
-        if (EncodingEvidence sofar; begun) {
-            weighEncoding(sofar, std::string_view(sample.get(), held));
-            if (!sofar.utf8Valid && !sofar.eucJpValid) {
+        if (begun) {
+            const std::string_view rest(sample.get() + weighed, held - weighed);
+            const size_t pieces = throughLastAscii(rest);
+            weighEncoding(sofar, rest.substr(0, pieces));
+            weighed += pieces;
+            if (const EncodingEvidence whole = weighedWhole(); !whole.utf8Valid && !whole.eucJpValid) {
                 break;
             }
         }
     }
     closeFileHandle(handle);
-    EncodingEvidence evidence;
-    weighEncoding(evidence, std::string_view(sample.get(), held));
+    const EncodingEvidence evidence = weighedWhole();
     captureReading.encoding = captureReading.byteOrderMark ? TextEncoding::utf8 : encodingOf(evidence);
     if (TextEncoding named{}; encodingOfName(namedSet, named)) {
         captureReading.encoding = named;
@@ -114,6 +138,10 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
     }
     captureReading.byteOrderMark =
         captureReading.byteOrderMark && captureReading.encoding == TextEncoding::utf8;
+    // CR CR LF line ends, which join into one, are left to the block
+    // conversion.
+    captureReading.inPlace = captureReading.encoding == TextEncoding::utf8 && !captureReading.joinsReturns &&
+                             utf8StopLead(captureReading.stopLead);
 }
 
 IoResult openCaptureRead(TextFile& file) {

@@ -18,7 +18,13 @@ struct CaptureReading {
     bool byteOrderMark = false;  // UTF-8 that begins with EF BB BF
     bool joinsReturns = false;   // CR CR LF line ends, each read as one
     std::string unknownName;     // a LOG文字コード value that names no set
-    // Places where the conversion can start afresh, met as it went: the
+    // UTF-8 read where it stands: the offsets are those of the file, and
+    // each line is converted as it is taken; the scans look for the UTF-8
+    // forms of what they look for (console/utf8_line_forms.h), the stop
+    // mark by stopLead. Other captures are converted a block at a time.
+    bool inPlace = false;
+    char stopLead = kStopLead;
+    // Places where the block conversion can start afresh, met as it went: the
     // offset in the converted text and the offset in the file.
     std::vector<std::pair<int64_t, int64_t>> restarts;
     [[nodiscard]] bool converts() const {

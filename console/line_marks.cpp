@@ -66,7 +66,8 @@ bool useWidestLineMarks(bool allowed) {
     return widestAtHand();
 }
 
-bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks) {
+bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks,
+                  char stopLead) {
     LineMarks words = marks;
     bool endMarkSeen = false;
     auto store = [&words](uint64_t ends, uint64_t pairs, uint64_t stops, uint64_t watched) {
@@ -88,7 +89,7 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
             const uint64_t bit = uint64_t{1} << n;
             ends |= c == '\r' || c == '\n' || c == '\x1a' ? bit : 0;
             pairs |= c == '\n' && before == '\r' ? bit : 0;
-            stops |= c == kStopLead && before == ':' ? bit : 0;
+            stops |= c == stopLead && before == ':' ? bit : 0;
             watched |=
                 (c == first.byte && before == first.before) || (c == second.byte && before == second.before)
                     ? bit
@@ -103,8 +104,9 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
     size_t at = kMarkedBytes;
     if (wideScans() && at < size) {
         const size_t done =
-            widestScans() ? avx512_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen)
-                          : avx2_scans::markLineEnds(data, at, size, first, second, words, endMarkSeen);
+            widestScans()
+                ? avx512_scans::markLineEnds(data, at, size, first, second, stopLead, words, endMarkSeen)
+                : avx2_scans::markLineEnds(data, at, size, first, second, stopLead, words, endMarkSeen);
         const size_t count = (done - at) / kMarkedBytes;
         words.ends += count;
         words.pairs += count;
@@ -126,7 +128,7 @@ bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second
             endMarkSeen = endMarkSeen || endMarks != 0;
             ends |= (equalTo(bytes, '\r') | lineFeeds | endMarks) << part;
             pairs |= (lineFeeds & equalTo(before, '\r')) << part;
-            stops |= (equalTo(bytes, kStopLead) & equalTo(before, ':')) << part;
+            stops |= (equalTo(bytes, stopLead) & equalTo(before, ':')) << part;
             watched |= ((equalTo(bytes, first.byte) & equalTo(before, first.before)) |
                         (equalTo(bytes, second.byte) & equalTo(before, second.before)))
                        << part;

@@ -19,11 +19,12 @@ constexpr size_t markWords(size_t size) {
 
 // Marks, in words of markWords(size) + 1 each: in ends every CR, LF and
 // 0x1A of data[0, size), in pairs every LF right after a CR (the second
-// byte of a CR LF line end), in stops every kStopLead right after a ':'
-// (within a page prompt's stop mark "0:中止") and in watched the second byte
-// of every pair first or second; the bits past size are clear, and so is
-// the word after the last. True when a 0x1A stands in the bytes.
-bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks);
+// byte of a CR LF line end), in stops every stopLead right after a ':'
+// (kStopLead, within a page prompt's stop mark "0:中止"; a text in UTF-8
+// names the first byte of that character there) and in watched the second byte of every pair first or second;
+// the bits past size are clear, and so is the word after the last. True when a 0x1A stands in the bytes.
+bool markLineEnds(const char* data, size_t size, BytePair first, BytePair second, const LineMarks& marks,
+                  char stopLead = kStopLead);
 // Lets the marks be made the wide way where the processor has it (the
 // default), or never; true when the wide way is at hand. For the tests,
 // which check both ways against each other.

@@ -4,12 +4,14 @@
 #include "console/text_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "console/capture_encoding.h"
 #include "console/line_marks.h"
 #include "console/pager.h"
 #include "console/run_config.h"
+#include "console/utf8_line_forms.h"
 #include "console/wide_scans.h"
 #include "platform/platform.h"
 
@@ -26,18 +28,61 @@ TextFile captureLog;
 namespace {
 
 constexpr size_t kReadBlock = 65536;
+constexpr std::string_view kStandIn = "〓";
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
-// Marks the read buffer; the blocks are marked for the pairs watched last.
-// The marks grow to the largest block read, which for most files is their
-// only one.
+// Whether the file is a UTF-8 capture read where it stands, each line
+// converted as it is taken.
+bool convertsLines(const TextFile& file) {
+    return file.conversion != nullptr && file.conversion->inPlace;
+}
+
+// Whether the file is a capture converted a block at a time.
+bool convertsBlocks(const TextFile& file) {
+    return file.conversion != nullptr && !file.conversion->inPlace;
+}
+
+// The starts a scan of the file tests its line starts against.
+const LineStarts& startsIn(const TextFile& file, const LineStarts& starts) {
+    return convertsLines(file) ? utf8StartsOf(starts) : starts;
+}
+
+// UTF-8 bytes of a line beyond these convert to more than kMaxLine bytes
+// (three bytes give one at least), which a line read is cut to.
+constexpr size_t kLineBytesMost = 4 * kMaxLine;
+
+// The UTF-8 line data[0, size) as the Shift-JIS line read, into line.
+void convertLine(const char* data, size_t size, std::string& line) {
+    // Converted where nothing need be cleared first, then copied.
+    static std::array<char, 2 * kLineBytesMost> converted;
+    size = std::min(size, kLineBytesMost);
+    size_t taken = 0;
+    bool refused = false;
+    const size_t count = convertToShiftJis(TextEncoding::utf8, std::string_view(data, size), true, kStandIn,
+                                           converted.data(), taken, refused);
+    line.assign(converted.data(), std::min(count, kMaxLine));
+}
+
+// Marks the read buffer; the blocks are marked for the pairs watched last,
+// in a capture read where it stands for their UTF-8 forms. The marks grow
+// to the largest block read, which for most files is their only one.
 void markBuffer(TextFile& file) {
     for (std::vector<uint64_t>* marks :
          {&file.endMarks, &file.pairMarks, &file.stopMarks, &file.watchMarks}) {
         marks->resize(std::max(marks->size(), markWords(file.blockSize) + 1));
     }
-    file.holdsEndMark = markLineEnds(file.block.get(), file.blockSize, file.watchedFirst, file.watchedSecond,
-                                     LineMarks{file.endMarks.data(), file.pairMarks.data(),
-                                               file.stopMarks.data(), file.watchMarks.data()});
+    const LineMarks marks{file.endMarks.data(), file.pairMarks.data(), file.stopMarks.data(),
+                          file.watchMarks.data()};
+    if (!convertsLines(file)) {
+        file.holdsEndMark =
+            markLineEnds(file.block.get(), file.blockSize, file.watchedFirst, file.watchedSecond, marks);
+        return;
+    }
+    const Utf8Pair first = utf8PairOf(file.watchedFirst);
+    const Utf8Pair second = utf8PairOf(file.watchedSecond);
+    file.watchesEveryLine = first.everyLine || second.everyLine;
+    file.holdsEndMark = markLineEnds(file.block.get(), file.blockSize, first.pair, second.pair, marks,
+                                     file.conversion->stopLead);
 }
 
 // A converted block holds at most two bytes for every byte read ("〓" for
@@ -96,7 +141,6 @@ bool kanaByRule(const uint16_t* table) {
 // 64 bytes a step where the processor has the way and the block's bytes
 // allow it, the rest a short piece at a time by the table.
 size_t convertBlock(TextEncoding from, std::string_view text, bool atEnd, char* out, size_t& taken) {
-    constexpr std::string_view kStandIn = "〓";
     bool refused = false;
     if (from != TextEncoding::utf8 || !widestConversion()) {
         return convertToShiftJis(from, text, atEnd, kStandIn, out, taken, refused);
@@ -150,7 +194,7 @@ IoResult readConverted(TextFile& file, size_t& count) {
         const char* from = file.raw.get();
         size_t skip = 0;
         if (reading.byteOrderMark && file.rawOffset == static_cast<int64_t>(size) &&
-            std::string_view(from, size).starts_with("\xef\xbb\xbf")) {
+            std::string_view(from, size).starts_with(kByteOrderMark)) {
             skip = 3;
         }
         // Up to two CRs at the end wait for the LF that may follow them.
@@ -185,7 +229,7 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     file.bufferStart += static_cast<int64_t>(file.blockSize);
     file.blockSize = 0;
     file.position = 0;
-    const size_t room = file.conversion != nullptr ? kConvertedBlock : kReadBlock;
+    const size_t room = convertsBlocks(file) ? kConvertedBlock : kReadBlock;
     if (file.block == nullptr || file.blockRoom < room) {
         file.block = std::make_unique_for_overwrite<char[]>(room);
         file.blockRoom = room;
@@ -193,7 +237,7 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     size_t count = 0;
     if (file.atPhysicalEnd) {
         result = 0;
-    } else if (file.conversion != nullptr) {
+    } else if (convertsBlocks(file)) {
         result = readConverted(file, count);
     } else {
         result = readFileHandle(file.handle, file.block.get(), kReadBlock, count);
@@ -204,6 +248,12 @@ bool fillBuffer(TextFile& file, IoResult& result) {
         return false;
     }
     markBuffer(file);
+    // A UTF-8 capture read where it stands begins after its byte-order mark.
+    if (file.bufferStart == 0 && convertsLines(file) && file.conversion->byteOrderMark &&
+        std::string_view(file.block.get(), count).starts_with(kByteOrderMark)) {
+        file.position = kByteOrderMark.size();
+        return fillBuffer(file, result);
+    }
     return true;
 }
 
@@ -254,6 +304,9 @@ struct MarkedBuffer {
     const uint64_t* stops;
     const uint64_t* watched;
     bool holdsEndMark;
+    bool watchesEveryLine;
+    // A capture read where it stands, whose lines are converted.
+    TextFile* converting;
 
     MarkedBuffer(TextFile& file, const ByteWatch& watch)
         : data(file.block.get()),
@@ -262,7 +315,9 @@ struct MarkedBuffer {
           pairs(file.pairMarks.data()),
           stops(file.stopMarks.data()),
           watched(kWatch ? watchMarksOf(file, watch) : nullptr),
-          holdsEndMark(file.holdsEndMark) {}
+          holdsEndMark(file.holdsEndMark),
+          watchesEveryLine(kWatch && file.watchesEveryLine),
+          converting(convertsLines(file) ? &file : nullptr) {}
 
     // Position of the first CR, LF or 0x1A from start on, or the size;
     // stopMark tells whether the ':' and the next byte of the stop mark
@@ -279,9 +334,23 @@ struct MarkedBuffer {
                                       : nextMarked(ends, (start / kMarkedBytes + 1) * kMarkedBytes, size);
         stopMark = anyMarked(stops, start, stop);
         if constexpr (kWatch) {
-            watch.held = anyMarked(watched, start, stop);
+            watch.held = watchesEveryLine || anyMarked(watched, start, stop);
         }
         return stop;
+    }
+    // The line from start to its line end at stop as a read gives it; a
+    // line converted is kept for a read of it that follows (the page prompt
+    // a scan stops before).
+    [[nodiscard]] std::string_view text(size_t start, size_t stop) const {
+        if (converting == nullptr) {
+            return {data + start, std::min(stop - start, kMaxLine)};
+        }
+        if (const int64_t offset = converting->bufferStart + static_cast<int64_t>(start);
+            converting->lineTextAt != offset) {
+            convertLine(data + start, stop - start, converting->lineText);
+            converting->lineTextAt = offset;
+        }
+        return converting->lineText;
     }
     [[nodiscard]] bool endMarkAt(size_t at) const { return holdsEndMark && data[at] == '\x1a'; }
     // The last byte of each line end in the word: every CR, LF or 0x1A but
@@ -298,8 +367,9 @@ struct MarkedBuffer {
 // line end and the byte after it included, as most lines do; false leaves
 // the file and the line as they were. stopMark tells whether the line holds
 // the ':' and the byte after it of the stop mark, and with kWatch
-// watch.held whether the line as kept holds a watched pair.
-template <bool kWatch>
+// watch.held whether the line as kept holds a watched pair. Without kKeep
+// the line is passed over and line left as it was.
+template <bool kWatch, bool kKeep = true>
 [[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& stopMark,
                                                  ByteWatch& watch) {
     size_t start = file.position;
@@ -310,6 +380,19 @@ template <bool kWatch>
     size_t stop = marked.lineEnd(start, stopMark, watch);
     if (stop + 1 >= marked.size || marked.endMarkAt(stop)) {
         return false;
+    }
+    if constexpr (!kKeep) {
+        file.position = marked.after(stop);
+        return true;
+    }
+    if (marked.converting != nullptr) {
+        line = marked.text(start, stop);
+        if constexpr (kWatch) {
+            // The pairs are told of the line as converted.
+            watch.held = holdsWatched(line.data(), line.size(), watch);
+        }
+        file.position = marked.after(stop);
+        return true;
     }
     // A clear and an append copy a short line faster than an assign.
     line.clear();
@@ -358,6 +441,8 @@ void startOpen(TextFile& file, int handle, bool reading) {
     file.conversion = nullptr;
     file.carried = 0;
     file.rawOffset = 0;
+    file.watchesEveryLine = false;
+    file.lineTextAt = -1;
 }
 
 // Closes a file that is still open before it is opened again.
@@ -496,7 +581,7 @@ IoResult seekRead(TextFile& file, int64_t offset) {
     // offset where its conversion can start afresh.
     int64_t start = offset;
     int64_t rawStart = offset;
-    if (file.conversion != nullptr) {
+    if (convertsBlocks(file)) {
         const auto& restarts = file.conversion->restarts;
         auto after = std::upper_bound(restarts.begin(), restarts.end(),
                                       std::pair<int64_t, int64_t>(offset, INT64_MAX));
@@ -525,19 +610,13 @@ IoResult seekRead(TextFile& file, int64_t offset) {
     return 0;
 }
 
-IoResult readLine(TextFile& file, std::string& line) {
-    line.clear();
-    if (!isOpen(file) || !file.reading) {
-        return 104;
-    }
+namespace {
+
+// readLine of a line that does not lie whole in the buffer: its bytes up
+// to limit, across the blocks it spans.
+IoResult readLineOn(TextFile& file, std::string& line, size_t limit) {
     IoResult result = 0;
-    if (file.sawEndMark) {
-        return 0;
-    }
     ByteWatch unwatched;
-    if (bool stopMark = false; takeWholeLine<false>(file, line, stopMark, unwatched)) {
-        return 0;
-    }
     for (;;) {
         if (!fillBuffer(file, result)) {
             return result;
@@ -548,8 +627,8 @@ IoResult readLine(TextFile& file, std::string& line) {
         size_t start = file.position;
         bool stopMark = false;
         size_t stop = MarkedBuffer<false>(file, unwatched).lineEnd(start, stopMark, unwatched);
-        if (line.size() < kMaxLine) {
-            line.append(data + start, std::min(stop - start, kMaxLine - line.size()));
+        if (line.size() < limit) {
+            line.append(data + start, std::min(stop - start, limit - line.size()));
         }
         file.position = stop;
         if (stop == end) {
@@ -572,6 +651,31 @@ IoResult readLine(TextFile& file, std::string& line) {
         }
         return 0;
     }
+}
+
+}  // namespace
+
+IoResult readLine(TextFile& file, std::string& line) {
+    line.clear();
+    if (!isOpen(file) || !file.reading) {
+        return 104;
+    }
+    if (file.sawEndMark) {
+        return 0;
+    }
+    ByteWatch unwatched;
+    if (bool stopMark = false; takeWholeLine<false>(file, line, stopMark, unwatched)) {
+        return 0;
+    }
+    if (!convertsLines(file)) {
+        return readLineOn(file, line, kMaxLine);
+    }
+    std::string& bytes = file.lineText;
+    bytes.clear();
+    file.lineTextAt = -1;
+    const IoResult result = readLineOn(file, bytes, kLineBytesMost);
+    convertLine(bytes.data(), bytes.size(), line);
+    return result;
 }
 
 void writeLine(TextFile& file, std::string_view text, std::source_location where) {
@@ -624,13 +728,14 @@ namespace {
 // lines do, so the full test is seldom run). With kWatch, watch.held tells
 // whether the line holds a watched pair. Every line of the capture comes
 // through here, so the usual case, a whole line in the buffer of the open
-// log, is taken without the checks of readLine.
+// log, is taken without the checks of readLine. Without kKeep, a line that
+// lies whole in the buffer is passed over, and line left as it was.
 int64_t lastCaptureLineStart = 0;
 
-template <bool kWatch>
+template <bool kWatch, bool kKeep = true>
 [[gnu::always_inline]] inline bool readCaptureLogLine(TextFile& file, std::string& line, ByteWatch& watch) {
     if (bool stopMark = false;
-        file.reading && !file.sawEndMark && takeWholeLine<kWatch>(file, line, stopMark, watch)) {
+        file.reading && !file.sawEndMark && takeWholeLine<kWatch, kKeep>(file, line, stopMark, watch)) {
         return stopMark;
     }
     if (IoResult result = readLine(file, line); result != 0) {
@@ -653,7 +758,8 @@ template <bool kWatch>
                                                      int64_t& start) {
     start = readOffset(file);
     if (readCaptureLogLine<kWatch>(file, line, watch) && isPagePrompt(line)) {
-        readCaptureLogLine<false>(file, line, watch);
+        // The line after the prompt is not kept: the read after it fills line.
+        readCaptureLogLine<false, false>(file, line, watch);
         start = readOffset(file);
         readCaptureLogLine<kWatch>(file, line, watch);
     }
@@ -691,7 +797,7 @@ namespace {
 template <bool kWatch>
 [[gnu::always_inline]] inline bool plainLineAt(const MarkedBuffer<kWatch>& marked,
                                                const LineStarts& keptStarts, ByteWatch& watch, size_t at,
-                                               std::string_view& line, size_t& next) {
+                                               std::string_view* line, size_t& next) {
     // The line's first four bytes (its line end among them when it is
     // shorter) are at hand whenever the line can be taken; one at the
     // buffer's end stops in any case.
@@ -704,8 +810,19 @@ template <bool kWatch>
         return false;
     }
     next = marked.after(stop);
-    line = std::string_view(marked.data + at, std::min(stop - at, kMaxLine));
-    return next < marked.size && !marked.endMarkAt(next) && !(stopMark && isPagePrompt(line));
+    if (next >= marked.size || marked.endMarkAt(next)) {
+        return false;
+    }
+    // A line only passed is looked at, converted, only when it may be a
+    // page prompt.
+    if (line == nullptr && !stopMark) {
+        return true;
+    }
+    const std::string_view text = marked.text(at, stop);
+    if (line != nullptr) {
+        *line = text;
+    }
+    return !(stopMark && isPagePrompt(text));
 }
 
 // Passes whole words of the buffer at once, from the line that begins at
@@ -718,7 +835,7 @@ template <bool kWatch>
 // counts bits in one instruction, a copy made for it does.
 QLM_POPCOUNT_CLONES size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptStarts,
                                           size_t at, size_t& passed) {
-    if (marked.holdsEndMark) {
+    if (marked.holdsEndMark || marked.watchesEveryLine) {
         return at;
     }
     const size_t wholeWords = marked.size / kMarkedBytes;
@@ -746,10 +863,11 @@ QLM_POPCOUNT_CLONES size_t passPlainWords(const MarkedBuffer<true>& marked, cons
         if (kept) {
             return done(at);
         }
-        if (lineEnds != 0) {
-            lines += countMarked(lineEnds);
-            at = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds)));
-        }
+        // Without a branch: where lines are long (UTF-8), a word without a
+        // line end comes as often as not, which no prediction foresees.
+        lines += countMarked(lineEnds);
+        const size_t after = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds | 1U)));
+        at = lineEnds != 0 ? after : at;
     }
     return done(at);
 }
@@ -763,11 +881,12 @@ size_t takePlainLines(const LineStarts& keptStarts, const Take& take) {
     }
     ByteWatch unwatched;
     const MarkedBuffer<false> marked(captureLog, unwatched);
+    const LineStarts& starts = startsIn(captureLog, keptStarts);
     size_t at = captureLog.position;
     size_t taken = 0;
     size_t lastStart = at;
     std::string_view line;
-    for (size_t next = 0; plainLineAt(marked, keptStarts, unwatched, at, line, next);) {
+    for (size_t next = 0; plainLineAt(marked, starts, unwatched, at, &line, next);) {
         ++taken;
         lastStart = at;
         at = next;
@@ -790,18 +909,18 @@ size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair s
     }
     // The next line beginning a kept text, the most common stop of a scan
     // that passes lines between the ones it looks at, is told at once.
+    const LineStarts& starts = startsIn(captureLog, keptStarts);
     if (const size_t at = captureLog.position;
-        at + 3 < captureLog.blockSize && keptStarts.begins(captureLog.block.get() + at)) {
+        at + 3 < captureLog.blockSize && starts.begins(captureLog.block.get() + at)) {
         return 0;
     }
     ByteWatch watch{first, second};
     const MarkedBuffer<true> marked(captureLog, watch);
     size_t passed = 0;
     size_t at = captureLog.position;
-    std::string_view line;
     for (size_t next = 0;; ++passed) {
-        at = passPlainWords(marked, keptStarts, at, passed);
-        if (!plainLineAt(marked, keptStarts, watch, at, line, next)) {
+        at = passPlainWords(marked, starts, at, passed);
+        if (!plainLineAt(marked, starts, watch, at, nullptr, next)) {
             break;
         }
         at = next;
@@ -832,8 +951,8 @@ bool takePlainCaptureLine(const LineStarts& keptStarts, std::string_view& line) 
     ByteWatch unwatched;
     size_t next = 0;
     std::string_view taken;
-    if (!plainLineAt(MarkedBuffer<false>(captureLog, unwatched), keptStarts, unwatched, captureLog.position,
-                     taken, next)) {
+    if (!plainLineAt(MarkedBuffer<false>(captureLog, unwatched), startsIn(captureLog, keptStarts), unwatched,
+                     captureLog.position, &taken, next)) {
         return false;
     }
     lastCaptureLineStart = readOffset(captureLog);

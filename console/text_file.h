@@ -51,7 +51,15 @@ struct TextFile {
     // line ends) is converted a block at a time as it is read; the offsets
     // above are then those of the converted text. raw holds the bytes read,
     // carried of them the start of a character the next read completes.
+    // A UTF-8 capture read where it stands (CaptureReading::inPlace) is
+    // read as a plain file instead, each line converted as it is taken:
+    // lineText holds the line a scan looks at where it stands, converted
+    // from the line at offset lineTextAt, and watchesEveryLine tells that no
+    // pair in UTF-8 stands for a watched one.
     CaptureReading* conversion = nullptr;
+    std::string lineText;
+    int64_t lineTextAt = -1;
+    bool watchesEveryLine = false;
     std::unique_ptr<char[]> raw;
     size_t carried = 0;
     int64_t rawOffset = 0;  // offset in the file of the next byte read
@@ -166,6 +174,17 @@ class LineStarts {
         if (!isSet(marks_, pair)) {
             return false;
         }
+        if (shiftJisForm_ != nullptr) {
+            // Most lines of Japanese text in UTF-8 begin with a character of
+            // three bytes, told by its code point.
+            const auto lead = static_cast<uint8_t>(data[0]);
+            const auto second = static_cast<uint8_t>(data[1]);
+            const auto third = static_cast<uint8_t>(data[2]);
+            if ((lead & 0xF0U) == 0xE0 && (second & 0xC0U) == 0x80 && (third & 0xC0U) == 0x80) {
+                return isSet(firstCodes_, (lead & 0x0FU) << 12 | (second & 0x3FU) << 6 | (third & 0x3FU));
+            }
+            return beginsInUtf8(data);
+        }
         return pair != kColourPair || anyColoured_ || isSet(colouredMarks_, pairOf(data[2], data[3]));
     }
     // The same for a whole line, however short.
@@ -183,7 +202,12 @@ class LineStarts {
     }
 
   private:
+    friend LineStarts utf8FormOfStarts(const LineStarts& starts);
     using Marks = std::array<uint64_t, 1024>;
+    // begins past a marked pair for the UTF-8 form of shiftJisForm_ where
+    // the line begins with no character of three bytes: the one after a
+    // byte of ASCII told by the Shift-JIS it converts to.
+    [[nodiscard]] bool beginsInUtf8(const char* data) const;
     static constexpr size_t pairOf(char first, char second) {
         return static_cast<size_t>(static_cast<uint8_t>(first)) << 8 | static_cast<uint8_t>(second);
     }
@@ -201,6 +225,11 @@ class LineStarts {
     bool marksAny_ = false;
     Marks marks_{};
     Marks colouredMarks_{};
+    // The starts this is the UTF-8 form of (console/utf8_line_forms.h), and
+    // the marks of the code points of three UTF-8 bytes that may begin a
+    // line whose Shift-JIS begins a marked text.
+    const LineStarts* shiftJisForm_ = nullptr;
+    Marks firstCodes_{};
 };
 
 // Starts that mark no text, for a scan that keeps no line for its start.
@@ -230,7 +259,9 @@ bool readCaptureLineHolding(std::string& line, BytePair first, BytePair second);
 // whole in the read buffer, begin with no text marked in keptStarts, hold
 // neither pair first nor second and are no page prompt. It stops before the
 // first other line and before the last line of the buffer; returns the
-// number of lines passed.
+// number of lines passed. Every set of starts given to the scans is a
+// constant of the program: a capture in UTF-8 keeps their UTF-8 forms by
+// their addresses.
 size_t passCaptureLines(const LineStarts& keptStarts, BytePair first, BytePair second);
 // The next capture line as readCaptureLine would give it, seen where it
 // stands in the read buffer, when it is whole there, is not the buffer's

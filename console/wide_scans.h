@@ -17,9 +17,10 @@ namespace avx2_scans {
 bool built();
 // The marks of line_marks.h for the whole words of data[from, size), from
 // being past the first word (the byte before it is read); returns where
-// the marking stopped. endMarkSeen is set when a 0x1A was met.
+// the marking stopped. endMarkSeen is set when a 0x1A was met. The stops
+// mark stopLead after a ':'.
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
-                    LineMarks words, bool& endMarkSeen);
+                    char stopLead, LineMarks words, bool& endMarkSeen);
 // The start of the first block of 32 bytes from at on in data[0, size)
 // that holds a byte the screen may hold back (a control other than TAB and
 // LF, DEL, 0x80), or of the bytes after the last whole block.
@@ -35,7 +36,7 @@ size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
 namespace avx512_scans {
 bool built();
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
-                    LineMarks words, bool& endMarkSeen);
+                    char stopLead, LineMarks words, bool& endMarkSeen);
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
 size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
 // Converts the UTF-8 of data[at, size) to Shift-JIS 64 bytes a step while

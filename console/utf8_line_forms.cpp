@@ -1,0 +1,265 @@
+// The UTF-8 forms of the line starts, watched pairs and stop mark that the
+// line scans look for, made from their Shift-JIS forms by the converter's
+// table of code points.
+#include "console/utf8_line_forms.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+// What a character CP932 cannot hold, or a broken one, converts to.
+constexpr std::string_view kStandIn = "〓";
+constexpr unsigned kStandInCode =
+    static_cast<unsigned>(static_cast<uint8_t>(kStandIn[0])) << 8 | static_cast<uint8_t>(kStandIn[1]);
+constexpr unsigned kBasicPlane = 0x10000;
+
+constexpr bool isLeadByte(unsigned byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+constexpr bool isSurrogate(unsigned code) {
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+// The Shift-JIS character a code point of the basic plane converts to
+// (ASCII as it stands, the stand-in for none).
+unsigned shiftJisOf(const uint16_t* table, unsigned code) {
+    if (code < 0x80) {
+        return code;
+    }
+    return table[code] != 0 ? table[code] : kStandInCode;
+}
+
+// The UTF-8 bytes of a code point of the basic plane; returns their number.
+size_t utf8Of(unsigned code, std::array<uint8_t, 3>& bytes) {
+    if (code < 0x80) {
+        bytes[0] = static_cast<uint8_t>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        bytes[0] = static_cast<uint8_t>(0xC0 | code >> 6);
+        bytes[1] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    bytes[0] = static_cast<uint8_t>(0xE0 | code >> 12);
+    bytes[1] = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+    bytes[2] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+    return 3;
+}
+
+// How many code points convert to a Shift-JIS character (2 for two or
+// more), and the first of them.
+struct Sources {
+    unsigned count;
+    unsigned first;
+};
+
+// The sources of the character: a look through the table, which the few
+// characters asked of it are cheaper than an index.
+Sources sourcesOf(unsigned character) {
+    if (character == kStandInCode) {
+        return Sources{2, 0};
+    }
+    // 0 in the table stands for none: NUL comes from NUL alone.
+    if (character == 0) {
+        return Sources{1, 0};
+    }
+    const uint16_t* table = shiftJisOfCodePoints();
+    Sources sources{character < 0x80 ? 1U : 0U, character};
+    for (unsigned code = 0x80; code < kBasicPlane; ++code) {
+        if (table[code] == character) [[unlikely]] {
+            sources.first = sources.count == 0 ? code : sources.first;
+            sources.count = std::min(sources.count + 1, 2U);
+        }
+    }
+    return sources;
+}
+
+}  // namespace
+
+// The marks of the UTF-8 pairs that may begin a line whose Shift-JIS form
+// begins with a marked pair: an ASCII byte is itself and takes the first
+// Shift-JIS byte of what follows it; a longer character is told by its
+// first two bytes; a broken one converts to the stand-in.
+LineStarts utf8FormOfStarts(const LineStarts& starts) {
+    LineStarts utf8;
+    utf8.anyColoured_ = starts.anyColoured_;
+    utf8.marksAny_ = starts.marksAny_;
+    utf8.shiftJisForm_ = &starts;
+    if (!starts.marksAny_) {
+        return utf8;
+    }
+    const uint16_t* table = shiftJisOfCodePoints();
+    // The first Shift-JIS bytes that a UTF-8 sequence led by each byte
+    // converts to, in the words of a row of marks; every byte above ASCII
+    // may begin a broken one.
+    using Row = std::array<uint64_t, 4>;
+    static const std::unique_ptr<std::array<Row, 256>> kFirstBytes = [table] {
+        // Noted a byte each first, which needs no word read again.
+        auto seen = std::make_unique<std::array<std::array<bool, 256>, 256>>();
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            (*seen)[byte][byte < 0x80 ? byte : kStandInCode >> 8] = true;
+        }
+        for (unsigned code = 0x80; code < kBasicPlane; ++code) {
+            const unsigned lead = code < 0x800 ? 0xC0 | code >> 6 : 0xE0 | code >> 12;
+            const unsigned character = shiftJisOf(table, code);
+            (*seen)[lead][character >= 0x100 ? character >> 8 : character] = true;
+        }
+        auto rows = std::make_unique<std::array<Row, 256>>();
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            for (unsigned first = 0; first < 256; ++first) {
+                (*rows)[byte][first / 64] |= static_cast<uint64_t>((*seen)[byte][first]) << (first % 64);
+            }
+        }
+        return rows;
+    }();
+    const auto derive = [table, &utf8](const LineStarts::Marks& marks, LineStarts::Marks& derived,
+                                       LineStarts::Marks* firstCodes) {
+        // The marks of the pairs that begin with first, as a row.
+        const auto row = [&marks](unsigned first) {
+            return Row{marks[first * 4], marks[first * 4 + 1], marks[first * 4 + 2], marks[first * 4 + 3]};
+        };
+        const auto rowMarked = [&row](unsigned first) {
+            const Row words = row(first);
+            return (words[0] | words[1] | words[2] | words[3]) != 0;
+        };
+        const auto set = [](LineStarts::Marks& into, unsigned at) {
+            into[at / 64] |= uint64_t{1} << (at % 64);
+        };
+        for (unsigned first = 0; first < 0x80; ++first) {
+            const Row words = row(first);
+            for (unsigned second = 0; second < 256 && rowMarked(first); ++second) {
+                const Row& bytes = (*kFirstBytes)[second];
+                if (((bytes[0] & words[0]) | (bytes[1] & words[1]) | (bytes[2] & words[2]) |
+                     (bytes[3] & words[3])) != 0) {
+                    utf8.set(derived, static_cast<uint8_t>(first), static_cast<uint8_t>(second));
+                }
+            }
+        }
+        const bool standIn = LineStarts::isSet(marks, kStandInCode);
+        if (standIn) {
+            for (unsigned first = 0x80; first < 256; ++first) {
+                for (unsigned second = 0; second < 256; ++second) {
+                    utf8.set(derived, static_cast<uint8_t>(first), static_cast<uint8_t>(second));
+                }
+            }
+        }
+        // The Shift-JIS characters a line may begin with: a pair as marked,
+        // a single byte when any pair it begins is.
+        LineStarts::Marks characters = marks;
+        for (unsigned word = 0; word < 4; ++word) {
+            characters[word] = 0;
+            for (unsigned bit = 0; bit < 64; ++bit) {
+                characters[word] |= static_cast<uint64_t>(rowMarked(word * 64 + bit)) << bit;
+            }
+        }
+        for (unsigned code = 0x80; code < kBasicPlane; ++code) {
+            const unsigned character = table[code] != 0 ? table[code] : kStandInCode;
+            if (LineStarts::isSet(characters, character)) [[unlikely]] {
+                const bool three = code >= 0x800;
+                utf8.set(derived, static_cast<uint8_t>(three ? 0xE0 | code >> 12 : 0xC0 | code >> 6),
+                         static_cast<uint8_t>(0x80 | ((three ? code >> 6 : code) & 0x3F)));
+                if (firstCodes != nullptr && three) {
+                    set(*firstCodes, code);
+                }
+            }
+        }
+        // Three bytes that are no character (too long a form of a smaller
+        // one) convert to the stand-in.
+        for (unsigned code = 0; code < 0x800 && firstCodes != nullptr && standIn; ++code) {
+            set(*firstCodes, code);
+        }
+    };
+    derive(starts.marks_, utf8.marks_, &utf8.firstCodes_);
+    if (std::ranges::any_of(starts.colouredMarks_, [](uint64_t word) { return word != 0; })) {
+        derive(starts.colouredMarks_, utf8.colouredMarks_, nullptr);
+    }
+    return utf8;
+}
+
+bool LineStarts::beginsInUtf8(const char* data) const {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    // The Shift-JIS of the character of three bytes at from, or 0 when they
+    // are none (which the marks have answered for).
+    const auto threeBytes = [bytes](size_t from) -> unsigned {
+        const unsigned lead = bytes[from];
+        if (lead < 0xE0 || lead > 0xEF || (bytes[from + 1] & 0xC0U) != 0x80 ||
+            (bytes[from + 2] & 0xC0U) != 0x80) {
+            return 0;
+        }
+        const unsigned code =
+            (lead & 0x0FU) << 12 | (bytes[from + 1] & 0x3FU) << 6 | (bytes[from + 2] & 0x3FU);
+        if (code < 0x800 || isSurrogate(code)) {
+            return 0;
+        }
+        return shiftJisOf(shiftJisOfCodePoints(), code);
+    };
+    const Marks& marks = shiftJisForm_->marks_;
+    if (bytes[0] < 0x80 && bytes[1] >= 0x80) {
+        const unsigned next = threeBytes(1);
+        return next < 0x100 || isSet(marks, size_t{bytes[0]} << 8 | next >> 8);
+    }
+    if (bytes[0] >= 0x80) {
+        return true;
+    }
+    const size_t pair = pairOf(data[0], data[1]);
+    return pair != kColourPair || anyColoured_ || isSet(colouredMarks_, pairOf(data[2], data[3]));
+}
+
+const LineStarts& utf8StartsOf(const LineStarts& starts) {
+    static std::vector<std::pair<const LineStarts*, std::unique_ptr<LineStarts>>> made;
+    for (const auto& [of, utf8] : made) {
+        if (of == &starts) {
+            return *utf8;
+        }
+    }
+    made.emplace_back(&starts, std::make_unique<LineStarts>(utf8FormOfStarts(starts)));
+    return *made.back().second;
+}
+
+Utf8Pair utf8PairOf(BytePair pair) {
+    static std::vector<std::pair<BytePair, Utf8Pair>> made;
+    for (const auto& [of, utf8] : made) {
+        if (of.before == pair.before && of.byte == pair.byte) {
+            return utf8;
+        }
+    }
+    const auto before = static_cast<uint8_t>(pair.before);
+    const auto byte = static_cast<uint8_t>(pair.byte);
+    const unsigned character = isLeadByte(before) ? unsigned{before} << 8 | byte : byte;
+    Utf8Pair utf8{pair, true};
+    if (const Sources sources = sourcesOf(character); character != kStandInCode && sources.count == 1) {
+        std::array<uint8_t, 3> bytes{};
+        if (const size_t length = utf8Of(sources.first, bytes); length > 1) {
+            utf8 = Utf8Pair{
+                BytePair{static_cast<char>(bytes[length - 2]), static_cast<char>(bytes[length - 1])}, false};
+        } else if (before < 0x80 && sourcesOf(before).count == 1) {
+            // Two bytes of ASCII that no other code point gives stand as
+            // they are.
+            utf8.everyLine = false;
+        }
+    }
+    made.emplace_back(pair, utf8);
+    return utf8;
+}
+
+bool utf8StopLead(char& lead) {
+    const auto first = static_cast<uint8_t>(kPageStopMark[2]);
+    const auto second = static_cast<uint8_t>(kPageStopMark[3]);
+    const Sources sources = sourcesOf(unsigned{first} << 8 | second);
+    if (sources.count != 1 || sourcesOf(':').count != 1) {
+        return false;
+    }
+    std::array<uint8_t, 3> bytes{};
+    utf8Of(sources.first, bytes);
+    lead = static_cast<char>(bytes[0]);
+    return true;
+}
