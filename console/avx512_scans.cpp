@@ -160,7 +160,195 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
     out += __builtin_popcountll(kept);
 }
 
+// In the conversion to UTF-8 below, the compiler takes the placeholder of the unmasked AVX-512F intrinsics
+// for an uninitialized value where they are inlined into a function built for more than the file's
+// instruction set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The bytes from first to last.
+[[gnu::target("avx512bw")]] __mmask64 bytesWithin(__m512i bytes, uint8_t first, uint8_t last) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
+                                  _mm512_set1_epi8(static_cast<char>(last - first)));
+}
+
+// The lead bytes among the lead-range bytes of a block that begins with a
+// character: each run of them after a byte outside the range (a single byte
+// or a trail, after which a character starts) is lead, trail, lead, ... The
+// lead-range bytes of the runs that begin at an even place are found by
+// adding their first bits, whose carry runs through the run.
+constexpr uint64_t kEvenPlaces = 0x5555555555555555U;
+uint64_t leadsOfRuns(uint64_t leadRange) {
+    const uint64_t runStarts = leadRange & ~(leadRange << 1);
+    const uint64_t evenRuns = ((leadRange + (runStarts & kEvenPlaces)) ^ leadRange) & leadRange;
+    return (evenRuns & kEvenPlaces) | (leadRange & ~evenRuns & ~kEvenPlaces);
+}
+
+// The code points of half (0 or 1) of the block's 64 bytes, one lane for
+// each byte, but those of the pairs: ASCII as it is, the half-width katakana
+// by the rule that orders them in both sets. The pairs are looked up, which
+// takes less than telling the kana among them by rule.
+[[gnu::target("avx512bw")]] __m512i codePointsOf(__m512i bytes, int half, __mmask64 kana) {
+    const __m512i single =
+        _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(bytes) : _mm512_extracti64x4_epi64(bytes, 1));
+    return _mm512_mask_add_epi16(single, static_cast<__mmask32>(kana >> (32 * half)), single,
+                                 _mm512_set1_epi16(static_cast<int16_t>(0xFF61 - 0xA1)));
+}
+
+// The order of the code points of a half before their two-byte pieces are
+// interleaved with the last bytes: each 128-bit lane k holds the code points
+// 4k to 4k + 3 and 16 + 4k to 16 + 4k + 3, so that the low and high
+// interleave give the first and the last sixteen in order.
+constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
+    std::array<int16_t, 32> order{};
+    for (int lane = 0; lane < 32; ++lane) {
+        const int quarter = lane % 8;
+        order[lane] = static_cast<int16_t>(4 * (lane / 8) + (quarter < 4 ? quarter : 16 + quarter - 4));
+    }
+    return order;
+}();
+
+// Writes at out the UTF-8 of the code points of the 16-bit lanes where a
+// character starts: one, two or three bytes each, as the first two bytes in
+// one lane and the third in another, which are interleaved into 32 bits a
+// character and packed together.
+[[gnu::target("avx512bw,avx512vbmi2")]] void writeUtf8(__m512i codes, __mmask32 starts, char*& out) {
+    const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
+    const __m512i code = _mm512_permutexvar_epi16(order, codes);
+    const __m512i started = _mm512_permutexvar_epi16(order, _mm512_movm_epi16(starts));
+    const __mmask32 one = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x80));
+    const __mmask32 two = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x800)) & ~one;
+    const __m512i low6 = _mm512_set1_epi16(0x3F);
+    const __m512i follow = _mm512_set1_epi16(0x80);
+    const __m512i last = _mm512_or_si512(_mm512_and_si512(code, low6), follow);
+    // Three bytes: 1110xxxx 10xxxxxx, then 10xxxxxx in the other lane.
+    __m512i firstTwo = _mm512_or_si512(
+        _mm512_or_si512(_mm512_srli_epi16(code, 12), _mm512_set1_epi16(0xE0)),
+        _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(code, 6), low6), follow), 8));
+    // Two bytes: 110xxxxx 10xxxxxx; one: the code point itself.
+    firstTwo = _mm512_mask_mov_epi16(
+        firstTwo, two,
+        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(code, 6), _mm512_set1_epi16(0xC0)),
+                        _mm512_slli_epi16(last, 8)));
+    firstTwo = _mm512_mask_mov_epi16(firstTwo, one, code);
+    // The bytes kept, as set bytes: the first of every character, the
+    // second of those of two or three, the third of those of three.
+    const __m512i keptFirstTwo =
+        _mm512_and_si512(started, _mm512_mask_mov_epi16(_mm512_set1_epi16(-1), one, _mm512_set1_epi16(0xFF)));
+    const __m512i keptLast =
+        _mm512_maskz_mov_epi16(~(one | two), _mm512_and_si512(started, _mm512_set1_epi16(0xFF)));
+    const __mmask64 keptLow = _mm512_movepi8_mask(_mm512_unpacklo_epi16(keptFirstTwo, keptLast));
+    const __mmask64 keptHigh = _mm512_movepi8_mask(_mm512_unpackhi_epi16(keptFirstTwo, keptLast));
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keptLow, _mm512_unpacklo_epi16(firstTwo, last)));
+    out += __builtin_popcountll(keptLow);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keptHigh, _mm512_unpackhi_epi16(firstTwo, last)));
+    out += __builtin_popcountll(keptHigh);
+}
+
+// The code points of the lanes of one half looked up in pairs (laid out as
+// utf8OfShiftJisPairs gives them) by their lead and trail bytes: the
+// lanes' indexes packed together, gathered sixteen at a time, and put back
+// in their lanes. known is cleared where the table holds none.
+[[gnu::target("avx512bw,avx512vbmi2")]] __m512i lookedUp(__m512i codes, __m512i bytes, __m512i next, int half,
+                                                         __mmask32 looked, const uint16_t* pairs,
+                                                         bool& known) {
+    if (looked == 0) {
+        return codes;
+    }
+    const auto widen = [half](__m512i block) {
+        return _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(block)
+                                              : _mm512_extracti64x4_epi64(block, 1));
+    };
+    const __m512i lead = widen(bytes);
+    // Rows 0 to 30 for the leads 0x81 to 0x9F, 31 to 59 for 0xE0 to 0xFC.
+    const __m512i row =
+        _mm512_mask_sub_epi16(_mm512_sub_epi16(lead, _mm512_set1_epi16(0x81)),
+                              _mm512_cmpge_epu16_mask(lead, _mm512_set1_epi16(0xE0)),
+                              _mm512_sub_epi16(lead, _mm512_set1_epi16(0x81)), _mm512_set1_epi16(0x40));
+    const __m512i index = _mm512_add_epi16(_mm512_mullo_epi16(row, _mm512_set1_epi16(192)),
+                                           _mm512_sub_epi16(widen(next), _mm512_set1_epi16(0x40)));
+    const __m512i packed = _mm512_maskz_compress_epi16(looked, index);
+    const auto count = static_cast<unsigned>(__builtin_popcount(looked));
+    const auto gather = [pairs](__m256i indexes, __mmask16 lanes) {
+        return _mm512_cvtepi32_epi16(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes,
+                                                                 _mm512_cvtepu16_epi32(indexes), pairs, 2));
+    };
+    const auto firstLanes = static_cast<__mmask16>(count >= 16 ? 0xFFFFU : (1U << count) - 1);
+    __m512i found = _mm512_castsi256_si512(gather(_mm512_castsi512_si256(packed), firstLanes));
+    if (count > 16) {
+        found = _mm512_inserti64x4(
+            found,
+            gather(_mm512_extracti64x4_epi64(packed, 1), static_cast<__mmask16>((1U << (count - 16)) - 1)),
+            1);
+    }
+    const __mmask32 counted = count >= 32 ? ~__mmask32{0} : (__mmask32{1} << count) - 1;
+    known = known && _mm512_mask_cmpeq_epi16_mask(counted, found, _mm512_setzero_si512()) == 0;
+    return _mm512_mask_expand_epi16(codes, looked, found);
+}
+
+// The bytes of the block that the screen may hold back as they stand
+// outside a pair: the controls but BEL, BS, TAB, LF and CR, which a screen
+// needs, and DEL. A 0x80 outside a pair, neither ASCII nor kana, is left to
+// the table already.
+[[gnu::target("avx512bw")]] __mmask64 heldAmong(__m512i bytes) {
+    const __mmask64 needed =
+        bytesWithin(bytes, 0x07, 0x0A) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x0D));
+    return (_mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20)) & ~needed) |
+           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+}
+
 }  // namespace
+
+[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] size_t shiftJisToUtf8Blocks(const char* data, size_t at,
+                                                                             size_t size,
+                                                                             const uint16_t* pairs,
+                                                                             bool passingOnly, char*& out) {
+    // Whether the block begins with the trail of a pair that the block before
+    // took: its lead was that block's last byte. The blocks go on by 64 bytes
+    // whatever they hold, so that the next one is read without waiting for
+    // what this one holds.
+    uint64_t carried = 0;
+    for (; at + 66 <= size; at += 64) {
+        const __m512i bytes = _mm512_loadu_si512(data + at);
+        const __mmask64 high = _mm512_movepi8_mask(bytes);
+        if (passingOnly && heldAmong(bytes) != 0) {
+            break;
+        }
+        if ((high | carried) == 0) {
+            _mm512_storeu_si512(out, bytes);
+            out += 64;
+            continue;
+        }
+        const __m512i next = _mm512_loadu_si512(data + at + 1);
+        const uint64_t leads =
+            leadsOfRuns((bytesWithin(bytes, 0x81, 0x9F) | bytesWithin(bytes, 0xE0, 0xFC)) & ~carried);
+        const uint64_t trails = leads << 1 | carried;
+        const __mmask64 kana = bytesWithin(bytes, 0xA1, 0xDF) & ~trails;
+        const __mmask64 goodTrails =
+            bytesWithin(next, 0x40, 0xFC) & ~_mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8(0x7F));
+        // Only ASCII, half-width katakana and whole pairs; any other byte
+        // or a broken pair is left to the table.
+        if ((high & ~(leads | trails | kana)) != 0 || (leads & ~goodTrails) != 0) {
+            break;
+        }
+        bool known = true;
+        const __m512i low = lookedUp(codePointsOf(bytes, 0, kana), bytes, next, 0,
+                                     static_cast<__mmask32>(leads), pairs, known);
+        const __m512i upper = lookedUp(codePointsOf(bytes, 1, kana), bytes, next, 1,
+                                       static_cast<__mmask32>(leads >> 32), pairs, known);
+        if (!known) {
+            break;  // a pair the table lacks
+        }
+        const uint64_t starts = ~trails;
+        writeUtf8(low, static_cast<__mmask32>(starts), out);
+        writeUtf8(upper, static_cast<__mmask32>(starts >> 32), out);
+        carried = leads >> 63;
+    }
+    // The pair begun last in a block taken was written whole.
+    return at + carried;
+}
+#pragma GCC diagnostic pop
 
 [[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] size_t utf8ToShiftJisBlocks(const char* data, size_t at,
                                                                              size_t size,
@@ -240,6 +428,10 @@ size_t passUnbrokenPairBlocks(const char*, size_t at, size_t) {
 }
 
 size_t utf8ToShiftJisBlocks(const char*, size_t at, size_t, const uint16_t*, bool, char*&) {
+    return at;
+}
+
+size_t shiftJisToUtf8Blocks(const char*, size_t at, size_t, const uint16_t*, bool, char*&) {
     return at;
 }
 

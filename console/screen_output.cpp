@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -512,19 +513,93 @@ void filterFrom(ScreenFilter& filter, std::string_view text, size_t at, std::str
     }
 }
 
-void writeShown(std::string_view shown) {
-    if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
-        consoleWriteBytes(shown);
-    } else {
-        consoleWriteBytes(shiftJisToConsoleView(shown));
+// What stands for a byte the console's set cannot take, as
+// shiftJisToConsoleView writes it.
+constexpr std::string_view kStandIn = "?";
+
+// The room for a text converted 64 bytes a step, kept from write to write
+// and never filled beforehand.
+char* convertedRoom(size_t size) {
+    static std::unique_ptr<char[]> room;
+    static size_t roomSize = 0;
+    if (size > roomSize) {
+        roomSize = std::max(size, roomSize * 2);
+        room = std::make_unique_for_overwrite<char[]>(roomSize);
     }
+    return room.get();
+}
+
+// The code points of the pairs for the conversion of a long text to UTF-8
+// 64 bytes a step, where the console takes UTF-8 and the processor has the
+// way; nullptr where the text goes by the table alone.
+const uint16_t* widePairsFor(std::string_view text) {
+    if (text.size() < kWideScanFrom || !widestConversion() ||
+        consoleCharacterSet() != ConsoleCharacterSet::utf8) {
+        return nullptr;
+    }
+    return utf8OfShiftJisPairs();
+}
+
+// The blocks stop short of the end, the last 66 bytes at most, or at a
+// block they leave to the table.
+constexpr size_t kBlocksLeave = 66;
+
+// The shown text in the console's set; the view lasts until the next text.
+// A long text in UTF-8 goes 64 bytes a step where the processor has the
+// way, the pieces that way leaves (the end, broken pairs, bytes that are no
+// character) by the table, a short piece at a time: the same bytes as the
+// table gives the whole text.
+std::string_view inConsoleSet(std::string_view shown) {
+    if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
+        return shown;
+    }
+    const uint16_t* const pairs = widePairsFor(shown);
+    if (pairs == nullptr) {
+        return shiftJisToConsoleView(shown);
+    }
+    constexpr size_t kPiece = 64;
+    char* const start = convertedRoom(4 * shown.size() + 2 * kPiece);
+    char* out = start;
+    for (size_t at = 0; at < shown.size();) {
+        at = avx512_scans::shiftJisToUtf8Blocks(shown.data(), at, shown.size(), pairs, false, out);
+        const size_t stop = shown.size() - at < kBlocksLeave + kPiece ? shown.size() : at + kPiece;
+        at = shiftJisToSetPart(TextEncoding::utf8, shown, at, stop, kStandIn, out);
+    }
+    return {start, static_cast<size_t>(out - start)};
+}
+
+// Writes, converted to UTF-8 64 bytes a step where the screen takes it so,
+// the blocks from the start of a text in the state plain text that pass as
+// they stand; returns the bytes taken, a character's start, the text's
+// first held byte and the rest being left to the filter. Most of a
+// capture's message passes so, and is filtered and converted in one pass.
+size_t writePassingBlocks(std::string_view text) {
+    const uint16_t* const pairs = widePairsFor(text);
+    if (pairs == nullptr) {
+        return 0;
+    }
+    char* const start = convertedRoom(4 * text.size() + 64);
+    char* out = start;
+    const size_t taken = avx512_scans::shiftJisToUtf8Blocks(text.data(), 0, text.size(), pairs, true, out);
+    if (out != start) {
+        consoleWriteBytes({start, static_cast<size_t>(out - start)});
+    }
+    return taken;
+}
+
+void writeShown(std::string_view shown) {
+    consoleWriteBytes(inConsoleSet(shown));
 }
 
 // The stage itself: filtered, then in the locale's character set. Most
 // texts, a capture's lines above all, pass whole as they stand and are
 // written without a copy; the buffer for the others is kept from write to
-// write.
+// write. In UTF-8 the blocks that pass from the start of a long text are
+// converted as they are found to pass, and the rest goes on from there.
 void writeToScreen(std::string_view text) {
+    if (screenFilter.state == State::text) {
+        text.remove_prefix(writePassingBlocks(text));
+    }
     const bool plain = screenFilter.state == State::text;
     const size_t passing = plain ? passingEnd(text, 0) : 0;
     if (passing == text.size()) {
@@ -576,7 +651,7 @@ std::string shownOnStream(ScreenFilter& filter, ConsoleStream stream, std::strin
     if (!consoleIsTerminal(stream)) {
         std::erase(shown, '\a');
     }
-    return consoleCharacterSet() == ConsoleCharacterSet::shiftJis ? shown : shiftJisToConsole(shown);
+    return std::string(inConsoleSet(shown));
 }
 
 void writeOneShot(std::string_view text) {
