@@ -185,14 +185,18 @@ uint64_t leadsOfRuns(uint64_t leadRange) {
     return (evenRuns & kEvenPlaces) | (leadRange & ~evenRuns & ~kEvenPlaces);
 }
 
-// The code points of half (0 or 1) of the block's 64 bytes, one lane for
-// each byte, but those of the pairs: ASCII as it is, the half-width katakana
-// by the rule that orders them in both sets. The pairs are looked up, which
-// takes less than telling the kana among them by rule.
-[[gnu::target("avx512bw")]] __m512i codePointsOf(__m512i bytes, int half, __mmask64 kana) {
-    const __m512i single =
-        _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(bytes) : _mm512_extracti64x4_epi64(bytes, 1));
-    return _mm512_mask_add_epi16(single, static_cast<__mmask32>(kana >> (32 * half)), single,
+// The bytes of half (0 or 1) of a block, one 16-bit lane each.
+[[gnu::target("avx512bw")]] __m512i widened(__m512i block, int half) {
+    return _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(block)
+                                          : _mm512_extracti64x4_epi64(block, 1));
+}
+
+// The code points of a half's lanes, but those of the pairs: ASCII as it
+// is, the half-width katakana by the rule that orders them in both sets.
+// The pairs are looked up, which takes less than telling the kana among
+// them by rule.
+[[gnu::target("avx512bw")]] __m512i codePointsOf(__m512i single, __mmask32 kana) {
+    return _mm512_mask_add_epi16(single, kana, single,
                                  _mm512_set1_epi16(static_cast<int16_t>(0xFF61 - 0xA1)));
 }
 
@@ -213,10 +217,11 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // character starts: one, two or three bytes each, as the first two bytes in
 // one lane and the third in another, which are interleaved into 32 bits a
 // character and packed together.
-[[gnu::target("avx512bw,avx512vbmi2")]] void writeUtf8(__m512i codes, __mmask32 starts, char*& out) {
-    const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
-    const __m512i code = _mm512_permutexvar_epi16(order, codes);
-    const __m512i started = _mm512_permutexvar_epi16(order, _mm512_movm_epi16(starts));
+[[gnu::target("avx512bw,avx512vbmi2,bmi2")]] void writeUtf8(__m512i codes, __mmask32 starts, char*& out) {
+    const __m512i code = _mm512_permutexvar_epi16(_mm512_loadu_si512(kInterleaveOrder.data()), codes);
+    // The starts in the same order.
+    const auto started = static_cast<__mmask32>(_pdep_u32(starts & 0xFFFFU, 0x0F0F0F0FU) |
+                                                _pdep_u32(starts >> 16, 0xF0F0F0F0U));
     const __mmask32 one = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x80));
     const __mmask32 two = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x800)) & ~one;
     const __m512i low6 = _mm512_set1_epi16(0x3F);
@@ -234,10 +239,9 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
     firstTwo = _mm512_mask_mov_epi16(firstTwo, one, code);
     // The bytes kept, as set bytes: the first of every character, the
     // second of those of two or three, the third of those of three.
-    const __m512i keptFirstTwo =
-        _mm512_and_si512(started, _mm512_mask_mov_epi16(_mm512_set1_epi16(-1), one, _mm512_set1_epi16(0xFF)));
-    const __m512i keptLast =
-        _mm512_maskz_mov_epi16(~(one | two), _mm512_and_si512(started, _mm512_set1_epi16(0xFF)));
+    const __m512i keptFirstTwo = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(started, _mm512_set1_epi16(-1)),
+                                                       started & one, _mm512_set1_epi16(0xFF));
+    const __m512i keptLast = _mm512_maskz_mov_epi16(started & ~(one | two), _mm512_set1_epi16(0xFF));
     const __mmask64 keptLow = _mm512_movepi8_mask(_mm512_unpacklo_epi16(keptFirstTwo, keptLast));
     const __mmask64 keptHigh = _mm512_movepi8_mask(_mm512_unpackhi_epi16(keptFirstTwo, keptLast));
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keptLow, _mm512_unpacklo_epi16(firstTwo, last)));
@@ -250,24 +254,19 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // utf8OfShiftJisPairs gives them) by their lead and trail bytes: the
 // lanes' indexes packed together, gathered sixteen at a time, and put back
 // in their lanes. known is cleared where the table holds none.
-[[gnu::target("avx512bw,avx512vbmi2")]] __m512i lookedUp(__m512i codes, __m512i bytes, __m512i next, int half,
+[[gnu::target("avx512bw,avx512vbmi2")]] __m512i lookedUp(__m512i codes, __m512i lead, __m512i trail,
                                                          __mmask32 looked, const uint16_t* pairs,
                                                          bool& known) {
     if (looked == 0) {
         return codes;
     }
-    const auto widen = [half](__m512i block) {
-        return _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(block)
-                                              : _mm512_extracti64x4_epi64(block, 1));
-    };
-    const __m512i lead = widen(bytes);
-    // Rows 0 to 30 for the leads 0x81 to 0x9F, 31 to 59 for 0xE0 to 0xFC.
-    const __m512i row =
-        _mm512_mask_sub_epi16(_mm512_sub_epi16(lead, _mm512_set1_epi16(0x81)),
-                              _mm512_cmpge_epu16_mask(lead, _mm512_set1_epi16(0xE0)),
-                              _mm512_sub_epi16(lead, _mm512_set1_epi16(0x81)), _mm512_set1_epi16(0x40));
-    const __m512i index = _mm512_add_epi16(_mm512_mullo_epi16(row, _mm512_set1_epi16(192)),
-                                           _mm512_sub_epi16(widen(next), _mm512_set1_epi16(0x40)));
+    // A row of 256 for each lead, those of 0xE0 to 0xFC after those of 0x81
+    // to 0x9F.
+    const __m512i fromFirstRow = _mm512_sub_epi16(_mm512_or_si512(_mm512_slli_epi16(lead, 8), trail),
+                                                  _mm512_set1_epi16(static_cast<int16_t>(0x8100)));
+    const __m512i index =
+        _mm512_mask_sub_epi16(fromFirstRow, _mm512_cmpge_epu16_mask(lead, _mm512_set1_epi16(0xE0)),
+                              fromFirstRow, _mm512_set1_epi16((0xE0 - 0xA0) << 8));
     const __m512i packed = _mm512_maskz_compress_epi16(looked, index);
     const auto count = static_cast<unsigned>(__builtin_popcount(looked));
     const auto gather = [pairs](__m256i indexes, __mmask16 lanes) {
@@ -298,6 +297,51 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
 }
 
+// Converts one block whose bytes stand in the lanes of valid (the rest
+// zero), carried telling whether its first byte is the trail of a pair
+// already written; false, with nothing written, where the block holds what
+// the table is to take (or, passingOnly, a byte the screen may hold back).
+[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] bool convertBlock(__m512i bytes, __m512i next,
+                                                                   uint64_t valid, const uint16_t* pairs,
+                                                                   bool passingOnly, uint64_t& carried,
+                                                                   char*& out) {
+    if (passingOnly && (heldAmong(bytes) & valid) != 0) {
+        return false;
+    }
+    const __mmask64 high = _mm512_movepi8_mask(bytes);
+    if ((high | carried) == 0) {
+        _mm512_storeu_si512(out, bytes);
+        out += __builtin_popcountll(valid);
+        return true;
+    }
+    const uint64_t leads =
+        leadsOfRuns((bytesWithin(bytes, 0x81, 0x9F) | bytesWithin(bytes, 0xE0, 0xFC)) & valid & ~carried);
+    const uint64_t trails = leads << 1 | carried;
+    const __mmask64 kana = bytesWithin(bytes, 0xA1, 0xDF) & ~trails;
+    const __mmask64 goodTrails =
+        bytesWithin(next, 0x40, 0xFC) & ~_mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8(0x7F));
+    // Only ASCII, half-width katakana and whole pairs; any other byte or a
+    // broken pair is left to the table.
+    if ((high & ~(leads | trails | kana)) != 0 || (leads & ~goodTrails) != 0) {
+        return false;
+    }
+    bool known = true;
+    const __m512i lowBytes = widened(bytes, 0);
+    const __m512i highBytes = widened(bytes, 1);
+    const __m512i low = lookedUp(codePointsOf(lowBytes, static_cast<__mmask32>(kana)), lowBytes,
+                                 widened(next, 0), static_cast<__mmask32>(leads), pairs, known);
+    const __m512i upper = lookedUp(codePointsOf(highBytes, static_cast<__mmask32>(kana >> 32)), highBytes,
+                                   widened(next, 1), static_cast<__mmask32>(leads >> 32), pairs, known);
+    if (!known) {
+        return false;  // a pair the table lacks
+    }
+    const uint64_t starts = ~trails & valid;
+    writeUtf8(low, static_cast<__mmask32>(starts), out);
+    writeUtf8(upper, static_cast<__mmask32>(starts >> 32), out);
+    carried = leads >> 63;
+    return true;
+}
+
 }  // namespace
 
 [[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] size_t shiftJisToUtf8Blocks(const char* data, size_t at,
@@ -309,41 +353,21 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
     // whatever they hold, so that the next one is read without waiting for
     // what this one holds.
     uint64_t carried = 0;
-    for (; at + 66 <= size; at += 64) {
-        const __m512i bytes = _mm512_loadu_si512(data + at);
-        const __mmask64 high = _mm512_movepi8_mask(bytes);
-        if (passingOnly && heldAmong(bytes) != 0) {
-            break;
+    for (; at + 65 <= size; at += 64) {
+        if (!convertBlock(_mm512_loadu_si512(data + at), _mm512_loadu_si512(data + at + 1), ~uint64_t{0},
+                          pairs, passingOnly, carried, out)) {
+            return at + carried;
         }
-        if ((high | carried) == 0) {
-            _mm512_storeu_si512(out, bytes);
-            out += 64;
-            continue;
+    }
+    // The last bytes, 64 at most, as a block of their own that reads none
+    // past the end; a pair cut off there is left to the table.
+    if (at < size) {
+        const uint64_t valid = size - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (size - at)) - 1;
+        if (convertBlock(_mm512_maskz_loadu_epi8(valid, data + at),
+                         _mm512_maskz_loadu_epi8(valid >> 1, data + at + 1), valid, pairs, passingOnly,
+                         carried, out)) {
+            return size;
         }
-        const __m512i next = _mm512_loadu_si512(data + at + 1);
-        const uint64_t leads =
-            leadsOfRuns((bytesWithin(bytes, 0x81, 0x9F) | bytesWithin(bytes, 0xE0, 0xFC)) & ~carried);
-        const uint64_t trails = leads << 1 | carried;
-        const __mmask64 kana = bytesWithin(bytes, 0xA1, 0xDF) & ~trails;
-        const __mmask64 goodTrails =
-            bytesWithin(next, 0x40, 0xFC) & ~_mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8(0x7F));
-        // Only ASCII, half-width katakana and whole pairs; any other byte
-        // or a broken pair is left to the table.
-        if ((high & ~(leads | trails | kana)) != 0 || (leads & ~goodTrails) != 0) {
-            break;
-        }
-        bool known = true;
-        const __m512i low = lookedUp(codePointsOf(bytes, 0, kana), bytes, next, 0,
-                                     static_cast<__mmask32>(leads), pairs, known);
-        const __m512i upper = lookedUp(codePointsOf(bytes, 1, kana), bytes, next, 1,
-                                       static_cast<__mmask32>(leads >> 32), pairs, known);
-        if (!known) {
-            break;  // a pair the table lacks
-        }
-        const uint64_t starts = ~trails;
-        writeUtf8(low, static_cast<__mmask32>(starts), out);
-        writeUtf8(upper, static_cast<__mmask32>(starts >> 32), out);
-        carried = leads >> 63;
     }
     // The pair begun last in a block taken was written whole.
     return at + carried;

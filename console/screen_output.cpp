@@ -23,6 +23,8 @@ using State = ScreenFilter::State;
 
 // Texts shorter than this are not worth the call of the wide scan.
 constexpr size_t kWideScanFrom = 128;
+// Nor of the conversion 64 bytes a step, which takes the end of a text too.
+constexpr size_t kWideConversionFrom = 32;
 
 // Longer control sequences are dropped whole; nothing that passes is near it.
 constexpr size_t kSequenceLimit = 32;
@@ -529,26 +531,22 @@ char* convertedRoom(size_t size) {
     return room.get();
 }
 
-// The code points of the pairs for the conversion of a long text to UTF-8
-// 64 bytes a step, where the console takes UTF-8 and the processor has the
+// The code points of the pairs for the conversion of a text to UTF-8 64
+// bytes a step, where the console takes UTF-8 and the processor has the
 // way; nullptr where the text goes by the table alone.
 const uint16_t* widePairsFor(std::string_view text) {
-    if (text.size() < kWideScanFrom || !widestConversion() ||
+    if (text.size() < kWideConversionFrom || !widestConversion() ||
         consoleCharacterSet() != ConsoleCharacterSet::utf8) {
         return nullptr;
     }
     return utf8OfShiftJisPairs();
 }
 
-// The blocks stop short of the end, the last 66 bytes at most, or at a
-// block they leave to the table.
-constexpr size_t kBlocksLeave = 66;
-
 // The shown text in the console's set; the view lasts until the next text.
-// A long text in UTF-8 goes 64 bytes a step where the processor has the
-// way, the pieces that way leaves (the end, broken pairs, bytes that are no
-// character) by the table, a short piece at a time: the same bytes as the
-// table gives the whole text.
+// A text in UTF-8 goes 64 bytes a step where the processor has the way,
+// the pieces that way leaves (broken pairs, bytes that are no character, a
+// lead byte at the end) by the table, a short piece at a time: the same
+// bytes as the table gives the whole text.
 std::string_view inConsoleSet(std::string_view shown) {
     if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
         return shown;
@@ -562,7 +560,9 @@ std::string_view inConsoleSet(std::string_view shown) {
     char* out = start;
     for (size_t at = 0; at < shown.size();) {
         at = avx512_scans::shiftJisToUtf8Blocks(shown.data(), at, shown.size(), pairs, false, out);
-        const size_t stop = shown.size() - at < kBlocksLeave + kPiece ? shown.size() : at + kPiece;
+        // A block left to the table is taken by it, and the blocks go on
+        // after it.
+        const size_t stop = std::min(shown.size(), at + kPiece);
         at = shiftJisToSetPart(TextEncoding::utf8, shown, at, stop, kStandIn, out);
     }
     return {start, static_cast<size_t>(out - start)};

@@ -53,9 +53,9 @@ size_t utf8ToShiftJisBlocks(const char* data, size_t at, size_t size, const uint
 // utf8OfShiftJisPairs gives them); with passingOnly also only while it
 // holds no byte the screen may hold back as it stands (a control other
 // than BEL, BS, TAB, LF and CR, DEL). Returns where it stopped, a
-// character's start, out moved past what it wrote. A block is taken only
-// with 66 bytes left from it; out needs room for three times the bytes
-// taken and 64 more. Needs AVX-512 VBMI2, BMI and BMI2.
+// character's start (size when all was taken), out moved past what it
+// wrote. out needs room for three times the bytes taken and 64 more. Needs
+// AVX-512 VBMI2, BMI and BMI2.
 size_t shiftJisToUtf8Blocks(const char* data, size_t at, size_t size, const uint16_t* pairs, bool passingOnly,
                             char*& out);
 }  // namespace avx512_scans

@@ -271,11 +271,11 @@ size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, s
 const uint16_t* shiftJisOfCodePoints();
 // The code points of the Shift-JIS pairs as the screen's table for UTF-8
 // gives them, for its conversion 64 bytes a step: a row of kWidePairRow for
-// each lead byte (0x81 to 0x9F, then 0xE0 to 0xFC), by trail byte less
-// 0x40; 0 where the table gives no character of two or three bytes there.
+// each lead byte (0x81 to 0x9F, then 0xE0 to 0xFC), by trail byte; 0 where
+// the table gives no character of two or three bytes there.
 // nullptr where that table does not take ASCII as itself, the half-width
 // katakana as U+FF61 on, or every lead byte as one.
-inline constexpr size_t kWidePairRow = 192;
+inline constexpr size_t kWidePairRow = 256;
 inline constexpr size_t kWidePairRows = 60;
 const uint16_t* utf8OfShiftJisPairs();
 // The Shift-JIS characters that begin in text[at, stop) in the set by its

@@ -570,7 +570,7 @@ std::vector<uint16_t> widePairCodes() {
         }
         const unsigned wideRow = lead - 0x81 - (lead >= 0xE0 ? 0x40 : 0);
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            codes[wideRow * kWidePairRow + trail - 0x40] = codePointOfPair(table.pairs[row * 256U + trail]);
+            codes[wideRow * kWidePairRow + trail] = codePointOfPair(table.pairs[row * 256U + trail]);
         }
     }
     return codes;
