@@ -160,12 +160,14 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
     out += __builtin_popcountll(kept);
 }
 
-// In the conversion to UTF-8 below, the compiler takes the placeholder of the unmasked AVX-512F intrinsics
-// for an uninitialized value where they are inlined into a function built for more than the file's
-// instruction set.
+// In the conversion to UTF-8 below, GCC takes the placeholder of the
+// unmasked AVX-512F intrinsics for an uninitialized value where they are
+// inlined into a function built for more than the file's instruction set.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The bytes from first to last.
 [[gnu::target("avx512bw")]] __mmask64 bytesWithin(__m512i bytes, uint8_t first, uint8_t last) {

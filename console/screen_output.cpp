@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -519,18 +518,6 @@ void filterFrom(ScreenFilter& filter, std::string_view text, size_t at, std::str
 // shiftJisToConsoleView writes it.
 constexpr std::string_view kStandIn = "?";
 
-// The room for a text converted 64 bytes a step, kept from write to write
-// and never filled beforehand.
-char* convertedRoom(size_t size) {
-    static std::unique_ptr<char[]> room;
-    static size_t roomSize = 0;
-    if (size > roomSize) {
-        roomSize = std::max(size, roomSize * 2);
-        room = std::make_unique_for_overwrite<char[]>(roomSize);
-    }
-    return room.get();
-}
-
 // The code points of the pairs for the conversion of a text to UTF-8 64
 // bytes a step, where the console takes UTF-8 and the processor has the
 // way; nullptr where the text goes by the table alone.
@@ -556,7 +543,7 @@ std::string_view inConsoleSet(std::string_view shown) {
         return shiftJisToConsoleView(shown);
     }
     constexpr size_t kPiece = 64;
-    char* const start = convertedRoom(4 * shown.size() + 2 * kPiece);
+    char* const start = conversionRoom(4 * shown.size() + 2 * kPiece);
     char* out = start;
     for (size_t at = 0; at < shown.size();) {
         at = avx512_scans::shiftJisToUtf8Blocks(shown.data(), at, shown.size(), pairs, false, out);
@@ -578,7 +565,7 @@ size_t writePassingBlocks(std::string_view text) {
     if (pairs == nullptr) {
         return 0;
     }
-    char* const start = convertedRoom(4 * text.size() + 64);
+    char* const start = conversionRoom(4 * text.size() + 64);
     char* out = start;
     const size_t taken = avx512_scans::shiftJisToUtf8Blocks(text.data(), 0, text.size(), pairs, true, out);
     if (out != start) {

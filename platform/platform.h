@@ -269,6 +269,10 @@ size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, s
 // convertToShiftJis takes it: 0 for none, below 0x100 one byte, else lead
 // and trail.
 const uint16_t* shiftJisOfCodePoints();
+// The room for a text converted out of Shift-JIS, kept from call to call
+// and never filled beforehand (the screen converts every text it writes):
+// what it holds lasts until the next conversion.
+char* conversionRoom(size_t size);
 // The code points of the Shift-JIS pairs as the screen's table for UTF-8
 // gives them, for its conversion 64 bytes a step: a row of kWidePairRow for
 // each lead byte (0x81 to 0x9F, then 0xE0 to 0xFC), by trail byte; 0 where

@@ -442,18 +442,6 @@ void buildTable(TextEncoding to, SetTable& table) {
     }
 }
 
-// The room for a text converted out of Shift-JIS, kept from call to call and
-// never filled beforehand: the screen converts every text it writes.
-char* convertedRoom(size_t size) {
-    static std::unique_ptr<char[]> room;
-    static size_t roomSize = 0;
-    if (size > roomSize) {
-        roomSize = std::max(size, roomSize * 2);
-        room = std::make_unique_for_overwrite<char[]>(roomSize);
-    }
-    return room.get();
-}
-
 // The characters of the text that begin from at up to stop in the set by
 // the table, written at out: each as the system's converter gives it, each
 // byte it cannot take as the stand-in, as the system's own conversion of a
@@ -507,7 +495,7 @@ size_t mostPerByte(std::string_view standIn) {
 
 // The text in the set by the table, into the room; the view is of it.
 std::string_view convertByTable(const SetTable& table, std::string_view text, std::string_view standIn) {
-    char* const start = convertedRoom(text.size() * mostPerByte(standIn) + 8);
+    char* const start = conversionRoom(text.size() * mostPerByte(standIn) + 8);
     char* out = start;
     convertPartByTable(table, text, 0, text.size(), standIn, out);
     return {start, static_cast<size_t>(out - start)};
@@ -577,6 +565,16 @@ std::vector<uint16_t> widePairCodes() {
 }
 
 }  // namespace
+
+char* conversionRoom(size_t size) {
+    static std::unique_ptr<char[]> room;
+    static size_t roomSize = 0;
+    if (size > roomSize) {
+        roomSize = std::max(size, roomSize * 2);
+        room = std::make_unique_for_overwrite<char[]>(roomSize);
+    }
+    return room.get();
+}
 
 const uint16_t* utf8OfShiftJisPairs() {
     static const std::vector<uint16_t> codes = widePairCodes();
