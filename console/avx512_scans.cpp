@@ -160,7 +160,221 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
     out += __builtin_popcountll(kept);
 }
 
+// In the conversion to UTF-8 below, GCC takes the placeholder of the
+// unmasked AVX-512F intrinsics for an uninitialized value where they are
+// inlined into a function built for more than the file's instruction set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The bytes from first to last.
+[[gnu::target("avx512bw")]] __mmask64 bytesWithin(__m512i bytes, uint8_t first, uint8_t last) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
+                                  _mm512_set1_epi8(static_cast<char>(last - first)));
+}
+
+// The lead bytes among the lead-range bytes of a block that begins with a
+// character: each run of them after a byte outside the range (a single byte
+// or a trail, after which a character starts) is lead, trail, lead, ... The
+// lead-range bytes of the runs that begin at an even place are found by
+// adding their first bits, whose carry runs through the run.
+constexpr uint64_t kEvenPlaces = 0x5555555555555555U;
+uint64_t leadsOfRuns(uint64_t leadRange) {
+    const uint64_t runStarts = leadRange & ~(leadRange << 1);
+    const uint64_t evenRuns = ((leadRange + (runStarts & kEvenPlaces)) ^ leadRange) & leadRange;
+    return (evenRuns & kEvenPlaces) | (leadRange & ~evenRuns & ~kEvenPlaces);
+}
+
+// The bytes of half (0 or 1) of a block, one 16-bit lane each.
+[[gnu::target("avx512bw")]] __m512i widened(__m512i block, int half) {
+    return _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(block)
+                                          : _mm512_extracti64x4_epi64(block, 1));
+}
+
+// The code points of a half's lanes, but those of the pairs: ASCII as it
+// is, the half-width katakana by the rule that orders them in both sets.
+// The pairs are looked up, which takes less than telling the kana among
+// them by rule.
+[[gnu::target("avx512bw")]] __m512i codePointsOf(__m512i single, __mmask32 kana) {
+    return _mm512_mask_add_epi16(single, kana, single,
+                                 _mm512_set1_epi16(static_cast<int16_t>(0xFF61 - 0xA1)));
+}
+
+// The order of the code points of a half before their two-byte pieces are
+// interleaved with the last bytes: each 128-bit lane k holds the code points
+// 4k to 4k + 3 and 16 + 4k to 16 + 4k + 3, so that the low and high
+// interleave give the first and the last sixteen in order.
+constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
+    std::array<int16_t, 32> order{};
+    for (int lane = 0; lane < 32; ++lane) {
+        const int quarter = lane % 8;
+        order[lane] = static_cast<int16_t>(4 * (lane / 8) + (quarter < 4 ? quarter : 16 + quarter - 4));
+    }
+    return order;
+}();
+
+// Writes at out the UTF-8 of the code points of the 16-bit lanes where a
+// character starts: one, two or three bytes each, as the first two bytes in
+// one lane and the third in another, which are interleaved into 32 bits a
+// character and packed together.
+[[gnu::target("avx512bw,avx512vbmi2,bmi2")]] void writeUtf8(__m512i codes, __mmask32 starts, char*& out) {
+    const __m512i code = _mm512_permutexvar_epi16(_mm512_loadu_si512(kInterleaveOrder.data()), codes);
+    // The starts in the same order.
+    const auto started = static_cast<__mmask32>(_pdep_u32(starts & 0xFFFFU, 0x0F0F0F0FU) |
+                                                _pdep_u32(starts >> 16, 0xF0F0F0F0U));
+    const __mmask32 one = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x80));
+    const __mmask32 two = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x800)) & ~one;
+    const __m512i low6 = _mm512_set1_epi16(0x3F);
+    const __m512i follow = _mm512_set1_epi16(0x80);
+    const __m512i last = _mm512_or_si512(_mm512_and_si512(code, low6), follow);
+    // Three bytes: 1110xxxx 10xxxxxx, then 10xxxxxx in the other lane.
+    __m512i firstTwo = _mm512_or_si512(
+        _mm512_or_si512(_mm512_srli_epi16(code, 12), _mm512_set1_epi16(0xE0)),
+        _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(code, 6), low6), follow), 8));
+    // Two bytes: 110xxxxx 10xxxxxx; one: the code point itself.
+    firstTwo = _mm512_mask_mov_epi16(
+        firstTwo, two,
+        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(code, 6), _mm512_set1_epi16(0xC0)),
+                        _mm512_slli_epi16(last, 8)));
+    firstTwo = _mm512_mask_mov_epi16(firstTwo, one, code);
+    // The bytes kept, as set bytes: the first of every character, the
+    // second of those of two or three, the third of those of three.
+    const __m512i keptFirstTwo = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(started, _mm512_set1_epi16(-1)),
+                                                       started & one, _mm512_set1_epi16(0xFF));
+    const __m512i keptLast = _mm512_maskz_mov_epi16(started & ~(one | two), _mm512_set1_epi16(0xFF));
+    const __mmask64 keptLow = _mm512_movepi8_mask(_mm512_unpacklo_epi16(keptFirstTwo, keptLast));
+    const __mmask64 keptHigh = _mm512_movepi8_mask(_mm512_unpackhi_epi16(keptFirstTwo, keptLast));
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keptLow, _mm512_unpacklo_epi16(firstTwo, last)));
+    out += __builtin_popcountll(keptLow);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keptHigh, _mm512_unpackhi_epi16(firstTwo, last)));
+    out += __builtin_popcountll(keptHigh);
+}
+
+// The code points of the lanes of one half looked up in pairs (laid out as
+// utf8OfShiftJisPairs gives them) by their lead and trail bytes: the
+// lanes' indexes packed together, gathered sixteen at a time, and put back
+// in their lanes. known is cleared where the table holds none.
+[[gnu::target("avx512bw,avx512vbmi2")]] __m512i lookedUp(__m512i codes, __m512i lead, __m512i trail,
+                                                         __mmask32 looked, const uint16_t* pairs,
+                                                         bool& known) {
+    if (looked == 0) {
+        return codes;
+    }
+    // A row of 256 for each lead, those of 0xE0 to 0xFC after those of 0x81
+    // to 0x9F.
+    const __m512i fromFirstRow = _mm512_sub_epi16(_mm512_or_si512(_mm512_slli_epi16(lead, 8), trail),
+                                                  _mm512_set1_epi16(static_cast<int16_t>(0x8100)));
+    const __m512i index =
+        _mm512_mask_sub_epi16(fromFirstRow, _mm512_cmpge_epu16_mask(lead, _mm512_set1_epi16(0xE0)),
+                              fromFirstRow, _mm512_set1_epi16((0xE0 - 0xA0) << 8));
+    const __m512i packed = _mm512_maskz_compress_epi16(looked, index);
+    const auto count = static_cast<unsigned>(__builtin_popcount(looked));
+    const auto gather = [pairs](__m256i indexes, __mmask16 lanes) {
+        return _mm512_cvtepi32_epi16(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes,
+                                                                 _mm512_cvtepu16_epi32(indexes), pairs, 2));
+    };
+    const auto firstLanes = static_cast<__mmask16>(count >= 16 ? 0xFFFFU : (1U << count) - 1);
+    __m512i found = _mm512_castsi256_si512(gather(_mm512_castsi512_si256(packed), firstLanes));
+    if (count > 16) {
+        found = _mm512_inserti64x4(
+            found,
+            gather(_mm512_extracti64x4_epi64(packed, 1), static_cast<__mmask16>((1U << (count - 16)) - 1)),
+            1);
+    }
+    const __mmask32 counted = count >= 32 ? ~__mmask32{0} : (__mmask32{1} << count) - 1;
+    known = known && _mm512_mask_cmpeq_epi16_mask(counted, found, _mm512_setzero_si512()) == 0;
+    return _mm512_mask_expand_epi16(codes, looked, found);
+}
+
+// The bytes of the block that the screen may hold back as they stand
+// outside a pair: the controls but BEL, BS, TAB, LF and CR, which a screen
+// needs, and DEL. A 0x80 outside a pair, neither ASCII nor kana, is left to
+// the table already.
+[[gnu::target("avx512bw")]] __mmask64 heldAmong(__m512i bytes) {
+    const __mmask64 needed =
+        bytesWithin(bytes, 0x07, 0x0A) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x0D));
+    return (_mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20)) & ~needed) |
+           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+}
+
+// Converts one block whose bytes stand in the lanes of valid (the rest
+// zero), carried telling whether its first byte is the trail of a pair
+// already written; false, with nothing written, where the block holds what
+// the table is to take (or, passingOnly, a byte the screen may hold back).
+[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] bool convertBlock(__m512i bytes, __m512i next,
+                                                                   uint64_t valid, const uint16_t* pairs,
+                                                                   bool passingOnly, uint64_t& carried,
+                                                                   char*& out) {
+    if (passingOnly && (heldAmong(bytes) & valid) != 0) {
+        return false;
+    }
+    const __mmask64 high = _mm512_movepi8_mask(bytes);
+    if ((high | carried) == 0) {
+        _mm512_storeu_si512(out, bytes);
+        out += __builtin_popcountll(valid);
+        return true;
+    }
+    const uint64_t leads =
+        leadsOfRuns((bytesWithin(bytes, 0x81, 0x9F) | bytesWithin(bytes, 0xE0, 0xFC)) & valid & ~carried);
+    const uint64_t trails = leads << 1 | carried;
+    const __mmask64 kana = bytesWithin(bytes, 0xA1, 0xDF) & ~trails;
+    const __mmask64 goodTrails =
+        bytesWithin(next, 0x40, 0xFC) & ~_mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8(0x7F));
+    // Only ASCII, half-width katakana and whole pairs; any other byte or a
+    // broken pair is left to the table.
+    if ((high & ~(leads | trails | kana)) != 0 || (leads & ~goodTrails) != 0) {
+        return false;
+    }
+    bool known = true;
+    const __m512i lowBytes = widened(bytes, 0);
+    const __m512i highBytes = widened(bytes, 1);
+    const __m512i low = lookedUp(codePointsOf(lowBytes, static_cast<__mmask32>(kana)), lowBytes,
+                                 widened(next, 0), static_cast<__mmask32>(leads), pairs, known);
+    const __m512i upper = lookedUp(codePointsOf(highBytes, static_cast<__mmask32>(kana >> 32)), highBytes,
+                                   widened(next, 1), static_cast<__mmask32>(leads >> 32), pairs, known);
+    if (!known) {
+        return false;  // a pair the table lacks
+    }
+    const uint64_t starts = ~trails & valid;
+    writeUtf8(low, static_cast<__mmask32>(starts), out);
+    writeUtf8(upper, static_cast<__mmask32>(starts >> 32), out);
+    carried = leads >> 63;
+    return true;
+}
+
 }  // namespace
+
+[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] size_t shiftJisToUtf8Blocks(const char* data, size_t at,
+                                                                             size_t size,
+                                                                             const uint16_t* pairs,
+                                                                             bool passingOnly, char*& out) {
+    // Whether the block begins with the trail of a pair that the block before
+    // took: its lead was that block's last byte. The blocks go on by 64 bytes
+    // whatever they hold, so that the next one is read without waiting for
+    // what this one holds.
+    uint64_t carried = 0;
+    for (; at + 65 <= size; at += 64) {
+        if (!convertBlock(_mm512_loadu_si512(data + at), _mm512_loadu_si512(data + at + 1), ~uint64_t{0},
+                          pairs, passingOnly, carried, out)) {
+            return at + carried;
+        }
+    }
+    // The last bytes, 64 at most, as a block of their own that reads none
+    // past the end; a pair cut off there is left to the table.
+    if (at < size) {
+        const uint64_t valid = size - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (size - at)) - 1;
+        if (convertBlock(_mm512_maskz_loadu_epi8(valid, data + at),
+                         _mm512_maskz_loadu_epi8(valid >> 1, data + at + 1), valid, pairs, passingOnly,
+                         carried, out)) {
+            return size;
+        }
+    }
+    // The pair begun last in a block taken was written whole.
+    return at + carried;
+}
+#pragma GCC diagnostic pop
 
 [[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] size_t utf8ToShiftJisBlocks(const char* data, size_t at,
                                                                              size_t size,
@@ -240,6 +454,10 @@ size_t passUnbrokenPairBlocks(const char*, size_t at, size_t) {
 }
 
 size_t utf8ToShiftJisBlocks(const char*, size_t at, size_t, const uint16_t*, bool, char*&) {
+    return at;
+}
+
+size_t shiftJisToUtf8Blocks(const char*, size_t at, size_t, const uint16_t*, bool, char*&) {
     return at;
 }
 

@@ -22,6 +22,8 @@ using State = ScreenFilter::State;
 
 // Texts shorter than this are not worth the call of the wide scan.
 constexpr size_t kWideScanFrom = 128;
+// Nor of the conversion 64 bytes a step, which takes the end of a text too.
+constexpr size_t kWideConversionFrom = 32;
 
 // Longer control sequences are dropped whole; nothing that passes is near it.
 constexpr size_t kSequenceLimit = 32;
@@ -512,19 +514,79 @@ void filterFrom(ScreenFilter& filter, std::string_view text, size_t at, std::str
     }
 }
 
-void writeShown(std::string_view shown) {
-    if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
-        consoleWriteBytes(shown);
-    } else {
-        consoleWriteBytes(shiftJisToConsoleView(shown));
+// What stands for a byte the console's set cannot take, as
+// shiftJisToConsoleView writes it.
+constexpr std::string_view kStandIn = "?";
+
+// The code points of the pairs for the conversion of a text to UTF-8 64
+// bytes a step, where the console takes UTF-8 and the processor has the
+// way; nullptr where the text goes by the table alone.
+const uint16_t* widePairsFor(std::string_view text) {
+    if (text.size() < kWideConversionFrom || !widestConversion() ||
+        consoleCharacterSet() != ConsoleCharacterSet::utf8) {
+        return nullptr;
     }
+    return utf8OfShiftJisPairs();
+}
+
+// The shown text in the console's set; the view lasts until the next text.
+// A text in UTF-8 goes 64 bytes a step where the processor has the way,
+// the pieces that way leaves (broken pairs, bytes that are no character, a
+// lead byte at the end) by the table, a short piece at a time: the same
+// bytes as the table gives the whole text.
+std::string_view inConsoleSet(std::string_view shown) {
+    if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
+        return shown;
+    }
+    const uint16_t* const pairs = widePairsFor(shown);
+    if (pairs == nullptr) {
+        return shiftJisToConsoleView(shown);
+    }
+    constexpr size_t kPiece = 64;
+    char* const start = conversionRoom(4 * shown.size() + 2 * kPiece);
+    char* out = start;
+    for (size_t at = 0; at < shown.size();) {
+        at = avx512_scans::shiftJisToUtf8Blocks(shown.data(), at, shown.size(), pairs, false, out);
+        // A block left to the table is taken by it, and the blocks go on
+        // after it.
+        const size_t stop = std::min(shown.size(), at + kPiece);
+        at = shiftJisToSetPart(TextEncoding::utf8, shown, at, stop, kStandIn, out);
+    }
+    return {start, static_cast<size_t>(out - start)};
+}
+
+// Writes, converted to UTF-8 64 bytes a step where the screen takes it so,
+// the blocks from the start of a text in the state plain text that pass as
+// they stand; returns the bytes taken, a character's start, the text's
+// first held byte and the rest being left to the filter. Most of a
+// capture's message passes so, and is filtered and converted in one pass.
+size_t writePassingBlocks(std::string_view text) {
+    const uint16_t* const pairs = widePairsFor(text);
+    if (pairs == nullptr) {
+        return 0;
+    }
+    char* const start = conversionRoom(4 * text.size() + 64);
+    char* out = start;
+    const size_t taken = avx512_scans::shiftJisToUtf8Blocks(text.data(), 0, text.size(), pairs, true, out);
+    if (out != start) {
+        consoleWriteBytes({start, static_cast<size_t>(out - start)});
+    }
+    return taken;
+}
+
+void writeShown(std::string_view shown) {
+    consoleWriteBytes(inConsoleSet(shown));
 }
 
 // The stage itself: filtered, then in the locale's character set. Most
 // texts, a capture's lines above all, pass whole as they stand and are
 // written without a copy; the buffer for the others is kept from write to
-// write.
+// write. In UTF-8 the blocks that pass from the start of a long text are
+// converted as they are found to pass, and the rest goes on from there.
 void writeToScreen(std::string_view text) {
+    if (screenFilter.state == State::text) {
+        text.remove_prefix(writePassingBlocks(text));
+    }
     const bool plain = screenFilter.state == State::text;
     const size_t passing = plain ? passingEnd(text, 0) : 0;
     if (passing == text.size()) {
@@ -576,7 +638,7 @@ std::string shownOnStream(ScreenFilter& filter, ConsoleStream stream, std::strin
     if (!consoleIsTerminal(stream)) {
         std::erase(shown, '\a');
     }
-    return consoleCharacterSet() == ConsoleCharacterSet::shiftJis ? shown : shiftJisToConsole(shown);
+    return std::string(inConsoleSet(shown));
 }
 
 void writeOneShot(std::string_view text) {

@@ -48,4 +48,15 @@ size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
 // share, which are then not looked up. Needs AVX-512 VBMI2, BMI and BMI2.
 size_t utf8ToShiftJisBlocks(const char* data, size_t at, size_t size, const uint16_t* table, bool kana,
                             char*& out);
+// Converts the Shift-JIS of data[at, size), at being where a character
+// begins, to UTF-8 64 bytes a step while a block holds only ASCII,
+// half-width katakana and pairs whose code points are in pairs (laid out as
+// utf8OfShiftJisPairs gives them); with passingOnly also only while it
+// holds no byte the screen may hold back as it stands (a control other
+// than BEL, BS, TAB, LF and CR, DEL). Returns where it stopped, a
+// character's start (size when all was taken), out moved past what it
+// wrote. out needs room for three times the bytes taken and 64 more. Needs
+// AVX-512 VBMI2, BMI and BMI2.
+size_t shiftJisToUtf8Blocks(const char* data, size_t at, size_t size, const uint16_t* pairs, bool passingOnly,
+                            char*& out);
 }  // namespace avx512_scans

@@ -272,6 +272,26 @@ size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, s
 // convertToShiftJis takes it: 0 for none, below 0x100 one byte, else lead
 // and trail.
 const uint16_t* shiftJisOfCodePoints();
+// The room for a text converted out of Shift-JIS, kept from call to call
+// and never filled beforehand (the screen converts every text it writes):
+// what it holds lasts until the next conversion.
+char* conversionRoom(size_t size);
+// The code points of the Shift-JIS pairs as the screen's table for UTF-8
+// gives them, for its conversion 64 bytes a step: a row of kWidePairRow for
+// each lead byte (0x81 to 0x9F, then 0xE0 to 0xFC), by trail byte; 0 where
+// the table gives no character of two or three bytes there.
+// nullptr where that table does not take ASCII as itself, the half-width
+// katakana as U+FF61 on, or every lead byte as one.
+inline constexpr size_t kWidePairRow = 256;
+inline constexpr size_t kWidePairRows = 60;
+const uint16_t* utf8OfShiftJisPairs();
+// The Shift-JIS characters that begin in text[at, stop) in the set by its
+// table, as the screen converts them (a pair whose lead is the last before
+// stop taken whole), written at out, which has room for four bytes for each
+// byte and eight more and is moved past them; returns where it stopped. For
+// UTF-8 where utf8OfShiftJisPairs() is not nullptr.
+size_t shiftJisToSetPart(TextEncoding to, std::string_view text, size_t at, size_t stop,
+                         std::string_view standIn, char*& out);
 // What the bytes of a text tell of its set, weighed a block at a time (each
 // block beginning with a whole character).
 struct EncodingEvidence {

@@ -442,32 +442,17 @@ void buildTable(TextEncoding to, SetTable& table) {
     }
 }
 
-// The room for a text converted out of Shift-JIS, kept from call to call and
-// never filled beforehand: the screen converts every text it writes.
-char* convertedRoom(size_t size) {
-    static std::unique_ptr<char[]> room;
-    static size_t roomSize = 0;
-    if (size > roomSize) {
-        roomSize = std::max(size, roomSize * 2);
-        room = std::make_unique_for_overwrite<char[]>(roomSize);
-    }
-    return room.get();
-}
-
-// The text in the set by the table: each character as the system's
-// converter gives it, each byte it cannot take as the stand-in, as the
-// system's own conversion of a whole text does. The view is of the room.
-std::string_view convertByTable(const SetTable& table, std::string_view text, std::string_view standIn) {
-    // Written into room for the longest result, a word at a time whatever
-    // a character's size: a byte gives at most four, or the stand-in. A
-    // byte gives at most three as written so far, so that eight bytes
-    // stored at the output never pass the room's end while a byte is left.
-    const size_t most = std::max<size_t>(4, standIn.size());
-    char* const start = convertedRoom(text.size() * most + 4);
-    char* out = start;
+// The characters of the text that begin from at up to stop in the set by
+// the table, written at out: each as the system's converter gives it, each
+// byte it cannot take as the stand-in, as the system's own conversion of a
+// whole text does. A pair whose lead is the last byte before stop is taken
+// whole. out has room for the most each byte may give and eight bytes more;
+// it is moved past what was written.
+size_t convertPartByTable(const SetTable& table, std::string_view text, size_t at, size_t stop,
+                          std::string_view standIn, char*& out) {
     const char* const in = text.data();
     const size_t size = text.size();
-    for (size_t at = 0; at < size;) {
+    while (at < stop) {
         const auto first = static_cast<uint8_t>(in[at]);
         if (first < 0x80 && table.asciiSame) {
             // The ASCII between the Japanese, eight bytes at a time.
@@ -498,13 +483,108 @@ std::string_view convertByTable(const SetTable& table, std::string_view text, st
         }
         at += taken;
     }
+    return at;
+}
+
+// The most bytes a byte of Shift-JIS gives in another set: a character
+// gives at most three for each of its own as written, or the stand-in;
+// four leave room for the word stored at a time.
+size_t mostPerByte(std::string_view standIn) {
+    return std::max<size_t>(4, standIn.size());
+}
+
+// The text in the set by the table, into the room; the view is of it.
+std::string_view convertByTable(const SetTable& table, std::string_view text, std::string_view standIn) {
+    char* const start = conversionRoom(text.size() * mostPerByte(standIn) + 8);
+    char* out = start;
+    convertPartByTable(table, text, 0, text.size(), standIn, out);
     return {start, static_cast<size_t>(out - start)};
 }
 
 // The tables of the sets, made at first use.
 std::array<SetTable, 3> setTables;
 
+// The table of the set, made at first use.
+SetTable& setTable(TextEncoding to) {
+    SetTable& table = setTables[static_cast<size_t>(to)];
+    if (!table.built) {
+        buildTable(to, table);
+    }
+    return table;
+}
+
+// The code point of packed UTF-8 bytes of two or three (a pair's), or 0.
+uint16_t codePointOfPair(uint32_t code) {
+    const auto byte = [code](unsigned n) { return (code >> (8 * n)) & 0xFFU; };
+    switch (code >> 24) {
+        case 2:
+            return static_cast<uint16_t>((byte(0) & 0x1FU) << 6 | (byte(1) & 0x3FU));
+        case 3:
+            return static_cast<uint16_t>((byte(0) & 0x0FU) << 12 | (byte(1) & 0x3FU) << 6 |
+                                         (byte(2) & 0x3FU));
+        default:
+            return 0;
+    }
+}
+
+// The code points of the pairs for the screen's wide way, made once from the
+// UTF-8 table; empty where that table's other characters do not follow the
+// rules the wide way takes them by: ASCII as itself, the half-width
+// katakana 0xA1 to 0xDF as U+FF61 on, every lead byte one.
+std::vector<uint16_t> widePairCodes() {
+    const SetTable& table = setTable(TextEncoding::utf8);
+    std::vector<uint16_t> codes;
+    if (!table.usable || !table.asciiSame) {
+        return codes;
+    }
+    for (unsigned byte = 0xA1; byte <= 0xDF; ++byte) {
+        const unsigned code = 0xFF61 + byte - 0xA1;
+        const uint32_t utf8 = 3U << 24 | (0xE0U | code >> 12) | (0x80U | ((code >> 6) & 0x3FU)) << 8 |
+                              (0x80U | (code & 0x3FU)) << 16;
+        if (table.leadRow[byte] != SetTable::kNoRow || table.single[byte] != utf8) {
+            return codes;
+        }
+    }
+    // One more entry, for a gather of four bytes at the last.
+    codes.assign(kWidePairRows * kWidePairRow + 1, 0);
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(lead)) {
+            continue;
+        }
+        const uint8_t row = table.leadRow[lead];
+        if (row == SetTable::kNoRow) {
+            codes.clear();
+            return codes;
+        }
+        const unsigned wideRow = lead - 0x81 - (lead >= 0xE0 ? 0x40 : 0);
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            codes[wideRow * kWidePairRow + trail] = codePointOfPair(table.pairs[row * 256U + trail]);
+        }
+    }
+    return codes;
+}
+
 }  // namespace
+
+char* conversionRoom(size_t size) {
+    static std::unique_ptr<char[]> room;
+    static size_t roomSize = 0;
+    if (size > roomSize) {
+        roomSize = std::max(size, roomSize * 2);
+        room = std::make_unique_for_overwrite<char[]>(roomSize);
+    }
+    return room.get();
+}
+
+const uint16_t* utf8OfShiftJisPairs() {
+    static const std::vector<uint16_t> codes = widePairCodes();
+    return codes.empty() ? nullptr : codes.data();
+}
+
+size_t shiftJisToSetPart(TextEncoding to, std::string_view text, size_t at, size_t stop,
+                         std::string_view standIn, char*& out) {
+    return convertPartByTable(setTable(to), text, at, stop, standIn, out);
+}
 
 size_t convertToShiftJis(TextEncoding from, std::string_view text, bool atEnd, std::string_view standIn,
                          char* out, size_t& taken, bool& refused) {
@@ -531,10 +611,7 @@ const uint16_t* shiftJisOfCodePoints() {
 // off by the end of the text counts for none.
 bool shiftJisToSetView(TextEncoding to, std::string_view text, std::string_view standIn,
                        std::string_view& converted) {
-    SetTable& table = setTables[static_cast<size_t>(to)];
-    if (!table.built) {
-        buildTable(to, table);
-    }
+    const SetTable& table = setTable(to);
     if (!table.usable) {
         return false;
     }

@@ -408,3 +408,102 @@ TEST_F(ConsoleCharacterSetTest, EucJpIsConvertedBothWays) {
     EXPECT_EQ(consoleToShiftJis("\xb4\xc1\x8e\xb1", refused), "漢ｱ");
     EXPECT_FALSE(refused);
 }
+
+// In UTF-8 the screen converts long texts 64 bytes a step where the
+// processor has the way: what it shows is what the table makes of the
+// filtered text, and the same with each way of the scans, over every pair
+// of a lead byte with any byte at every place of a block, and random texts
+// of pairs, kana, ASCII, broken pairs, bytes that are no character,
+// controls and sequences, written in pieces that end anywhere.
+TEST_F(ConsoleCharacterSetTest, ScreenInUtf8IsTheSameEveryWay) {
+    if (runningOnWindows()) {
+        GTEST_SKIP() << "the Windows console takes code page 932 itself; no locale converts it";
+    }
+    ASSERT_TRUE(useLocale("C.UTF-8"));
+    setTestEnvironment("TERM", "xterm");
+    setTestEnvironment("NO_COLOR", nullptr);
+    std::vector<std::string> writes;
+    // Each pair after 0 to 70 bytes of Japanese, so that it stands at every
+    // place of a block and across two.
+    const std::string kana = "ひらがなカタカナ漢字ｶﾅ　、。";
+    for (int first = 0x81; first <= 0xFC; ++first) {
+        if (first > 0x9F && first < 0xE0) {
+            continue;
+        }
+        std::string text;
+        for (int second = 0; second < 256; ++second) {
+            text += kana.substr(0, static_cast<size_t>(second % 71) / 2 * 2);
+            text += std::string(static_cast<size_t>(second % 3), 'a');
+            text += static_cast<char>(first);
+            text += static_cast<char>(second);
+        }
+        writes.push_back(text);
+    }
+    const std::vector<std::string> pieces = {
+        "漢字かなカナ",
+        "ｶﾀｶﾅｰ",
+        "ascii text ",
+        "ー～－①㈱",
+        "\xf0\x40\xf9\xfc",
+        "\x81",
+        "\x9f",
+        "\xe0",
+        "\xfc",
+        "\x80",
+        "\xa0",
+        "\xfd\xfe\xff",
+        "\x85\x40",
+        "\x82\x7f",
+        "\x83\xfd",
+        "\r\n",
+        "\t\a\b",
+        "\x1b[33m",
+        "\x1b[m",
+        "\x1b]0;t\x07",
+        std::string(1, '\0'),
+        "\x7f",
+        "\x1b[6n",
+        "α√◇",
+    };
+    std::mt19937 random(64);
+    for (int n = 0; n < 600; ++n) {
+        std::string text;
+        const size_t size = random() % 1500;
+        while (text.size() < size) {
+            // Mostly the Japanese and the ASCII, in runs long enough for
+            // whole blocks.
+            const std::string& piece = pieces[random() % (random() % 3 == 0 ? pieces.size() : 4)];
+            for (size_t k = random() % 2 == 0 ? 1 + random() % 30 : 1; k > 0; --k) {
+                text += piece;
+            }
+        }
+        // Cut anywhere, a pair or a sequence too.
+        const size_t cut = random() % (text.size() + 1);
+        writes.push_back(text.substr(0, cut));
+        writes.push_back(text.substr(cut));
+    }
+    // In batches whose screen the capture of the output holds whole.
+    std::vector<std::vector<std::string>> batches(1);
+    size_t batchBytes = 0;
+    for (const std::string& text : writes) {
+        if (batchBytes + text.size() > 30000) {
+            batches.emplace_back();
+            batchBytes = 0;
+        }
+        batches.back().push_back(text);
+        batchBytes += text.size();
+    }
+    for (const ScanWay& way : kScanWays) {
+        useWideLineMarks(way.wide);
+        useWidestLineMarks(way.widest);
+        for (size_t n = 0; n < batches.size(); ++n) {
+            startScreenOutput();
+            const std::string screen = screenOfWrites(batches[n]);
+            ASSERT_TRUE(sameBytes(
+                screen, shiftJisToConsole(filtered(screenFilterForEnvironment(), joined(batches[n])))))
+                << way.name << n;
+        }
+    }
+    useWideLineMarks(true);
+    useWidestLineMarks(true);
+}
