@@ -102,6 +102,15 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
         _mm512_set1_epi16(static_cast<int16_t>(last - first)));
 }
 
+// In the conversions below, out of UTF-8 and into it, GCC takes the placeholder of the
+// unmasked AVX-512F intrinsics for an uninitialized value where they are
+// inlined into a function built for more than the file's instruction set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 // The Shift-JIS of the characters of half (0 or 1) of the block's 64
 // bytes, one lane for each byte: ASCII as it is, and the kana, most of a
 // Japanese text, and the ideographic space, comma and full stop by the rule
@@ -159,15 +168,6 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, written));
     out += __builtin_popcountll(kept);
 }
-
-// In the conversion to UTF-8 below, GCC takes the placeholder of the
-// unmasked AVX-512F intrinsics for an uninitialized value where they are
-// inlined into a function built for more than the file's instruction set.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 // The bytes from first to last.
 [[gnu::target("avx512bw")]] __mmask64 bytesWithin(__m512i bytes, uint8_t first, uint8_t last) {
