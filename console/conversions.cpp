@@ -54,7 +54,7 @@ bool isShiftJisText(const std::string& text) {
         if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) {
             continue;
         }
-        bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        bool lead = isShiftJisLead(byte);
         if (!lead || i + 1 >= text.size()) {
             return false;
         }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr char kEscape = '\x1b';
@@ -57,10 +59,6 @@ size_t sequenceEnd(std::string_view text, size_t at) {
     return next < text.size() && inRange(text[next], 0x30, 0x7e) ? next + 1 : next;
 }
 
-bool isLeadByte(uint8_t c) {
-    return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
-}
-
 bool isTrailByte(uint8_t c) {
     return c >= 0x40 && c <= 0xfc && c != 0x7f;
 }
@@ -70,7 +68,7 @@ bool isTrailByte(uint8_t c) {
 // or a byte of 0x80-0x9F that begins no double-byte character).
 size_t characterSize(std::string_view text, size_t at) {
     const auto c = static_cast<uint8_t>(text[at]);
-    if (isLeadByte(c) && at + 1 < text.size() && isTrailByte(static_cast<uint8_t>(text[at + 1]))) {
+    if (isShiftJisLead(c) && at + 1 < text.size() && isTrailByte(static_cast<uint8_t>(text[at + 1]))) {
         return 2;
     }
     return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) ? 0 : 1;

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Lead bytes as the keyboard line sees them.
-bool isKeyboardLead(uint8_t c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Lead bytes as findSingleByte steps over them.
 bool isSearchLead(uint8_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFE);
@@ -32,7 +27,7 @@ size_t lastCharacterWidth(const std::string& line) {
     size_t i = 0;
     size_t width = 1;
     while (i < line.size()) {
-        width = (isKeyboardLead(static_cast<uint8_t>(line[i])) && i + 1 < line.size()) ? 2 : 1;
+        width = (isShiftJisLead(static_cast<uint8_t>(line[i])) && i + 1 < line.size()) ? 2 : 1;
         i += width;
     }
     return width;
@@ -43,7 +38,7 @@ size_t lastCharacterWidth(const std::string& line) {
 std::string cutToCharacters(const std::string& text, size_t limit) {
     size_t kept = 0;
     while (kept < text.size()) {
-        size_t width = (isKeyboardLead(static_cast<uint8_t>(text[kept])) && kept + 1 < text.size()) ? 2 : 1;
+        size_t width = (isShiftJisLead(static_cast<uint8_t>(text[kept])) && kept + 1 < text.size()) ? 2 : 1;
         if (kept + width > limit) {
             break;
         }
@@ -155,7 +150,7 @@ std::string readKeyboardField(size_t limit, FieldRuler ruler) {
         }
         if (key >= 0x20) {
             bool isTrail = trailDue;
-            trailDue = !isTrail && isKeyboardLead(key);
+            trailDue = !isTrail && isShiftJisLead(key);
             if (isTrail && dropTrail) {
                 dropTrail = false;
                 continue;

@@ -229,7 +229,7 @@ void applySignUp(NetEntry& net, const std::string& value) {
 bool fitsFileName(const std::string& prefix) {
     for (size_t i = 0; i < prefix.size(); ++i) {
         const auto byte = static_cast<unsigned char>(prefix[i]);
-        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        const bool lead = isShiftJisLead(byte);
         if (lead && i + 1 < prefix.size()) {
             if (prefix[++i] == '\\') {
                 return false;

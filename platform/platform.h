@@ -261,6 +261,10 @@ bool convertCharacterSet(const std::string& text, const char* from, const char* 
 
 // The sets a text may come in; every text inside the program is Shift-JIS.
 enum class TextEncoding : uint8_t { shiftJis, utf8, eucJp };
+// Whether a byte leads a two-byte Shift-JIS character.
+constexpr bool isShiftJisLead(uint8_t byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 // Converts the text to Shift-JIS into out, which holds twice its bytes;
 // returns the bytes written, and in taken the bytes of text used: a
 // character cut off at the end is left for the next text unless atEnd. A

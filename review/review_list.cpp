@@ -16,11 +16,6 @@ namespace {
 // that it never wraps.
 constexpr size_t kListWidth = 79;
 
-// The first byte of a Shift-JIS double-byte character.
-bool isLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // The text without control bytes (escape sequences of a hand-edited file
 // would upset the list), cut to the width without splitting a double-byte
 // character. In Shift-JIS a byte is a column.
@@ -31,7 +26,7 @@ std::string fitted(const std::string& text, size_t width) {
         if (c < 0x20 || c == 0x7F) {
             continue;
         }
-        size_t size = isLeadByte(c) && i + 1 < text.size() ? 2 : 1;
+        size_t size = isShiftJisLead(c) && i + 1 < text.size() ? 2 : 1;
         if (shown.size() + size > width) {
             break;
         }
