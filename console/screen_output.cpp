@@ -37,6 +37,11 @@ constexpr size_t kRememberedPassingLimit = 512;
 struct Filtered {
     std::string text;
     std::string shown;
+    // What shown is in the console's set (set), once written there; a
+    // prompt is then not converted again.
+    std::string inSet;
+    ConsoleCharacterSet set = ConsoleCharacterSet::shiftJis;
+    bool converted = false;
 };
 struct RecentTexts {
     std::array<Filtered, 4> texts;
@@ -44,7 +49,7 @@ struct RecentTexts {
 };
 RecentTexts recent;
 
-const Filtered* recentlyFiltered(std::string_view text) {
+Filtered* recentlyFiltered(std::string_view text) {
     const auto known = std::ranges::find_if(recent.texts, [text](const Filtered& filtered) {
         return !filtered.text.empty() && filtered.text == text;
     });
@@ -56,6 +61,7 @@ void rememberFiltered(std::string_view text, std::string_view shown) {
     recent.next = (recent.next + 1) % recent.texts.size();
     kept.text.assign(text);
     kept.shown.assign(shown);
+    kept.converted = false;
 }
 
 constexpr bool isLeadByte(uint8_t c) {
@@ -578,6 +584,22 @@ void writeShown(std::string_view shown) {
     consoleWriteBytes(inConsoleSet(shown));
 }
 
+// A text shown before: converted into the console's set the first time
+// only.
+void writeKnown(Filtered& known) {
+    const ConsoleCharacterSet set = consoleCharacterSet();
+    if (set == ConsoleCharacterSet::shiftJis) {
+        consoleWriteBytes(known.shown);
+        return;
+    }
+    if (!known.converted || known.set != set) {
+        known.inSet.assign(inConsoleSet(known.shown));
+        known.set = set;
+        known.converted = true;
+    }
+    consoleWriteBytes(known.inSet);
+}
+
 // The stage itself: filtered, then in the locale's character set. Most
 // texts, a capture's lines above all, pass whole as they stand and are
 // written without a copy; the buffer for the others is kept from write to
@@ -598,8 +620,8 @@ void writeToScreen(std::string_view text) {
     // A short text that went from plain text to plain text shows the same
     // the next time: the reader's prompt, full of colours, is written
     // before every message (and the message, longer, between them).
-    if (const Filtered* known = plain ? recentlyFiltered(text) : nullptr; known != nullptr) {
-        writeShown(known->shown);
+    if (Filtered* known = plain ? recentlyFiltered(text) : nullptr; known != nullptr) {
+        writeKnown(*known);
         return;
     }
     if (plain && passesAsItStands(screenFilter, text)) {

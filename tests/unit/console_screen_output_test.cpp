@@ -411,7 +411,7 @@ TEST_F(ConsoleCharacterSetTest, EucJpIsConvertedBothWays) {
 
 // In UTF-8 the screen converts long texts 64 bytes a step where the
 // processor has the way: what it shows is what the table makes of the
-// filtered text, and the same with each way of the scans, over every pair
+// filtered text of each write, and the same with each way of the scans, over every pair
 // of a lead byte with any byte at every place of a block, and random texts
 // of pairs, kana, ASCII, broken pairs, bytes that are no character,
 // controls and sequences, written in pieces that end anywhere.
@@ -482,6 +482,53 @@ TEST_F(ConsoleCharacterSetTest, ScreenInUtf8IsTheSameEveryWay) {
         writes.push_back(text.substr(0, cut));
         writes.push_back(text.substr(cut));
     }
+    // Coloured lines as a capture's messages hold them: runs of Japanese
+    // between sequences whole and broken, some of them after a lone lead
+    // byte, a held byte or a broken pair, whose bytes the filter may join
+    // to those after the sequence when it drops it.
+    const std::vector<std::string> sequences = {
+        "\x1b[m",          "\x1b[1;33m",
+        "\x1b[0;1;37;44m", "\x1b[2J",
+        "\x1b[12;40H",     "\x1b[K",
+        "\x1b[6n",         "\x1b[?25l",
+        "\x1b[3",          "\x1b[",
+        "\x1b(B",          "\x1b]2;t\x07",
+        "\x1b[1;33\x81m",  std::string("\x1b[") + std::string(40, '1') + "m",
+    };
+    const std::vector<std::string> before = {"",     "",     "",     "\xe0", "\x81",     "\x9f",
+                                             "\xfc", "\x80", "\x7f", "\x01", "\x82\x7f", "\x85\x40"};
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        const size_t size = random() % 2000;
+        while (text.size() < size) {
+            const std::string& piece = pieces[random() % 4];
+            for (size_t k = random() % 40; k > 0; --k) {
+                text += piece;
+            }
+            text += before[random() % before.size()];
+            text += sequences[random() % (random() % 2 == 0 ? 3 : sequences.size())];
+        }
+        const size_t cut = random() % (text.size() + 1);
+        writes.push_back(text.substr(0, cut));
+        writes.push_back(text.substr(cut));
+    }
+    // A reader's prompt between the messages, the same every time, as the
+    // screen keeps it once converted, and one after a pair cut off.
+    const std::string prompt =
+        "\x1b[36m[RET]\x1b[m:\x1b[32m次読 \x1b[36mR\x1b[m:\x1b[32m返信 ｶﾅ\x1b[m\xe0\x1b[6n>";
+    for (int n = 0; n < 12; ++n) {
+        writes.push_back(prompt);
+        writes.push_back(n % 3 == 0 ? "漢字\x82" : "\x1b[33m漢字\x1b[m ｶﾅ\r\n");
+    }
+    // More of them than the screen keeps, each twice in a row, in turn.
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 1; k <= 6; ++k) {
+            const std::string text =
+                "\x1b[3" + std::to_string(k) + "m" + kana.substr(0, 4 * k) + "\x1b[m\x1b[6n";
+            writes.push_back(text);
+            writes.push_back(text);
+        }
+    }
     // In batches whose screen the capture of the output holds whole.
     std::vector<std::vector<std::string>> batches(1);
     size_t batchBytes = 0;
@@ -493,15 +540,33 @@ TEST_F(ConsoleCharacterSetTest, ScreenInUtf8IsTheSameEveryWay) {
         batches.back().push_back(text);
         batchBytes += text.size();
     }
-    for (const ScanWay& way : kScanWays) {
-        useWideLineMarks(way.wide);
-        useWidestLineMarks(way.widest);
-        for (size_t n = 0; n < batches.size(); ++n) {
-            startScreenOutput();
-            const std::string screen = screenOfWrites(batches[n]);
-            ASSERT_TRUE(sameBytes(
-                screen, shiftJisToConsole(filtered(screenFilterForEnvironment(), joined(batches[n])))))
-                << way.name << n;
+    // With colours, without them, and with no sequence at all.
+    struct Terminal {
+        const char* term;
+        const char* noColour;
+    };
+    for (const Terminal terminal :
+         {Terminal{"xterm", nullptr}, Terminal{"xterm", "1"}, Terminal{"dumb", nullptr}}) {
+        setTestEnvironment("TERM", terminal.term);
+        setTestEnvironment("NO_COLOR", terminal.noColour);
+        for (const ScanWay& way : kScanWays) {
+            useWideLineMarks(way.wide);
+            useWidestLineMarks(way.widest);
+            for (size_t n = 0; n < batches.size(); ++n) {
+                startScreenOutput();
+                const std::string screen = screenOfWrites(batches[n]);
+                // Each write's filtered text is converted on its own, the
+                // filter going on from write to write.
+                ScreenFilter filter = screenFilterForEnvironment();
+                std::string expected;
+                for (const std::string& text : batches[n]) {
+                    std::string shown;
+                    filterScreenText(filter, text, shown);
+                    expected += shiftJisToConsole(shown);
+                }
+                ASSERT_TRUE(sameBytes(screen, expected))
+                    << terminal.term << (terminal.noColour != nullptr ? " NO_COLOR " : " ") << way.name << n;
+            }
         }
     }
     useWideLineMarks(true);
