@@ -835,41 +835,45 @@ template <bool kWatch>
 // counts bits in one instruction, a copy made for it does.
 QLM_POPCOUNT_CLONES size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptStarts,
                                           size_t at, size_t& passed) {
-    if (marked.holdsEndMark || marked.watchesEveryLine) {
+    const size_t wholeWords = marked.size / kMarkedBytes;
+    size_t word = at / kMarkedBytes;
+    if (marked.holdsEndMark || marked.watchesEveryLine || word + 2 > wholeWords) {
         return at;
     }
-    const size_t wholeWords = marked.size / kMarkedBytes;
+    // What lies before at in its word is left out; past the first word, at
+    // is never beyond the word's start, so nothing is, and no word waits on
+    // where the one before it left at.
+    uint64_t from = ~uint64_t{0} << (at % kMarkedBytes);
+    // The line at at, then each that begins after a line end in the last
+    // bit of the word before.
+    uint64_t startBit = uint64_t{1} << (at % kMarkedBytes);
     // Counted here and added once, not through the reference at each word.
     size_t lines = 0;
-    const auto done = [&passed, &lines](size_t stop) {
-        passed += lines;
-        return stop;
-    };
-    for (size_t word = at / kMarkedBytes; word + 2 <= wholeWords; ++word) {
-        const size_t base = word * kMarkedBytes;
-        // What lies before at in its word is left out.
-        const uint64_t from = at > base ? ~uint64_t{0} << (at - base) : ~uint64_t{0};
+    for (; word + 2 <= wholeWords; ++word) {
         if (((marked.stops[word] | marked.watched[word]) & from) != 0) {
-            return done(at);
+            break;
         }
         const uint64_t lineEnds = marked.lineEndsIn(word) & from;
-        // The line at at, when it begins in this word, and every line that
-        // begins after a line end of the word.
-        const uint64_t starts = (at >= base ? uint64_t{1} << (at - base) : 0) | lineEnds << 1;
+        const uint64_t starts = startBit | lineEnds << 1;
         bool kept = false;
         for (uint64_t each = keptStarts.marksAny() ? starts : 0; each != 0; each &= each - 1) {
-            kept |= keptStarts.begins(marked.data + base + static_cast<size_t>(__builtin_ctzll(each)));
+            kept |= keptStarts.begins(marked.data + word * kMarkedBytes +
+                                      static_cast<size_t>(__builtin_ctzll(each)));
         }
         if (kept) {
-            return done(at);
+            break;
         }
+        lines += countMarked(lineEnds);
         // Without a branch: where lines are long (UTF-8), a word without a
         // line end comes as often as not, which no prediction foresees.
-        lines += countMarked(lineEnds);
-        const size_t after = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds | 1U)));
-        at = lineEnds != 0 ? after : at;
+        const size_t after = (word + 1) * kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds | 1U));
+        const size_t ended = -static_cast<size_t>(lineEnds != 0);
+        at = (after & ended) | (at & ~ended);
+        from = ~uint64_t{0};
+        startBit = lineEnds >> (kMarkedBytes - 1);
     }
-    return done(at);
+    passed += lines;
+    return at;
 }
 
 // Takes the plain lines that follow one after the other, handing each to
