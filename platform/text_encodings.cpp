@@ -584,8 +584,17 @@ void weighEncoding(EncodingEvidence& evidence, std::string_view text) {
         at += length;
     }
     for (size_t at = ascii; at < size && evidence.utf8Valid;) {
-        if (bytes[at] < 0x80) {
-            ++at;
+        const uint8_t first = bytes[at];
+        if (first < 0x80) {
+            at += asciiRun(text.data(), at, size);
+            continue;
+        }
+        // Most of a Japanese text is characters of three bytes whose lead
+        // needs no test of the second byte's range: passed at once.
+        if (at + 2 < size && (first & 0xF0U) == 0xE0 && first != 0xE0 && first != 0xED &&
+            (bytes[at + 1] & 0xC0U) == 0x80 && (bytes[at + 2] & 0xC0U) == 0x80) {
+            evidence.utf8MultiByte = true;
+            at += 3;
             continue;
         }
         uint32_t code = 0;

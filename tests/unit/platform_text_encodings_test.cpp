@@ -78,6 +78,12 @@ TEST(TextEncodings, BytesTellTheSet) {
          TextEncoding::utf8},
         {"eucjp", "\xcc\xdc\xc5\xaa [\xa5\xdc\xa1\xbc\xa5\xc9]\r\n\x8e\xb6\r\n", TextEncoding::eucJp},
         {"neither", "\xff\xfe\xfd", TextEncoding::shiftJis},
+        // Characters of three bytes after which UTF-8 breaks, or is cut off.
+        {"utf8 then a surrogate", "\xe6\xbc\xa2\xe3\x81\x82\xed\xa0\x80", TextEncoding::shiftJis},
+        {"utf8 then too long a form", "\xe6\xbc\xa2\xe0\x80\x80", TextEncoding::shiftJis},
+        {"utf8 then a byte that begins nothing", "\xe6\xbc\xa2 \x80", TextEncoding::shiftJis},
+        {"utf8 then a lead without its last byte", "\xe6\xbc\xa2\xe6\xbc ", TextEncoding::shiftJis},
+        {"utf8 cut off at the end", "\xe6\xbc\xa2 abcdefghij\xe6\xbc", TextEncoding::utf8},
     };
     for (const Case& c : cases) {
         EncodingEvidence evidence;
