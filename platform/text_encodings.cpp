@@ -42,6 +42,9 @@ constexpr std::array<uint8_t, kLeadBytes> leadsByPreference() {
 }
 // Every lead byte once: made at compile time, where a slip is an error.
 constexpr std::array<uint8_t, kLeadBytes> kLeadsByPreference = leadsByPreference();
+// The bytes that may follow a lead byte.
+constexpr unsigned kFirstTrail = 0x40;
+constexpr unsigned kLastTrail = 0xFC;
 
 // Code points that terminals give for one Shift-JIS character in two ways:
 // each pair reads back as the character of either.
@@ -93,7 +96,8 @@ void buildTables() {
             singles.push_back(static_cast<char>(byte));
         }
     }
-    std::array<uint32_t, 2 * (0xFC - 0x40 + 1)> codes{};
+    // A code for each byte value: as many as any run holds.
+    std::vector<uint32_t> codes(0x100);
     systemCodePoints(SystemSet::cp932, singles, 1, codes.data());
     for (size_t n = 0; n < singles.size(); ++n) {
         const uint32_t code = codes[n];
@@ -104,13 +108,13 @@ void buildTables() {
     std::string pairs;
     for (uint8_t lead : kLeadsByPreference) {
         pairs.clear();
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
             pairs.push_back(static_cast<char>(lead));
             pairs.push_back(static_cast<char>(trail));
         }
         systemCodePoints(SystemSet::cp932, pairs, 2, codes.data());
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            const uint32_t code = codes[trail - 0x40];
+        for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+            const uint32_t code = codes[trail - kFirstTrail];
             if (code == kNoCodePoint) {
                 continue;
             }
