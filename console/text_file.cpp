@@ -51,16 +51,23 @@ const LineStarts& startsIn(const TextFile& file, const LineStarts& starts) {
 // (three bytes give one at least), which a line read is cut to.
 constexpr size_t kLineBytesMost = 4 * kMaxLine;
 
-// The UTF-8 line data[0, size) as the Shift-JIS line read, into line.
-void convertLine(const char* data, size_t size, std::string& line) {
-    // Converted where nothing need be cleared first, then copied.
-    static std::array<char, 2 * kLineBytesMost> converted;
+// Bytes a converted line is written in: twice the UTF-8 bytes converted.
+constexpr size_t kConvertedLineRoom = 2 * kLineBytesMost;
+
+// The UTF-8 line data[0, size) as the Shift-JIS line read, into the file's
+// room for it, where nothing need be cleared first: a scan looks at it
+// there, uncopied.
+std::string_view convertLine(TextFile& file, const char* data, size_t size) {
+    if (file.lineText == nullptr) {
+        file.lineText = std::make_unique_for_overwrite<char[]>(kConvertedLineRoom);
+    }
     size = std::min(size, kLineBytesMost);
     size_t taken = 0;
     bool refused = false;
     const size_t count = convertToShiftJis(TextEncoding::utf8, std::string_view(data, size), true, kStandIn,
-                                           converted.data(), taken, refused);
-    line.assign(converted.data(), std::min(count, kMaxLine));
+                                           file.lineText.get(), taken, refused);
+    file.lineTextSize = std::min(count, kMaxLine);
+    return {file.lineText.get(), file.lineTextSize};
 }
 
 // Marks the read buffer; the blocks are marked for the pairs watched last,
@@ -347,10 +354,10 @@ struct MarkedBuffer {
         }
         if (const int64_t offset = converting->bufferStart + static_cast<int64_t>(start);
             converting->lineTextAt != offset) {
-            convertLine(data + start, stop - start, converting->lineText);
+            convertLine(*converting, data + start, stop - start);
             converting->lineTextAt = offset;
         }
-        return converting->lineText;
+        return {converting->lineText.get(), converting->lineTextSize};
     }
     [[nodiscard]] bool endMarkAt(size_t at) const { return holdsEndMark && data[at] == '\x1a'; }
     // The last byte of each line end in the word: every CR, LF or 0x1A but
@@ -670,11 +677,11 @@ IoResult readLine(TextFile& file, std::string& line) {
     if (!convertsLines(file)) {
         return readLineOn(file, line, kMaxLine);
     }
-    std::string& bytes = file.lineText;
+    std::string& bytes = file.lineBytes;
     bytes.clear();
     file.lineTextAt = -1;
     const IoResult result = readLineOn(file, bytes, kLineBytesMost);
-    convertLine(bytes.data(), bytes.size(), line);
+    line = convertLine(file, bytes.data(), bytes.size());
     return result;
 }
 
