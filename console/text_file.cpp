@@ -51,16 +51,23 @@ const LineStarts& startsIn(const TextFile& file, const LineStarts& starts) {
 // (three bytes give one at least), which a line read is cut to.
 constexpr size_t kLineBytesMost = 4 * kMaxLine;
 
-// The UTF-8 line data[0, size) as the Shift-JIS line read, into line.
-void convertLine(const char* data, size_t size, std::string& line) {
-    // Converted where nothing need be cleared first, then copied.
-    static std::array<char, 2 * kLineBytesMost> converted;
+// Bytes a converted line is written in: twice the UTF-8 bytes converted.
+constexpr size_t kConvertedLineRoom = 2 * kLineBytesMost;
+
+// The UTF-8 line data[0, size) as the Shift-JIS line read, into the file's
+// room for it, where nothing need be cleared first: a scan looks at it
+// there, uncopied.
+std::string_view convertLine(TextFile& file, const char* data, size_t size) {
+    if (file.lineText == nullptr) {
+        file.lineText = std::make_unique_for_overwrite<char[]>(kConvertedLineRoom);
+    }
     size = std::min(size, kLineBytesMost);
     size_t taken = 0;
     bool refused = false;
     const size_t count = convertToShiftJis(TextEncoding::utf8, std::string_view(data, size), true, kStandIn,
-                                           converted.data(), taken, refused);
-    line.assign(converted.data(), std::min(count, kMaxLine));
+                                           file.lineText.get(), taken, refused);
+    file.lineTextSize = std::min(count, kMaxLine);
+    return {file.lineText.get(), file.lineTextSize};
 }
 
 // Marks the read buffer; the blocks are marked for the pairs watched last,
@@ -347,10 +354,10 @@ struct MarkedBuffer {
         }
         if (const int64_t offset = converting->bufferStart + static_cast<int64_t>(start);
             converting->lineTextAt != offset) {
-            convertLine(data + start, stop - start, converting->lineText);
+            convertLine(*converting, data + start, stop - start);
             converting->lineTextAt = offset;
         }
-        return converting->lineText;
+        return {converting->lineText.get(), converting->lineTextSize};
     }
     [[nodiscard]] bool endMarkAt(size_t at) const { return holdsEndMark && data[at] == '\x1a'; }
     // The last byte of each line end in the word: every CR, LF or 0x1A but
@@ -670,11 +677,11 @@ IoResult readLine(TextFile& file, std::string& line) {
     if (!convertsLines(file)) {
         return readLineOn(file, line, kMaxLine);
     }
-    std::string& bytes = file.lineText;
+    std::string& bytes = file.lineBytes;
     bytes.clear();
     file.lineTextAt = -1;
     const IoResult result = readLineOn(file, bytes, kLineBytesMost);
-    convertLine(bytes.data(), bytes.size(), line);
+    line = convertLine(file, bytes.data(), bytes.size());
     return result;
 }
 
@@ -835,41 +842,45 @@ template <bool kWatch>
 // counts bits in one instruction, a copy made for it does.
 QLM_POPCOUNT_CLONES size_t passPlainWords(const MarkedBuffer<true>& marked, const LineStarts& keptStarts,
                                           size_t at, size_t& passed) {
-    if (marked.holdsEndMark || marked.watchesEveryLine) {
+    const size_t wholeWords = marked.size / kMarkedBytes;
+    size_t word = at / kMarkedBytes;
+    if (marked.holdsEndMark || marked.watchesEveryLine || word + 2 > wholeWords) {
         return at;
     }
-    const size_t wholeWords = marked.size / kMarkedBytes;
+    // What lies before at in its word is left out; past the first word, at
+    // is never beyond the word's start, so nothing is, and no word waits on
+    // where the one before it left at.
+    uint64_t from = ~uint64_t{0} << (at % kMarkedBytes);
+    // The line at at, then each that begins after a line end in the last
+    // bit of the word before.
+    uint64_t startBit = uint64_t{1} << (at % kMarkedBytes);
     // Counted here and added once, not through the reference at each word.
     size_t lines = 0;
-    const auto done = [&passed, &lines](size_t stop) {
-        passed += lines;
-        return stop;
-    };
-    for (size_t word = at / kMarkedBytes; word + 2 <= wholeWords; ++word) {
-        const size_t base = word * kMarkedBytes;
-        // What lies before at in its word is left out.
-        const uint64_t from = at > base ? ~uint64_t{0} << (at - base) : ~uint64_t{0};
+    for (; word + 2 <= wholeWords; ++word) {
         if (((marked.stops[word] | marked.watched[word]) & from) != 0) {
-            return done(at);
+            break;
         }
         const uint64_t lineEnds = marked.lineEndsIn(word) & from;
-        // The line at at, when it begins in this word, and every line that
-        // begins after a line end of the word.
-        const uint64_t starts = (at >= base ? uint64_t{1} << (at - base) : 0) | lineEnds << 1;
+        const uint64_t starts = startBit | lineEnds << 1;
         bool kept = false;
         for (uint64_t each = keptStarts.marksAny() ? starts : 0; each != 0; each &= each - 1) {
-            kept |= keptStarts.begins(marked.data + base + static_cast<size_t>(__builtin_ctzll(each)));
+            kept |= keptStarts.begins(marked.data + word * kMarkedBytes +
+                                      static_cast<size_t>(__builtin_ctzll(each)));
         }
         if (kept) {
-            return done(at);
+            break;
         }
+        lines += countMarked(lineEnds);
         // Without a branch: where lines are long (UTF-8), a word without a
         // line end comes as often as not, which no prediction foresees.
-        lines += countMarked(lineEnds);
-        const size_t after = base + (kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds | 1U)));
-        at = lineEnds != 0 ? after : at;
+        const size_t after = (word + 1) * kMarkedBytes - static_cast<size_t>(__builtin_clzll(lineEnds | 1U));
+        const size_t ended = -static_cast<size_t>(lineEnds != 0);
+        at = (after & ended) | (at & ~ended);
+        from = ~uint64_t{0};
+        startBit = lineEnds >> (kMarkedBytes - 1);
     }
-    return done(at);
+    passed += lines;
+    return at;
 }
 
 // Takes the plain lines that follow one after the other, handing each to

@@ -54,11 +54,14 @@ struct TextFile {
     // A UTF-8 capture read where it stands (CaptureReading::inPlace) is
     // read as a plain file instead, each line converted as it is taken:
     // lineText holds the line a scan looks at where it stands, converted
-    // from the line at offset lineTextAt, and watchesEveryLine tells that no
-    // pair in UTF-8 stands for a watched one.
+    // from the line at offset lineTextAt (lineTextSize bytes, in room made
+    // at first use), lineBytes the bytes of a line read across blocks, and
+    // watchesEveryLine tells that no pair in UTF-8 stands for a watched one.
     CaptureReading* conversion = nullptr;
-    std::string lineText;
+    std::unique_ptr<char[]> lineText;
+    size_t lineTextSize = 0;
     int64_t lineTextAt = -1;
+    std::string lineBytes;
     bool watchesEveryLine = false;
     std::unique_ptr<char[]> raw;
     size_t carried = 0;

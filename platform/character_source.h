@@ -1,8 +1,10 @@
 // What each system's layer gives the shared character tables of
-// platform/text_encodings.cpp: the code point of one character.
+// platform/text_encodings.cpp: the code point of one character, or of each
+// of a run of them.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +17,9 @@ enum class SystemSet : uint8_t { cp932, eucJp };
 // The code point of the one whole character in the set, or kNoCodePoint
 // when the bytes are none.
 uint32_t systemCodePoint(SystemSet set, std::string_view character);
+// The same of each of the whole characters of width bytes, one after the
+// other in characters, into codes (one for each); one call for a run.
+void systemCodePoints(SystemSet set, std::string_view characters, size_t width, uint32_t* codes);
 
 // The bytes of one character in another set; size kNone where there are none.
 struct CharacterBytes {

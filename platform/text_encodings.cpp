@@ -42,6 +42,9 @@ constexpr std::array<uint8_t, kLeadBytes> leadsByPreference() {
 }
 // Every lead byte once: made at compile time, where a slip is an error.
 constexpr std::array<uint8_t, kLeadBytes> kLeadsByPreference = leadsByPreference();
+// The bytes that may follow a lead byte.
+constexpr unsigned kFirstTrail = 0x40;
+constexpr unsigned kLastTrail = 0xFC;
 
 // Code points that terminals give for one Shift-JIS character in two ways:
 // each pair reads back as the character of either.
@@ -85,20 +88,33 @@ void buildTables() {
     tables.built = true;
     tables.ofCodePoint.assign(0x10000, 0);
     tables.pairs.assign(0x10000 / 64, 0);
+    // The characters are asked of the system a run at a time: the single
+    // bytes, then each lead byte's pairs.
+    std::string singles;
     for (unsigned byte = 0x80; byte < 0x100; ++byte) {
-        if (isLeadByte(byte)) {
-            continue;
-        }
-        const char character = static_cast<char>(byte);
-        const uint32_t code = systemCodePoint(SystemSet::cp932, std::string_view(&character, 1));
-        if (code < 0x10000 && code >= 0x80 && tables.ofCodePoint[code] == 0) {
-            tables.ofCodePoint[code] = static_cast<uint16_t>(byte);
+        if (!isLeadByte(byte)) {
+            singles.push_back(static_cast<char>(byte));
         }
     }
+    // A code for each byte value: as many as any run holds.
+    std::vector<uint32_t> codes(0x100);
+    systemCodePoints(SystemSet::cp932, singles, 1, codes.data());
+    for (size_t n = 0; n < singles.size(); ++n) {
+        const uint32_t code = codes[n];
+        if (code < 0x10000 && code >= 0x80 && tables.ofCodePoint[code] == 0) {
+            tables.ofCodePoint[code] = static_cast<uint8_t>(singles[n]);
+        }
+    }
+    std::string pairs;
     for (uint8_t lead : kLeadsByPreference) {
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            const std::array<char, 2> pair = {static_cast<char>(lead), static_cast<char>(trail)};
-            const uint32_t code = systemCodePoint(SystemSet::cp932, std::string_view(pair.data(), 2));
+        pairs.clear();
+        for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+            pairs.push_back(static_cast<char>(lead));
+            pairs.push_back(static_cast<char>(trail));
+        }
+        systemCodePoints(SystemSet::cp932, pairs, 2, codes.data());
+        for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+            const uint32_t code = codes[trail - kFirstTrail];
             if (code == kNoCodePoint) {
                 continue;
             }
@@ -129,13 +145,17 @@ void buildSupplementary() {
     }
     tables.supplementaryBuilt = true;
     tables.supplementary.assign(94 * 94, 0);
-    for (unsigned row = 0; row < 94; ++row) {
+    std::string row;
+    std::array<uint32_t, 94> codes{};
+    for (unsigned first = 0; first < 94; ++first) {
+        row.clear();
         for (unsigned cell = 0; cell < 94; ++cell) {
-            const std::array<char, 3> bytes = {'\x8f', static_cast<char>(0xA1 + row),
-                                               static_cast<char>(0xA1 + cell)};
-            const uint32_t code = systemCodePoint(SystemSet::eucJp, std::string_view(bytes.data(), 3));
-            if (code < 0x10000) {
-                tables.supplementary[row * 94 + cell] = tables.ofCodePoint[code];
+            row += {'\x8f', static_cast<char>(0xA1 + first), static_cast<char>(0xA1 + cell)};
+        }
+        systemCodePoints(SystemSet::eucJp, row, 3, codes.data());
+        for (unsigned cell = 0; cell < 94; ++cell) {
+            if (codes[cell] < 0x10000) {
+                tables.supplementary[first * 94 + cell] = tables.ofCodePoint[codes[cell]];
             }
         }
     }
@@ -645,8 +665,17 @@ void weighEncoding(EncodingEvidence& evidence, std::string_view text) {
         at += length;
     }
     for (size_t at = ascii; at < size && evidence.utf8Valid;) {
-        if (bytes[at] < 0x80) {
-            ++at;
+        const uint8_t first = bytes[at];
+        if (first < 0x80) {
+            at += asciiRun(text.data(), at, size);
+            continue;
+        }
+        // Most of a Japanese text is characters of three bytes whose lead
+        // needs no test of the second byte's range: passed at once.
+        if (at + 2 < size && (first & 0xF0U) == 0xE0 && first != 0xE0 && first != 0xED &&
+            (bytes[at + 1] & 0xC0U) == 0x80 && (bytes[at + 2] & 0xC0U) == 0x80) {
+            evidence.utf8MultiByte = true;
+            at += 3;
             continue;
         }
         uint32_t code = 0;

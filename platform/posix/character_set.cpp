@@ -190,16 +190,33 @@ bool convertCharacterSet(const std::string& text, const char* from, const char* 
     return !refused;
 }
 
-uint32_t systemCodePoint(SystemSet set, std::string_view character) {
-    // One converter a set, kept for the run: the tables ask some 11,000
-    // characters once.
+namespace {
+
+// The converter from the set to code points: one a set, kept for the run
+// (the tables ask some 11,000 characters once); kNoConverter where iconv
+// has none.
+iconv_t codePointConverter(SystemSet set) {
     static std::array<iconv_t, 2> converter = {kNoConverter, kNoConverter};
     iconv_t& from = converter[static_cast<size_t>(set)];
     if (from == kNoConverter) {
         from = iconv_open("UTF-32LE", set == SystemSet::cp932 ? "CP932" : "EUC-JP");
-        if (from == kNoConverter) {
-            return kNoCodePoint;
-        }
+    }
+    return from;
+}
+
+uint32_t codePointAt(const char* bytes) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24;
+}
+
+}  // namespace
+
+uint32_t systemCodePoint(SystemSet set, std::string_view character) {
+    iconv_t from = codePointConverter(set);
+    if (from == kNoConverter) {
+        return kNoCodePoint;
     }
     char* in = const_cast<char*>(character.data());
     size_t inLeft = character.size();
@@ -211,10 +228,48 @@ uint32_t systemCodePoint(SystemSet set, std::string_view character) {
         iconv(from, nullptr, nullptr, nullptr, nullptr);
         return kNoCodePoint;
     }
-    return static_cast<uint32_t>(static_cast<uint8_t>(buffer[0])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(buffer[1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(buffer[2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(buffer[3])) << 24;
+    return codePointAt(buffer.data());
+}
+
+void systemCodePoints(SystemSet set, std::string_view characters, size_t width, uint32_t* codes) {
+    iconv_t from = codePointConverter(set);
+    const size_t count = characters.size() / width;
+    if (from == kNoConverter) {
+        std::fill(codes, codes + count, kNoCodePoint);
+        return;
+    }
+    // One call converts the characters up to the first that is none, which
+    // is passed over; the set's converter keeps no state from one character
+    // to the next, so each comes out as it would alone. Where the output
+    // does not hold one code point for each character read, the rest are
+    // asked one by one.
+    std::vector<char> buffer(4 * count);
+    for (size_t at = 0; at < count;) {
+        char* in = const_cast<char*>(characters.data()) + at * width;
+        const size_t inSize = (count - at) * width;
+        size_t inLeft = inSize;
+        char* out = buffer.data();
+        size_t outLeft = buffer.size();
+        const size_t done = iconv(from, &in, &inLeft, &out, &outLeft);
+        const size_t read = inSize - inLeft;
+        const auto written = static_cast<size_t>(out - buffer.data());
+        if (read % width != 0 || written != 4 * (read / width) ||
+            (done == static_cast<size_t>(-1) && errno != EILSEQ && errno != EINVAL)) {
+            iconv(from, nullptr, nullptr, nullptr, nullptr);
+            for (; at < count; ++at) {
+                codes[at] = systemCodePoint(set, characters.substr(at * width, width));
+            }
+            return;
+        }
+        for (size_t n = 0; n < read / width; ++n) {
+            codes[at + n] = codePointAt(buffer.data() + 4 * n);
+        }
+        at += read / width;
+        if (done == static_cast<size_t>(-1)) {
+            iconv(from, nullptr, nullptr, nullptr, nullptr);
+            codes[at++] = kNoCodePoint;
+        }
+    }
 }
 
 bool systemCharacterBytes(TextEncoding to, std::string_view character, CharacterBytes& into,

@@ -154,6 +154,13 @@ uint32_t systemCodePoint(SystemSet set, std::string_view character) {
     return static_cast<uint32_t>(wide[0]);
 }
 
+// Asked one by one: a call for several fails whole at a byte that is none.
+void systemCodePoints(SystemSet set, std::string_view characters, size_t width, uint32_t* codes) {
+    for (size_t at = 0; at < characters.size() / width; ++at) {
+        codes[at] = systemCodePoint(set, characters.substr(at * width, width));
+    }
+}
+
 bool systemCharacterBytes(TextEncoding to, std::string_view character, CharacterBytes& into,
                           bool& incomplete) {
     incomplete = character.size() == 1 && IsDBCSLeadByteEx(kShiftJis, static_cast<BYTE>(character[0]));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/character_source.h"
 #include "platform/platform.h"
 
 namespace {
@@ -76,10 +78,64 @@ TEST(TextEncodings, BytesTellTheSet) {
          TextEncoding::utf8},
         {"eucjp", "\xcc\xdc\xc5\xaa [\xa5\xdc\xa1\xbc\xa5\xc9]\r\n\x8e\xb6\r\n", TextEncoding::eucJp},
         {"neither", "\xff\xfe\xfd", TextEncoding::shiftJis},
+        // Characters of three bytes after which UTF-8 breaks, or is cut off.
+        {"utf8 then a surrogate", "\xe6\xbc\xa2\xe3\x81\x82\xed\xa0\x80", TextEncoding::shiftJis},
+        {"utf8 then too long a form", "\xe6\xbc\xa2\xe0\x80\x80", TextEncoding::shiftJis},
+        {"utf8 then a byte that begins nothing", "\xe6\xbc\xa2 \x80", TextEncoding::shiftJis},
+        {"utf8 then a lead without its last byte", "\xe6\xbc\xa2\xe6\xbc ", TextEncoding::shiftJis},
+        {"utf8 cut off at the end", "\xe6\xbc\xa2 abcdefghij\xe6\xbc", TextEncoding::utf8},
     };
     for (const Case& c : cases) {
         EncodingEvidence evidence;
         weighEncoding(evidence, c.text);
         EXPECT_EQ(encodingOf(evidence), c.expected) << c.name;
     }
+}
+
+// The system's characters asked a run at a time, runs that hold characters
+// that are none among them, come out as each asked alone: every single
+// byte and pair of code page 932, the EUC-JP rows of three bytes, and a run
+// that ends in a character cut off.
+TEST(TextEncodings, SystemCharactersByTheRunAsOneByOne) {
+    struct Run {
+        SystemSet set;
+        size_t width;
+        std::string characters;
+    };
+    std::vector<Run> runs;
+    Run singles{SystemSet::cp932, 1, {}};
+    for (unsigned byte = 0; byte < 0x100; ++byte) {
+        singles.characters.push_back(static_cast<char>(byte));
+    }
+    runs.push_back(singles);
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+        Run pairs{SystemSet::cp932, 2, {}};
+        for (unsigned trail = 0x30; trail < 0x100; ++trail) {
+            pairs.characters += {static_cast<char>(lead), static_cast<char>(trail)};
+        }
+        runs.push_back(pairs);
+    }
+    for (unsigned row = 0xA0; row < 0x100; row += 3) {
+        Run three{SystemSet::eucJp, 3, {}};
+        for (unsigned cell = 0xA0; cell < 0x100; ++cell) {
+            three.characters += {'\x8f', static_cast<char>(row), static_cast<char>(cell)};
+        }
+        runs.push_back(three);
+    }
+    runs.push_back({SystemSet::cp932, 2, "\x88\x9f\x81"});
+    runs.push_back({SystemSet::eucJp, 2, "\xb4\xc1\x8f\xb0"});
+    size_t named = 0;
+    for (const Run& run : runs) {
+        std::vector<uint32_t> codes(run.characters.size() / run.width, 0);
+        systemCodePoints(run.set, run.characters, run.width, codes.data());
+        for (size_t n = 0; n < codes.size(); ++n) {
+            const std::string_view character =
+                std::string_view(run.characters).substr(n * run.width, run.width);
+            ASSERT_EQ(codes[n], systemCodePoint(run.set, character))
+                << static_cast<int>(run.set) << " " << n << " of " << run.characters.size();
+            named += codes[n] != kNoCodePoint ? 1 : 0;
+        }
+    }
+    // Most pairs of the set are characters.
+    EXPECT_GT(named, 7000U);
 }
