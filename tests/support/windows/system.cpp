@@ -316,9 +316,21 @@ ProgramRun runProgram(const ProgramStart& start) {
     std::replace(where.begin(), where.end(), L'/', L'\\');
     std::wstring application = toWide(932, program);
     std::replace(application.begin(), application.end(), L'/', L'\\');
-    const BOOL made = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                     CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
-                                     where.c_str(), &startup, &started);
+    // Wine now and then fails to start a program while many run at once
+    // (ERROR_INTERNAL_ERROR, before the program ever runs): that start is
+    // tried again; any other failure is the test's.
+    BOOL made = FALSE;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        made = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                              CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), where.c_str(),
+                              &startup, &started);
+        startError = made ? 0 : GetLastError();
+        if (made || startError != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+        Sleep(200);
+    }
     CloseHandle(keysRead);
     CloseHandle(outputWrite);
     if (errors != nullptr && errors != INVALID_HANDLE_VALUE) {
@@ -328,7 +340,7 @@ ProgramRun runProgram(const ProgramStart& start) {
     if (!made) {
         CloseHandle(keysWrite);
         CloseHandle(outputRead);
-        ADD_FAILURE() << "cannot start " << program << " (error " << GetLastError() << ")";
+        ADD_FAILURE() << "cannot start " << program << " (error " << startError << ")";
         return run;
     }
     CloseHandle(started.hThread);
