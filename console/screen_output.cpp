@@ -64,10 +64,6 @@ void rememberFiltered(std::string_view text, std::string_view shown) {
     kept.converted = false;
 }
 
-constexpr bool isLeadByte(uint8_t c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 constexpr bool isTrailByte(uint8_t c) {
     return c >= 0x40 && c <= 0xFC && c != 0x7F;
 }
@@ -122,7 +118,7 @@ bool controlSequencePasses(const ScreenFilter& filter, std::string_view paramete
 void takeTextByte(ScreenFilter& filter, uint8_t c, std::string& shown) {
     if (c == 0x1B) {
         filter.state = State::escape;
-    } else if (isLeadByte(c)) {
+    } else if (isShiftJisLead(c)) {
         filter.lead = static_cast<char>(c);
         filter.state = State::trail;
     } else if (c >= 0x20 ? c != 0x7F && c != 0x80 : isScreenControl(c)) {
@@ -294,7 +290,7 @@ size_t firstHeldByte(std::string_view text, size_t start) {
 // run: the last of them is then a lead byte whose trail has not come.
 bool leadOpenBefore(std::string_view text, size_t start, size_t end) {
     size_t run = end;
-    while (run > start && isLeadByte(static_cast<uint8_t>(text[run - 1]))) {
+    while (run > start && isShiftJisLead(static_cast<uint8_t>(text[run - 1]))) {
         --run;
     }
     return (end - run) % 2 != 0;

@@ -21,10 +21,6 @@ constexpr unsigned kStandInCode =
     static_cast<unsigned>(static_cast<uint8_t>(kStandIn[0])) << 8 | static_cast<uint8_t>(kStandIn[1]);
 constexpr unsigned kBasicPlane = 0x10000;
 
-constexpr bool isLeadByte(unsigned byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 constexpr bool isSurrogate(unsigned code) {
     return code >= 0xD800 && code <= 0xDFFF;
 }
@@ -234,7 +230,7 @@ Utf8Pair utf8PairOf(BytePair pair) {
     }
     const auto before = static_cast<uint8_t>(pair.before);
     const auto byte = static_cast<uint8_t>(pair.byte);
-    const unsigned character = isLeadByte(before) ? unsigned{before} << 8 | byte : byte;
+    const unsigned character = isShiftJisLead(before) ? unsigned{before} << 8 | byte : byte;
     Utf8Pair utf8{pair, true};
     if (const Sources sources = sourcesOf(character); character != kStandInCode && sources.count == 1) {
         std::array<uint8_t, 3> bytes{};

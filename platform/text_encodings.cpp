@@ -18,11 +18,6 @@
 
 namespace {
 
-// Whether the byte begins a two-byte Shift-JIS character.
-constexpr bool isLeadByte(unsigned byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // Lead bytes in the order their characters are preferred where several
 // stand for one code point: the JIS rows, the NEC row, the user rows and the
 // IBM rows before the NEC copies of the IBM rows (0xED, 0xEE), as the
@@ -32,7 +27,7 @@ constexpr std::array<uint8_t, kLeadBytes> leadsByPreference() {
     std::array<uint8_t, kLeadBytes> leads{};
     size_t n = 0;
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (isLeadByte(lead) && lead != 0xED && lead != 0xEE) {
+        if (isShiftJisLead(lead) && lead != 0xED && lead != 0xEE) {
             leads[n++] = static_cast<uint8_t>(lead);
         }
     }
@@ -92,7 +87,7 @@ void buildTables() {
     // bytes, then each lead byte's pairs.
     std::string singles;
     for (unsigned byte = 0x80; byte < 0x100; ++byte) {
-        if (!isLeadByte(byte)) {
+        if (!isShiftJisLead(byte)) {
             singles.push_back(static_cast<char>(byte));
         }
     }
@@ -568,7 +563,7 @@ std::vector<uint16_t> widePairCodes() {
     // One more entry, for a gather of four bytes at the last.
     codes.assign(kWidePairRows * kWidePairRow + 1, 0);
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!isLeadByte(lead)) {
+        if (!isShiftJisLead(lead)) {
             continue;
         }
         const uint8_t row = table.leadRow[lead];
