@@ -5,6 +5,7 @@
 #include "console/wide_scans.h"
 
 #include <array>
+#include <bit>
 
 #if defined(__AVX512BW__)
 #include <immintrin.h>
@@ -65,6 +66,48 @@ size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
         if ((control | _mm512_cmpeq_epi8_mask(bytes, del) | _mm512_cmpeq_epi8_mask(bytes, high)) != 0) {
             return at;
         }
+    }
+    return at;
+}
+
+size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
+    const __m512i lastControl = _mm512_set1_epi8(0x1F);
+    const __m512i lineEnd = _mm512_set1_epi8('\n');
+    const __m512i tab = _mm512_set1_epi8('\t');
+    const __m512i del = _mm512_set1_epi8(0x7F);
+    const __m512i high = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i firstLead = _mm512_set1_epi8(static_cast<char>(0x81));
+    const __m512i lastLowLead = _mm512_set1_epi8(static_cast<char>(0x9F));
+    const __m512i firstHighLead = _mm512_set1_epi8(static_cast<char>(0xE0));
+    const __m512i lastLead = _mm512_set1_epi8(static_cast<char>(0xFC));
+    // Whether the byte before the block is a lead byte whose trail has not
+    // come: never before the first, where a character starts.
+    bool open = false;
+    for (; at + 64 <= size; at += 64) {
+        const __m512i bytes = _mm512_loadu_si512(data + at);
+        const __mmask64 control =
+            _mm512_cmple_epu8_mask(bytes, lastControl) &
+            ~(_mm512_cmpeq_epi8_mask(bytes, lineEnd) | _mm512_cmpeq_epi8_mask(bytes, tab));
+        if ((control | _mm512_cmpeq_epi8_mask(bytes, del)) != 0) {
+            return at;
+        }
+        const uint64_t leads =
+            (_mm512_cmpge_epu8_mask(bytes, firstLead) & _mm512_cmple_epu8_mask(bytes, lastLowLead)) |
+            (_mm512_cmpge_epu8_mask(bytes, firstHighLead) & _mm512_cmple_epu8_mask(bytes, lastLead));
+        // A 0x80 passes as the trail of a lead byte: after an odd run of
+        // lead-range bytes begun where a character starts (one begun at the
+        // block's start has the byte before it for its first when open).
+        for (uint64_t each = _mm512_cmpeq_epi8_mask(bytes, high); each != 0; each &= each - 1) {
+            const auto i = static_cast<unsigned>(std::countr_zero(each));
+            const uint64_t before = i == 0 ? 0 : leads << (64 - i);
+            const auto run = static_cast<unsigned>(std::countl_one(before));
+            const bool trail = run == i ? (run % 2 != 0) != open : run % 2 != 0;
+            if (!trail) {
+                return at;
+            }
+        }
+        const auto lastRun = static_cast<unsigned>(std::countl_one(leads));
+        open = lastRun == 64 ? open : lastRun % 2 != 0;
     }
     return at;
 }
@@ -446,6 +489,10 @@ size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, char, 
 }
 
 size_t passPlainScreenBlocks(const char*, size_t at, size_t) {
+    return at;
+}
+
+size_t passShownTextBlocks(const char*, size_t at, size_t) {
     return at;
 }
 
