@@ -52,18 +52,27 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
     return at;
 }
 
+namespace {
+
+// The marks of the bytes of the block the screen may hold back, but 0x80:
+// the controls other than TAB and LF, and DEL.
+inline __mmask64 heldControlsIn(__m512i bytes) {
+    const __mmask64 control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F)) &
+                              ~(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) |
+                                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')));
+    return control | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+}
+
+inline __mmask64 highBytesIn(__m512i bytes) {
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x80)));
+}
+
+}  // namespace
+
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
-    const __m512i lastControl = _mm512_set1_epi8(0x1F);
-    const __m512i lineEnd = _mm512_set1_epi8('\n');
-    const __m512i tab = _mm512_set1_epi8('\t');
-    const __m512i del = _mm512_set1_epi8(0x7F);
-    const __m512i high = _mm512_set1_epi8(static_cast<char>(0x80));
     for (; at + 64 <= size; at += 64) {
         const __m512i bytes = _mm512_loadu_si512(data + at);
-        const __mmask64 control =
-            _mm512_cmple_epu8_mask(bytes, lastControl) &
-            ~(_mm512_cmpeq_epi8_mask(bytes, lineEnd) | _mm512_cmpeq_epi8_mask(bytes, tab));
-        if ((control | _mm512_cmpeq_epi8_mask(bytes, del) | _mm512_cmpeq_epi8_mask(bytes, high)) != 0) {
+        if ((heldControlsIn(bytes) | highBytesIn(bytes)) != 0) {
             return at;
         }
     }
@@ -71,11 +80,6 @@ size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
 }
 
 size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
-    const __m512i lastControl = _mm512_set1_epi8(0x1F);
-    const __m512i lineEnd = _mm512_set1_epi8('\n');
-    const __m512i tab = _mm512_set1_epi8('\t');
-    const __m512i del = _mm512_set1_epi8(0x7F);
-    const __m512i high = _mm512_set1_epi8(static_cast<char>(0x80));
     const __m512i firstLead = _mm512_set1_epi8(static_cast<char>(0x81));
     const __m512i lastLowLead = _mm512_set1_epi8(static_cast<char>(0x9F));
     const __m512i firstHighLead = _mm512_set1_epi8(static_cast<char>(0xE0));
@@ -85,10 +89,7 @@ size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
     bool open = false;
     for (; at + 64 <= size; at += 64) {
         const __m512i bytes = _mm512_loadu_si512(data + at);
-        const __mmask64 control =
-            _mm512_cmple_epu8_mask(bytes, lastControl) &
-            ~(_mm512_cmpeq_epi8_mask(bytes, lineEnd) | _mm512_cmpeq_epi8_mask(bytes, tab));
-        if ((control | _mm512_cmpeq_epi8_mask(bytes, del)) != 0) {
+        if (heldControlsIn(bytes) != 0) {
             return at;
         }
         const uint64_t leads =
@@ -97,7 +98,7 @@ size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
         // A 0x80 passes as the trail of a lead byte: after an odd run of
         // lead-range bytes begun where a character starts (one begun at the
         // block's start has the byte before it for its first when open).
-        for (uint64_t each = _mm512_cmpeq_epi8_mask(bytes, high); each != 0; each &= each - 1) {
+        for (uint64_t each = highBytesIn(bytes); each != 0; each &= each - 1) {
             const auto i = static_cast<unsigned>(std::countr_zero(each));
             const uint64_t before = i == 0 ? 0 : leads << (64 - i);
             const auto run = static_cast<unsigned>(std::countl_one(before));
