@@ -79,36 +79,61 @@ size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
     return at;
 }
 
+namespace {
+
+// The marks of the lead-range bytes of the block: 0x81 to 0x9F, 0xE0 to 0xFC.
+inline uint64_t leadsIn(__m512i bytes) {
+    return (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x81))) &
+            _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x9F)))) |
+           (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))) &
+            _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xFC))));
+}
+
+// The length of the run of lead-range bytes right before the block at,
+// the blocks from from on looked at back to the run's start.
+size_t leadRunBefore(const char* data, size_t from, size_t at) {
+    size_t run = 0;
+    for (size_t block = at; block > from; block -= 64) {
+        const auto last =
+            static_cast<size_t>(std::countl_one(leadsIn(_mm512_loadu_si512(data + block - 64))));
+        run += last;
+        if (last < 64) {
+            break;
+        }
+    }
+    return run;
+}
+
+}  // namespace
+
 size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
-    const __m512i firstLead = _mm512_set1_epi8(static_cast<char>(0x81));
-    const __m512i lastLowLead = _mm512_set1_epi8(static_cast<char>(0x9F));
-    const __m512i firstHighLead = _mm512_set1_epi8(static_cast<char>(0xE0));
-    const __m512i lastLead = _mm512_set1_epi8(static_cast<char>(0xFC));
-    // Whether the byte before the block is a lead byte whose trail has not
-    // come: never before the first, where a character starts.
-    bool open = false;
+    const size_t from = at;
     for (; at + 64 <= size; at += 64) {
         const __m512i bytes = _mm512_loadu_si512(data + at);
         if (heldControlsIn(bytes) != 0) {
             return at;
         }
-        const uint64_t leads =
-            (_mm512_cmpge_epu8_mask(bytes, firstLead) & _mm512_cmple_epu8_mask(bytes, lastLowLead)) |
-            (_mm512_cmpge_epu8_mask(bytes, firstHighLead) & _mm512_cmple_epu8_mask(bytes, lastLead));
         // A 0x80 passes as the trail of a lead byte: after an odd run of
-        // lead-range bytes begun where a character starts (one begun at the
-        // block's start has the byte before it for its first when open).
-        for (uint64_t each = highBytesIn(bytes); each != 0; each &= each - 1) {
+        // lead-range bytes, begun where a character starts (after a byte
+        // outside the range, or at from). The runs are counted only in a
+        // block that holds a 0x80, and the blocks before only for a run
+        // that begins before the block.
+        uint64_t each = highBytesIn(bytes);
+        if (each == 0) {
+            continue;
+        }
+        const uint64_t leads = leadsIn(bytes);
+        for (; each != 0; each &= each - 1) {
             const auto i = static_cast<unsigned>(std::countr_zero(each));
             const uint64_t before = i == 0 ? 0 : leads << (64 - i);
-            const auto run = static_cast<unsigned>(std::countl_one(before));
-            const bool trail = run == i ? (run % 2 != 0) != open : run % 2 != 0;
-            if (!trail) {
+            size_t run = static_cast<unsigned>(std::countl_one(before));
+            if (run == i) {
+                run += leadRunBefore(data, from, at);
+            }
+            if (run % 2 == 0) {
                 return at;
             }
         }
-        const auto lastRun = static_cast<unsigned>(std::countl_one(leads));
-        open = lastRun == 64 ? open : lastRun % 2 != 0;
     }
     return at;
 }
