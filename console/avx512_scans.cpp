@@ -5,6 +5,7 @@
 #include "console/wide_scans.h"
 
 #include <array>
+#include <bit>
 
 #if defined(__AVX512BW__)
 #include <immintrin.h>
@@ -51,19 +52,87 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
     return at;
 }
 
+namespace {
+
+// The marks of the bytes of the block the screen may hold back, but 0x80:
+// the controls other than TAB and LF, and DEL.
+inline __mmask64 heldControlsIn(__m512i bytes) {
+    const __mmask64 control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F)) &
+                              ~(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) |
+                                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')));
+    return control | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+}
+
+inline __mmask64 highBytesIn(__m512i bytes) {
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x80)));
+}
+
+}  // namespace
+
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
-    const __m512i lastControl = _mm512_set1_epi8(0x1F);
-    const __m512i lineEnd = _mm512_set1_epi8('\n');
-    const __m512i tab = _mm512_set1_epi8('\t');
-    const __m512i del = _mm512_set1_epi8(0x7F);
-    const __m512i high = _mm512_set1_epi8(static_cast<char>(0x80));
     for (; at + 64 <= size; at += 64) {
         const __m512i bytes = _mm512_loadu_si512(data + at);
-        const __mmask64 control =
-            _mm512_cmple_epu8_mask(bytes, lastControl) &
-            ~(_mm512_cmpeq_epi8_mask(bytes, lineEnd) | _mm512_cmpeq_epi8_mask(bytes, tab));
-        if ((control | _mm512_cmpeq_epi8_mask(bytes, del) | _mm512_cmpeq_epi8_mask(bytes, high)) != 0) {
+        if ((heldControlsIn(bytes) | highBytesIn(bytes)) != 0) {
             return at;
+        }
+    }
+    return at;
+}
+
+namespace {
+
+// The marks of the lead-range bytes of the block: 0x81 to 0x9F, 0xE0 to 0xFC.
+inline uint64_t leadsIn(__m512i bytes) {
+    return (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x81))) &
+            _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x9F)))) |
+           (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))) &
+            _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xFC))));
+}
+
+// The length of the run of lead-range bytes right before the block at,
+// the blocks from from on looked at back to the run's start.
+size_t leadRunBefore(const char* data, size_t from, size_t at) {
+    size_t run = 0;
+    for (size_t block = at; block > from; block -= 64) {
+        const auto last =
+            static_cast<size_t>(std::countl_one(leadsIn(_mm512_loadu_si512(data + block - 64))));
+        run += last;
+        if (last < 64) {
+            break;
+        }
+    }
+    return run;
+}
+
+}  // namespace
+
+size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
+    const size_t from = at;
+    for (; at + 64 <= size; at += 64) {
+        const __m512i bytes = _mm512_loadu_si512(data + at);
+        if (heldControlsIn(bytes) != 0) {
+            return at;
+        }
+        // A 0x80 passes as the trail of a lead byte: after an odd run of
+        // lead-range bytes, begun where a character starts (after a byte
+        // outside the range, or at from). The runs are counted only in a
+        // block that holds a 0x80, and the blocks before only for a run
+        // that begins before the block.
+        uint64_t each = highBytesIn(bytes);
+        if (each == 0) {
+            continue;
+        }
+        const uint64_t leads = leadsIn(bytes);
+        for (; each != 0; each &= each - 1) {
+            const auto i = static_cast<unsigned>(std::countr_zero(each));
+            const uint64_t before = i == 0 ? 0 : leads << (64 - i);
+            size_t run = static_cast<unsigned>(std::countl_one(before));
+            if (run == i) {
+                run += leadRunBefore(data, from, at);
+            }
+            if (run % 2 == 0) {
+                return at;
+            }
         }
     }
     return at;
@@ -446,6 +515,10 @@ size_t markLineEnds(const char*, size_t from, size_t, BytePair, BytePair, char, 
 }
 
 size_t passPlainScreenBlocks(const char*, size_t at, size_t) {
+    return at;
+}
+
+size_t passShownTextBlocks(const char*, size_t at, size_t) {
     return at;
 }
 

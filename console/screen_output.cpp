@@ -246,15 +246,25 @@ size_t passWideScreenBlocks(std::string_view text, size_t at) {
                          : avx2_scans::passPlainScreenBlocks(text.data(), at, text.size());
 }
 
-// Position of the first held byte from start on, or the text's size. Every
-// byte shown passes this scan, so where SSE2 is at hand sixteen bytes are
+// The start of the first block from start on, where a character starts,
+// that holds a byte the screen may hold back other than a 0x80 that is the
+// trail of a pair, by the widest blocks the processor takes: the 0x80 of
+// "ム" and its kin, frequent in a message, then stops no scan.
+size_t passWideShownBlocks(std::string_view text, size_t start) {
+    return widestScans() ? avx512_scans::passShownTextBlocks(text.data(), start, text.size())
+                         : avx2_scans::passPlainScreenBlocks(text.data(), start, text.size());
+}
+
+// Position of the first held byte from start on, where a character starts,
+// or the text's size; a 0x80 that is a trail may be passed over, as it
+// passes anyway. Every byte shown passes this scan, so where SSE2 is at hand sixteen bytes are
 // tested at a time for the few that may be held (controls, DEL, 0x80).
 size_t firstHeldByte(std::string_view text, size_t start) {
     size_t at = start;
     // A long text is passed over 32 or 64 bytes at a time where the wide
     // ways are at hand.
     if (text.size() - start >= kWideScanFrom && wideScans()) {
-        at = passWideScreenBlocks(text, at);
+        at = passWideShownBlocks(text, at);
     }
 #if defined(__SSE2__)
     auto marksAt = [&](size_t block) { return heldMarksAt(text.data() + block); };

@@ -38,6 +38,9 @@ bool built();
 size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, BytePair second,
                     char stopLead, LineMarks words, bool& endMarkSeen);
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size);
+// The same, where a character starts at at, but a 0x80 that is the trail
+// of a lead byte before it (after an odd run of lead-range bytes) passes.
+size_t passShownTextBlocks(const char* data, size_t at, size_t size);
 size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size);
 // Converts the UTF-8 of data[at, size) to Shift-JIS 64 bytes a step while
 // a block holds only ASCII and characters of three bytes led by 0xE1 to 0xEC

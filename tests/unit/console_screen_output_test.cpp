@@ -206,6 +206,31 @@ TEST(ScreenFilter, LongTextsSameWholeAsOneByteAtATime) {
     useWidestLineMarks(true);
 }
 
+// Long runs of lead-range bytes, odd and even, across the blocks of the
+// wide scan, each followed by a 0x80 that is a trail or stands alone: the
+// pairs are counted from the text's start, whatever block a run begins in.
+TEST(ScreenFilter, TrailsAfterLongLeadRunsSameWholeAsOneByteAtATime) {
+    const std::string leads = "\x81\x88\x9f\xe0\xfc";
+    const std::vector<std::string> others = {"\x80", "\x80\x80", "a", "\xa1", "\x40"};
+    std::mt19937 random(20270101);
+    for (const ScanWay& way : kScanWays) {
+        useWideLineMarks(way.wide);
+        useWidestLineMarks(way.widest);
+        for (int n = 0; n < 400; ++n) {
+            std::string text;
+            while (text.size() < 200 + random() % 400) {
+                for (size_t run = random() % 140; run > 0; --run) {
+                    text += leads[random() % leads.size()];
+                }
+                text += others[random() % others.size()];
+            }
+            ASSERT_TRUE(sameWholeAsByteByByte(text)) << way.name << n;
+        }
+    }
+    useWideLineMarks(true);
+    useWidestLineMarks(true);
+}
+
 // Through the output stage, coloured texts as a host writes them (with now
 // and then a sequence that does not pass, a lone lead byte, a 0x80, a line
 // end) show as the filter makes them of all the writes in one, with and
