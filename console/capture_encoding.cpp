@@ -100,7 +100,7 @@ void learnCaptureEncoding(const std::string& path, std::string_view namedSet) {
             break;
         }
         const std::string_view block(sample.get() + held, count);
-        if (first && block.starts_with("\xef\xbb\xbf")) {
+        if (first && block.starts_with(kUtf8ByteOrderMark)) {
             captureReading.byteOrderMark = true;
         }
         first = false;

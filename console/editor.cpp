@@ -81,17 +81,17 @@ const char* startErrorMessage(uint16_t code) {
     }
 }
 
-// Whether a body the editor saved is UTF-8: begun with the byte-order mark,
-// or well formed in UTF-8 with a character of three bytes or more, as all
-// Japanese is there. Two-byte sequences alone prove nothing: half-width
-// katakana pairs of Shift-JIS ("ﾃｽ") read as such.
-bool savedInUtf8(std::string_view bytes) {
-    if (bytes.starts_with("\xef\xbb\xbf")) {
+// Whether a body the editor saved (its byte-order mark taken off) is UTF-8:
+// begun with the mark, or well formed in UTF-8 with a character of three
+// bytes or more, as all Japanese is there. Two-byte sequences alone prove
+// nothing: half-width katakana pairs of Shift-JIS ("ﾃｽ") read as such.
+bool savedInUtf8(std::string_view text, bool marked) {
+    if (marked) {
         return true;
     }
     EncodingEvidence evidence;
-    weighEncoding(evidence, bytes);
-    return evidence.utf8Valid && std::any_of(bytes.begin(), bytes.end(),
+    weighEncoding(evidence, text);
+    return evidence.utf8Valid && std::any_of(text.begin(), text.end(),
                                              [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
 }
 
@@ -101,12 +101,16 @@ bool savedInUtf8(std::string_view bytes) {
 // Shift-JIS, a character Shift-JIS lacks as "〓", as a capture's is read.
 void takeBodyBackToShiftJis(const std::string& path) {
     std::string bytes;
-    if (!readFileBytes(path, bytes) || !savedInUtf8(bytes)) {
+    if (!readFileBytes(path, bytes)) {
         return;
     }
     std::string_view text(bytes);
-    if (text.starts_with("\xef\xbb\xbf")) {
-        text.remove_prefix(3);
+    const bool marked = text.starts_with(kUtf8ByteOrderMark);
+    if (marked) {
+        text.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    if (!savedInUtf8(text, marked)) {
+        return;
     }
     std::string converted(text.size() * 2, '\0');
     size_t taken = 0;

@@ -29,7 +29,6 @@ namespace {
 
 constexpr size_t kReadBlock = 65536;
 constexpr std::string_view kStandIn = "〓";
-constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 // Whether the file is a UTF-8 capture read where it stands, each line
 // converted as it is taken.
@@ -201,7 +200,7 @@ IoResult readConverted(TextFile& file, size_t& count) {
         const char* from = file.raw.get();
         size_t skip = 0;
         if (reading.byteOrderMark && file.rawOffset == static_cast<int64_t>(size) &&
-            std::string_view(from, size).starts_with(kByteOrderMark)) {
+            std::string_view(from, size).starts_with(kUtf8ByteOrderMark)) {
             skip = 3;
         }
         // Up to two CRs at the end wait for the LF that may follow them.
@@ -257,8 +256,8 @@ bool fillBuffer(TextFile& file, IoResult& result) {
     markBuffer(file);
     // A UTF-8 capture read where it stands begins after its byte-order mark.
     if (file.bufferStart == 0 && convertsLines(file) && file.conversion->byteOrderMark &&
-        std::string_view(file.block.get(), count).starts_with(kByteOrderMark)) {
-        file.position = kByteOrderMark.size();
+        std::string_view(file.block.get(), count).starts_with(kUtf8ByteOrderMark)) {
+        file.position = kUtf8ByteOrderMark.size();
         return fillBuffer(file, result);
     }
     return true;

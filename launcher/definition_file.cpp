@@ -53,7 +53,7 @@ bool nextLine(std::string& line) {
     ++lineNumber;
     if (convertFromUtf8) {
         // A byte-order mark some editors write is no part of the text.
-        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) {
+        if (lineNumber == 1 && line.starts_with(kUtf8ByteOrderMark)) {
             line.erase(0, 3);
         }
         std::string converted;
@@ -94,7 +94,7 @@ bool writtenInUtf8() {
     std::string line;
     for (int number = 1; !endOfFile(definitionFile) && readLine(definitionFile, line) == 0; ++number) {
         // A byte-order mark some editors write is no part of the text.
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) {
+        if (number == 1 && line.starts_with(kUtf8ByteOrderMark)) {
             line.erase(0, 3);
         }
         if (isAsciiText(line)) {

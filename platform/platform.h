@@ -261,6 +261,8 @@ bool convertCharacterSet(const std::string& text, const char* from, const char* 
 
 // The sets a text may come in; every text inside the program is Shift-JIS.
 enum class TextEncoding : uint8_t { shiftJis, utf8, eucJp };
+// The byte-order mark that may begin a UTF-8 text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xef\xbb\xbf";
 // Whether a byte leads a two-byte Shift-JIS character.
 constexpr bool isShiftJisLead(uint8_t byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
