@@ -239,7 +239,8 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
 }
 
 // The bytes from first to last.
-[[gnu::target("avx512bw")]] __mmask64 bytesWithin(__m512i bytes, uint8_t first, uint8_t last) {
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 bytesWithin(__m512i bytes, uint8_t first,
+                                                                             uint8_t last) {
     return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
                                   _mm512_set1_epi8(static_cast<char>(last - first)));
 }
@@ -250,14 +251,14 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
 // lead-range bytes of the runs that begin at an even place are found by
 // adding their first bits, whose carry runs through the run.
 constexpr uint64_t kEvenPlaces = 0x5555555555555555U;
-uint64_t leadsOfRuns(uint64_t leadRange) {
+[[gnu::always_inline]] inline uint64_t leadsOfRuns(uint64_t leadRange) {
     const uint64_t runStarts = leadRange & ~(leadRange << 1);
     const uint64_t evenRuns = ((leadRange + (runStarts & kEvenPlaces)) ^ leadRange) & leadRange;
     return (evenRuns & kEvenPlaces) | (leadRange & ~evenRuns & ~kEvenPlaces);
 }
 
 // The bytes of half (0 or 1) of a block, one 16-bit lane each.
-[[gnu::target("avx512bw")]] __m512i widened(__m512i block, int half) {
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __m512i widened(__m512i block, int half) {
     return _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(block)
                                           : _mm512_extracti64x4_epi64(block, 1));
 }
@@ -266,7 +267,7 @@ uint64_t leadsOfRuns(uint64_t leadRange) {
 // is, the half-width katakana by the rule that orders them in both sets.
 // The pairs are looked up, which takes less than telling the kana among
 // them by rule.
-[[gnu::target("avx512bw")]] __m512i codePointsOf(__m512i single, __mmask32 kana) {
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __m512i codePointsOf(__m512i single, __mmask32 kana) {
     return _mm512_mask_add_epi16(single, kana, single,
                                  _mm512_set1_epi16(static_cast<int16_t>(0xFF61 - 0xA1)));
 }
@@ -288,7 +289,9 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // character starts: one, two or three bytes each, as the first two bytes in
 // one lane and the third in another, which are interleaved into 32 bits a
 // character and packed together.
-[[gnu::target("avx512bw,avx512vbmi2,bmi2")]] void writeUtf8(__m512i codes, __mmask32 starts, char*& out) {
+[[gnu::target("avx512bw,avx512vbmi2,bmi2"), gnu::always_inline]] inline void writeUtf8(__m512i codes,
+                                                                                       __mmask32 starts,
+                                                                                       char*& out) {
     const __m512i code = _mm512_permutexvar_epi16(_mm512_loadu_si512(kInterleaveOrder.data()), codes);
     // The starts in the same order.
     const auto started = static_cast<__mmask32>(_pdep_u32(starts & 0xFFFFU, 0x0F0F0F0FU) |
@@ -325,9 +328,8 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // utf8OfShiftJisPairs gives them) by their lead and trail bytes: the
 // lanes' indexes packed together, gathered sixteen at a time, and put back
 // in their lanes. known is cleared where the table holds none.
-[[gnu::target("avx512bw,avx512vbmi2")]] __m512i lookedUp(__m512i codes, __m512i lead, __m512i trail,
-                                                         __mmask32 looked, const uint16_t* pairs,
-                                                         bool& known) {
+[[gnu::target("avx512bw,avx512vbmi2"), gnu::always_inline]] inline __m512i lookedUp(
+    __m512i codes, __m512i lead, __m512i trail, __mmask32 looked, const uint16_t* pairs, bool& known) {
     if (looked == 0) {
         return codes;
     }
@@ -361,7 +363,7 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // outside a pair: the controls but BEL, BS, TAB, LF and CR, which a screen
 // needs, and DEL. A 0x80 outside a pair, neither ASCII nor kana, is left to
 // the table already.
-[[gnu::target("avx512bw")]] __mmask64 heldAmong(__m512i bytes) {
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 heldAmong(__m512i bytes) {
     const __mmask64 needed =
         bytesWithin(bytes, 0x07, 0x0A) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x0D));
     return (_mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20)) & ~needed) |
@@ -372,10 +374,9 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // zero), carried telling whether its first byte is the trail of a pair
 // already written; false, with nothing written, where the block holds what
 // the table is to take (or, passingOnly, a byte the screen may hold back).
-[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] bool convertBlock(__m512i bytes, __m512i next,
-                                                                   uint64_t valid, const uint16_t* pairs,
-                                                                   bool passingOnly, uint64_t& carried,
-                                                                   char*& out) {
+[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2"), gnu::always_inline]] inline bool convertBlock(
+    __m512i bytes, __m512i next, uint64_t valid, const uint16_t* pairs, bool passingOnly, uint64_t& carried,
+    char*& out) {
     if (passingOnly && (heldAmong(bytes) & valid) != 0) {
         return false;
     }
@@ -423,13 +424,20 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
     // took: its lead was that block's last byte. The blocks go on by 64 bytes
     // whatever they hold, so that the next one is read without waiting for
     // what this one holds.
+    // The blocks' helpers are inlined into this loop, and the place written
+    // is kept in a register rather than behind the reference: each block
+    // would otherwise pass its vectors through memory in calls and wait on
+    // the place the block before stored.
     uint64_t carried = 0;
+    char* written = out;
     for (; at + 65 <= size; at += 64) {
         if (!convertBlock(_mm512_loadu_si512(data + at), _mm512_loadu_si512(data + at + 1), ~uint64_t{0},
-                          pairs, passingOnly, carried, out)) {
+                          pairs, passingOnly, carried, written)) {
+            out = written;
             return at + carried;
         }
     }
+    out = written;
     // The last bytes, 64 at most, as a block of their own that reads none
     // past the end; a pair cut off there is left to the table.
     if (at < size) {

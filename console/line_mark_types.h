@@ -2,6 +2,7 @@
 // (console/line_marks.h, console/wide_scans.h) and by the text files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -11,6 +12,9 @@
 inline constexpr std::string_view kPageStopMark = "0:中止";
 inline constexpr char kStopLead = kPageStopMark[2];
 static_assert(kPageStopMark[1] == ':');
+// A page prompt holds the stop mark and one of these.
+inline constexpr std::array<std::string_view, 3> kPageMoreMarks = {"---More---", "--- More ---",
+                                                                   "--改行:[RET]--"};
 
 // Two bytes in a row that a scan looks for: the second is one few lines
 // hold, the first the byte before it in the text looked for.

@@ -546,6 +546,26 @@ const uint16_t* widePairsFor(std::string_view text) {
 // the pieces that way leaves (broken pairs, bytes that are no character, a
 // lead byte at the end) by the table, a short piece at a time: the same
 // bytes as the table gives the whole text.
+constexpr size_t kPiece = 64;
+
+// The room the UTF-8 of a text of size bytes needs, written 64 bytes a step.
+constexpr size_t wideRoomFor(size_t size) {
+    return 4 * size + 2 * kPiece;
+}
+
+// Writes the UTF-8 of the shown text at out, 64 bytes a step; returns the
+// end of what it wrote.
+char* writeWideUtf8(std::string_view shown, const uint16_t* pairs, char* out) {
+    for (size_t at = 0; at < shown.size();) {
+        at = avx512_scans::shiftJisToUtf8Blocks(shown.data(), at, shown.size(), pairs, false, out);
+        // A block left to the table is taken by it, and the blocks go on
+        // after it.
+        const size_t stop = std::min(shown.size(), at + kPiece);
+        at = shiftJisToSetPart(TextEncoding::utf8, shown, at, stop, kStandIn, out);
+    }
+    return out;
+}
+
 std::string_view inConsoleSet(std::string_view shown) {
     if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
         return shown;
@@ -554,17 +574,8 @@ std::string_view inConsoleSet(std::string_view shown) {
     if (pairs == nullptr) {
         return shiftJisToConsoleView(shown);
     }
-    constexpr size_t kPiece = 64;
-    char* const start = conversionRoom(4 * shown.size() + 2 * kPiece);
-    char* out = start;
-    for (size_t at = 0; at < shown.size();) {
-        at = avx512_scans::shiftJisToUtf8Blocks(shown.data(), at, shown.size(), pairs, false, out);
-        // A block left to the table is taken by it, and the blocks go on
-        // after it.
-        const size_t stop = std::min(shown.size(), at + kPiece);
-        at = shiftJisToSetPart(TextEncoding::utf8, shown, at, stop, kStandIn, out);
-    }
-    return {start, static_cast<size_t>(out - start)};
+    char* const start = conversionRoom(wideRoomFor(shown.size()));
+    return {start, static_cast<size_t>(writeWideUtf8(shown, pairs, start) - start)};
 }
 
 // Writes, converted to UTF-8 64 bytes a step where the screen takes it so,
@@ -577,16 +588,29 @@ size_t writePassingBlocks(std::string_view text) {
     if (pairs == nullptr) {
         return 0;
     }
-    char* const start = conversionRoom(4 * text.size() + 64);
-    char* out = start;
+    char* out = consoleWriteRoom(4 * text.size() + kPiece);
     const size_t taken = avx512_scans::shiftJisToUtf8Blocks(text.data(), 0, text.size(), pairs, true, out);
-    if (out != start) {
-        consoleWriteBytes({start, static_cast<size_t>(out - start)});
-    }
+    consoleKeepWritten(out);
     return taken;
 }
 
+// Converted where the console keeps what it is to write, when 64 bytes a
+// step: a message is written once, not converted aside and copied.
 void writeShown(std::string_view shown) {
+    // A short text of ASCII alone, as most of those between the messages
+    // are, is itself in UTF-8 where the table keeps ASCII as it is.
+    if (shown.size() < kWideConversionFrom && consoleCharacterSet() == ConsoleCharacterSet::utf8 &&
+        std::ranges::all_of(shown, [](char byte) { return static_cast<uint8_t>(byte) < 0x80; }) &&
+        utf8OfShiftJisPairs() != nullptr) {
+        consoleWriteBytes(shown);
+        return;
+    }
+    if (const uint16_t* pairs =
+            consoleCharacterSet() == ConsoleCharacterSet::shiftJis ? nullptr : widePairsFor(shown);
+        pairs != nullptr) {
+        consoleKeepWritten(writeWideUtf8(shown, pairs, consoleWriteRoom(wideRoomFor(shown.size()))));
+        return;
+    }
     consoleWriteBytes(inConsoleSet(shown));
 }
 

@@ -299,6 +299,10 @@ const uint64_t* watchMarksOf(TextFile& file, const ByteWatch& watch) {
     return file.watchMarks.data();
 }
 
+// What a line's bytes tell of its being a page prompt: none or certain, or
+// possible where the line as read is to be asked (isPagePrompt).
+enum class PromptSign { none, possible, certain };
+
 // The read buffer with its marks, taken once by a scan of many lines. With
 // kWatch, the marks of the watched pairs too.
 template <bool kWatch>
@@ -358,6 +362,24 @@ struct MarkedBuffer {
         }
         return {converting->lineText.get(), converting->lineTextSize};
     }
+    // Of a line from start to its line end at stop that holds the stop
+    // mark: whether it is a page prompt, where its bytes tell it (a line
+    // converted when read is told without the conversion), or that the
+    // line as read is to be asked.
+    [[nodiscard]] PromptSign promptSign(size_t start, size_t stop) const {
+        if (converting == nullptr) {
+            return PromptSign::possible;
+        }
+        switch (utf8PagePrompt({data + start, stop - start})) {
+            case Utf8PagePrompt::yes:
+                return PromptSign::certain;
+            case Utf8PagePrompt::no:
+                return PromptSign::none;
+            case Utf8PagePrompt::unknown:
+                break;
+        }
+        return PromptSign::possible;
+    }
     [[nodiscard]] bool endMarkAt(size_t at) const { return holdsEndMark && data[at] == '\x1a'; }
     // The last byte of each line end in the word: every CR, LF or 0x1A but
     // a CR with an LF after it.
@@ -371,23 +393,34 @@ struct MarkedBuffer {
 
 // Takes the next line in one step when it lies whole in the buffer, its
 // line end and the byte after it included, as most lines do; false leaves
-// the file and the line as they were. stopMark tells whether the line holds
-// the ':' and the byte after it of the stop mark, and with kWatch
-// watch.held whether the line as kept holds a watched pair. Without kKeep
-// the line is passed over and line left as it was.
-template <bool kWatch, bool kKeep = true>
-[[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, bool& stopMark,
+// the file and the line as they were. sign tells whether the line may be a
+// page prompt (it holds the ':' and the byte after it of the stop mark),
+// and with kWatch watch.held whether the line as kept holds a watched pair.
+// Without kKeep the line is passed over and line left as it was; with
+// kPromptsPassed a line certain to be a page prompt is not converted, line
+// being left as it was, since the reader passes over it unseen.
+template <bool kWatch, bool kKeep = true, bool kPromptsPassed = false>
+[[gnu::always_inline]] inline bool takeWholeLine(TextFile& file, std::string& line, PromptSign& sign,
                                                  ByteWatch& watch) {
     size_t start = file.position;
     if (start >= file.blockSize) {
         return false;
     }
     const MarkedBuffer<kWatch> marked(file, watch);
+    bool stopMark = false;
     size_t stop = marked.lineEnd(start, stopMark, watch);
     if (stop + 1 >= marked.size || marked.endMarkAt(stop)) {
         return false;
     }
+    sign = PromptSign::none;
     if constexpr (!kKeep) {
+        file.position = marked.after(stop);
+        return true;
+    }
+    if (stopMark) {
+        sign = marked.promptSign(start, stop);
+    }
+    if (kPromptsPassed && sign == PromptSign::certain) {
         file.position = marked.after(stop);
         return true;
     }
@@ -469,9 +502,9 @@ bool isPagePrompt(std::string_view line) {
          colon = line.find(':', colon + 1)) {
         stop = line.substr(colon - 1).starts_with(kPageStopMark);
     }
-    return stop && (line.find("---More---") != std::string_view::npos ||
-                    line.find("--- More ---") != std::string_view::npos ||
-                    line.find("--改行:[RET]--") != std::string_view::npos);
+    return stop && std::ranges::any_of(kPageMoreMarks, [line](std::string_view more) {
+               return line.find(more) != std::string_view::npos;
+           });
 }
 
 IoResult assignFile(TextFile& file, const std::string& path) {
@@ -670,7 +703,7 @@ IoResult readLine(TextFile& file, std::string& line) {
         return 0;
     }
     ByteWatch unwatched;
-    if (bool stopMark = false; takeWholeLine<false>(file, line, stopMark, unwatched)) {
+    if (PromptSign sign{}; takeWholeLine<false>(file, line, sign, unwatched)) {
         return 0;
     }
     if (!convertsLines(file)) {
@@ -729,20 +762,22 @@ void reportInputError(IoResult result) {
 
 namespace {
 
-// One line of the capture log; true when it holds the ':' and the byte
-// after it of the stop mark, without which it cannot be a page prompt (few
-// lines do, so the full test is seldom run). With kWatch, watch.held tells
-// whether the line holds a watched pair. Every line of the capture comes
-// through here, so the usual case, a whole line in the buffer of the open
-// log, is taken without the checks of readLine. Without kKeep, a line that
-// lies whole in the buffer is passed over, and line left as it was.
+// One line of the capture log; true when it is a page prompt, which the
+// full test tells only of a line that holds the ':' and the byte after it
+// of the stop mark (few lines do). With kPromptsPassed, a line that its
+// bytes tell a page prompt is not read into line: the reader passes over it
+// unseen. With kWatch, watch.held tells whether the line holds a watched
+// pair. Every line of the capture comes through here, so the usual case, a
+// whole line in the buffer of the open log, is taken without the checks of
+// readLine. Without kKeep, a line that lies whole in the buffer is passed
+// over, and line left as it was.
 int64_t lastCaptureLineStart = 0;
 
-template <bool kWatch, bool kKeep = true>
+template <bool kWatch, bool kKeep = true, bool kPromptsPassed = false>
 [[gnu::always_inline]] inline bool readCaptureLogLine(TextFile& file, std::string& line, ByteWatch& watch) {
-    if (bool stopMark = false;
-        file.reading && !file.sawEndMark && takeWholeLine<kWatch, kKeep>(file, line, stopMark, watch)) {
-        return stopMark;
+    if (PromptSign sign{}; file.reading && !file.sawEndMark &&
+                           takeWholeLine<kWatch, kKeep, kPromptsPassed>(file, line, sign, watch)) {
+        return sign == PromptSign::certain || (sign == PromptSign::possible && isPagePrompt(line));
     }
     if (IoResult result = readLine(file, line); result != 0) {
         reportInputError(result);
@@ -750,7 +785,7 @@ template <bool kWatch, bool kKeep = true>
     if constexpr (kWatch) {
         watch.held = holdsWatched(line.data(), line.size(), watch);
     }
-    return line.find(kPageStopMark.substr(1, 2)) != std::string::npos;
+    return line.find(kPageStopMark.substr(1, 2)) != std::string::npos && isPagePrompt(line);
 }
 
 }  // namespace
@@ -763,8 +798,9 @@ template <bool kWatch>
 [[gnu::always_inline]] inline bool readCaptureLineOf(TextFile& file, std::string& line, ByteWatch& watch,
                                                      int64_t& start) {
     start = readOffset(file);
-    if (readCaptureLogLine<kWatch>(file, line, watch) && isPagePrompt(line)) {
-        // The line after the prompt is not kept: the read after it fills line.
+    if (readCaptureLogLine<kWatch, true, true>(file, line, watch)) {
+        // The line after the prompt is not kept: the read after it fills
+        // line, even with a page prompt.
         readCaptureLogLine<false, false>(file, line, watch);
         start = readOffset(file);
         readCaptureLogLine<kWatch>(file, line, watch);
@@ -820,15 +856,19 @@ template <bool kWatch>
         return false;
     }
     // A line only passed is looked at, converted, only when it may be a
-    // page prompt.
-    if (line == nullptr && !stopMark) {
+    // page prompt that its bytes do not tell.
+    const PromptSign sign = stopMark ? marked.promptSign(at, stop) : PromptSign::none;
+    if (sign == PromptSign::certain) {
+        return false;
+    }
+    if (line == nullptr && sign == PromptSign::none) {
         return true;
     }
     const std::string_view text = marked.text(at, stop);
     if (line != nullptr) {
         *line = text;
     }
-    return !(stopMark && isPagePrompt(text));
+    return !(sign == PromptSign::possible && isPagePrompt(text));
 }
 
 // Passes whole words of the buffer at once, from the line that begins at

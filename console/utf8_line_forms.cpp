@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/run_config.h"
 #include "platform/platform.h"
 
 namespace {
@@ -58,25 +62,67 @@ struct Sources {
     unsigned first;
 };
 
-// The sources of the character: a look through the table, which the few
-// characters asked of it are cheaper than an index.
+// The code points of the basic plane that convert to each Shift-JIS
+// character (a byte, or a pair as its lead byte times 256 and its trail),
+// from one look through the table: how many (2 for two or more) and the
+// first, and the others of the few characters with more than one (the
+// two-way ones), each with its character. The stand-in, which every code
+// point without a character converts to, is answered apart.
+struct SourceIndex {
+    std::vector<uint8_t> count;
+    std::vector<uint16_t> first;
+    std::vector<std::pair<uint16_t, uint16_t>> others;
+};
+
+const SourceIndex& sourceIndex() {
+    static const SourceIndex index = [] {
+        const uint16_t* table = shiftJisOfCodePoints();
+        SourceIndex made{std::vector<uint8_t>(kBasicPlane), std::vector<uint16_t>(kBasicPlane), {}};
+        for (unsigned code = 0; code < 0x80; ++code) {
+            made.count[code] = 1;
+            made.first[code] = static_cast<uint16_t>(code);
+        }
+        // 0 in the table stands for none: NUL comes from NUL alone.
+        for (unsigned code = 0x80; code < kBasicPlane; ++code) {
+            const unsigned character = table[code];
+            if (character == 0) {
+                continue;
+            }
+            if (made.count[character] == 0) {
+                made.count[character] = 1;
+                made.first[character] = static_cast<uint16_t>(code);
+            } else {
+                made.count[character] = 2;
+                made.others.emplace_back(static_cast<uint16_t>(character), static_cast<uint16_t>(code));
+            }
+        }
+        return made;
+    }();
+    return index;
+}
+
 Sources sourcesOf(unsigned character) {
     if (character == kStandInCode) {
         return Sources{2, 0};
     }
-    // 0 in the table stands for none: NUL comes from NUL alone.
-    if (character == 0) {
-        return Sources{1, 0};
+    const SourceIndex& index = sourceIndex();
+    return Sources{index.count[character], index.first[character]};
+}
+
+// Hands each code point from 0x80 on that converts to the character to visit.
+template <typename Visit>
+void forEachSourceAbove127(unsigned character, const Visit& visit) {
+    const SourceIndex& index = sourceIndex();
+    if (index.count[character] != 0 && index.first[character] >= 0x80) {
+        visit(unsigned{index.first[character]});
     }
-    const uint16_t* table = shiftJisOfCodePoints();
-    Sources sources{character < 0x80 ? 1U : 0U, character};
-    for (unsigned code = 0x80; code < kBasicPlane; ++code) {
-        if (table[code] == character) [[unlikely]] {
-            sources.first = sources.count == 0 ? code : sources.first;
-            sources.count = std::min(sources.count + 1, 2U);
+    if (index.count[character] > 1) {
+        for (const auto& [of, code] : index.others) {
+            if (of == character) {
+                visit(unsigned{code});
+            }
         }
     }
-    return sources;
 }
 
 }  // namespace
@@ -157,14 +203,28 @@ LineStarts utf8FormOfStarts(const LineStarts& starts) {
                 characters[word] |= static_cast<uint64_t>(rowMarked(word * 64 + bit)) << bit;
             }
         }
-        for (unsigned code = 0x80; code < kBasicPlane; ++code) {
-            const unsigned character = table[code] != 0 ? table[code] : kStandInCode;
-            if (LineStarts::isSet(characters, character)) [[unlikely]] {
-                const bool three = code >= 0x800;
-                utf8.set(derived, static_cast<uint8_t>(three ? 0xE0 | code >> 12 : 0xC0 | code >> 6),
-                         static_cast<uint8_t>(0x80 | ((three ? code >> 6 : code) & 0x3F)));
-                if (firstCodes != nullptr && three) {
-                    set(*firstCodes, code);
+        const auto markSource = [&utf8, &derived, firstCodes, &set](unsigned code) {
+            const bool three = code >= 0x800;
+            utf8.set(derived, static_cast<uint8_t>(three ? 0xE0 | code >> 12 : 0xC0 | code >> 6),
+                     static_cast<uint8_t>(0x80 | ((three ? code >> 6 : code) & 0x3F)));
+            if (firstCodes != nullptr && three) {
+                set(*firstCodes, code);
+            }
+        };
+        if (LineStarts::isSet(characters, kStandInCode)) {
+            // Every code point without a character converts to the stand-in.
+            for (unsigned code = 0x80; code < kBasicPlane; ++code) {
+                const unsigned character = table[code] != 0 ? table[code] : kStandInCode;
+                if (LineStarts::isSet(characters, character)) {
+                    markSource(code);
+                }
+            }
+        } else {
+            // The code points of the few characters marked, from the index.
+            for (unsigned word = 0; word < characters.size(); ++word) {
+                for (uint64_t bits = characters[word]; bits != 0; bits &= bits - 1) {
+                    forEachSourceAbove127(word * 64 + static_cast<unsigned>(std::countr_zero(bits)),
+                                          markSource);
                 }
             }
         }
@@ -258,4 +318,52 @@ bool utf8StopLead(char& lead) {
     utf8Of(sources.first, bytes);
     lead = static_cast<char>(bytes[0]);
     return true;
+}
+
+namespace {
+
+// The UTF-8 form of a Shift-JIS text each of whose characters one code
+// point alone converts to; empty where a character has none or several.
+std::string utf8FormOf(std::string_view text) {
+    std::string utf8;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto first = static_cast<uint8_t>(text[at]);
+        unsigned character = first;
+        if (isShiftJisLead(first) && at + 1 < text.size()) {
+            character = unsigned{first} << 8 | static_cast<uint8_t>(text[++at]);
+        }
+        const Sources sources = sourcesOf(character);
+        if (sources.count != 1) {
+            return {};
+        }
+        std::array<uint8_t, 3> bytes{};
+        utf8.append(reinterpret_cast<const char*>(bytes.data()), utf8Of(sources.first, bytes));
+    }
+    return utf8;
+}
+
+// The texts of a page prompt in UTF-8: the stop mark, then the others;
+// none where one of them has no single UTF-8 form.
+std::vector<std::string> utf8PagePromptTexts() {
+    std::vector<std::string> texts{utf8FormOf(kPageStopMark)};
+    std::ranges::transform(kPageMoreMarks, std::back_inserter(texts), utf8FormOf);
+    if (std::ranges::any_of(texts, [](const std::string& text) { return text.empty(); })) {
+        texts.clear();
+    }
+    return texts;
+}
+
+}  // namespace
+
+Utf8PagePrompt utf8PagePrompt(std::string_view line) {
+    static const std::vector<std::string> kTexts = utf8PagePromptTexts();
+    // A UTF-8 byte converts to two Shift-JIS bytes at most (a broken one to
+    // the stand-in): a line of half the longest kept converts whole, so
+    // every text found in its bytes is in the line as read, and no other.
+    if (kTexts.empty() || line.size() > kMaxLine / 2) {
+        return Utf8PagePrompt::unknown;
+    }
+    const auto holds = [line](const std::string& text) { return line.find(text) != std::string_view::npos; };
+    return holds(kTexts[0]) && std::any_of(kTexts.begin() + 1, kTexts.end(), holds) ? Utf8PagePrompt::yes
+                                                                                    : Utf8PagePrompt::no;
 }

@@ -30,3 +30,11 @@ Utf8Pair utf8PairOf(BytePair pair);
 // prompt's stop mark; false when that character or the ':' may come from
 // more than one code point, where no one byte tells a stop mark.
 bool utf8StopLead(char& lead);
+
+// Whether a line of a capture read as UTF-8 where it stands is a page
+// prompt, told from its own bytes as isPagePrompt tells it of the line
+// converted: yes or no, or unknown where the bytes cannot tell (a line long
+// enough to be cut when converted, or a character of the prompt's texts
+// that more than one code point converts to).
+enum class Utf8PagePrompt { no, yes, unknown };
+Utf8PagePrompt utf8PagePrompt(std::string_view line);

@@ -336,6 +336,12 @@ using ConsoleOutputStage = void (*)(std::string_view text);
 void setConsoleOutputStage(ConsoleOutputStage stage);
 // Buffered write of bytes to standard output, exactly as given.
 void consoleWriteBytes(std::string_view bytes);
+// The same for bytes the caller writes in place: room for at most size of
+// them at the end of the buffered output, then the end of what it wrote
+// there, which is kept as consoleWriteBytes keeps its bytes. Nothing else
+// writes to the console in between.
+char* consoleWriteRoom(size_t size);
+void consoleKeepWritten(const char* end);
 // Writes bytes to standard error at once, exactly as given; the output
 // buffered for standard output goes first, so that both keep their order
 // where they share a screen or a file.

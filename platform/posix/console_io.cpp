@@ -17,6 +17,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/pending_output.h"
 #include "platform/platform.h"
 #include "platform/posix/console_state.h"
 
@@ -41,7 +42,7 @@ struct Console {
     bool inKeyMode = false;  // a key is being read in non-canonical mode
     struct termios keyMode {};
     std::string screenLine;  // what was written since the last line end
-    std::string output;
+    PendingOutput output;
     std::string input;
     size_t inputPosition = 0;
     bool inputEnded = false;
@@ -387,7 +388,7 @@ int terminalKey() {
 // The screen's output can no longer be written: what is still to be shown
 // is given up, and the run ends as an interruption by SIGPIPE would.
 void loseOutput() {
-    console.output.clear();
+    console.output.size = 0;
     console.outputLost = true;
     endAtLostScreen();
 }
@@ -476,8 +477,22 @@ void consoleWriteBytes(std::string_view bytes) {
     if (console.outputLost) {
         return;
     }
-    console.output.append(bytes);
-    if (console.output.size() >= kOutputLimit) {
+    appendPending(console.output, bytes);
+    if (console.output.size >= kOutputLimit) {
+        consoleFlush();
+    }
+}
+
+char* consoleWriteRoom(size_t size) {
+    return roomAfterPending(console.output, size);
+}
+
+void consoleKeepWritten(const char* end) {
+    if (console.outputLost) {
+        return;
+    }
+    console.output.size = static_cast<size_t>(end - console.output.bytes.get());
+    if (console.output.size >= kOutputLimit) {
         consoleFlush();
     }
 }
@@ -516,9 +531,10 @@ int consoleWindowRows() {
 }
 
 void consoleFlush() {
+    const std::string_view pending = pendingBytes(console.output);
     size_t done = 0;
-    while (done < console.output.size()) {
-        ssize_t put = write(STDOUT_FILENO, console.output.data() + done, console.output.size() - done);
+    while (done < pending.size()) {
+        ssize_t put = write(STDOUT_FILENO, pending.data() + done, pending.size() - done);
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -538,7 +554,7 @@ void consoleFlush() {
         }
         done += static_cast<size_t>(put);
     }
-    console.output.clear();
+    console.output.size = 0;
 }
 
 // A prompt or progress mark must show while the work behind it goes on only

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/pending_output.h"
 #include "platform/platform.h"
 #include "platform/windows/console_state.h"
 
@@ -31,7 +32,7 @@ struct Console {
     DWORD savedOutputMode = 0;
     UINT savedOutputCodePage = 0;
     UINT savedInputCodePage = 0;
-    std::string output;
+    PendingOutput output;
     std::string input;  // bytes of a pipe or file not yet taken
     size_t inputPosition = 0;
     bool inputEnded = false;
@@ -290,8 +291,19 @@ void setConsoleOutputStage(ConsoleOutputStage stage) {
 }
 
 void consoleWriteBytes(std::string_view bytes) {
-    console.output.append(bytes);
-    if (console.output.size() >= kOutputLimit) {
+    appendPending(console.output, bytes);
+    if (console.output.size >= kOutputLimit) {
+        consoleFlush();
+    }
+}
+
+char* consoleWriteRoom(size_t size) {
+    return roomAfterPending(console.output, size);
+}
+
+void consoleKeepWritten(const char* end) {
+    console.output.size = static_cast<size_t>(end - console.output.bytes.get());
+    if (console.output.size >= kOutputLimit) {
         consoleFlush();
     }
 }
@@ -322,13 +334,13 @@ bool writeAll(HANDLE handle, std::string_view bytes, DWORD& error) {
 }
 
 void consoleFlush() {
-    if (console.output.empty() || console.outputLost) {
-        console.output.clear();
+    if (console.output.size == 0 || console.outputLost) {
+        console.output.size = 0;
         return;
     }
     DWORD error = 0;
-    const bool written = writeAll(standardHandle(1), console.output, error);
-    console.output.clear();
+    const bool written = writeAll(standardHandle(1), pendingBytes(console.output), error);
+    console.output.size = 0;
     // A pipe whose reader has gone: the run ends as on a closed screen
     // anywhere; a console that is gone otherwise shows nothing more.
     if (!written && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)) {

@@ -200,10 +200,10 @@ bool holdsPair(const std::string& line, BytePair pair) {
 // The scans of a UTF-8 capture, which look for the UTF-8 forms of the line
 // starts and pairs they are given, pass, take and read the lines of its
 // Shift-JIS twin: lines that begin a kept text, hold a watched pair or are
-// a page prompt are read as in the twin, whichever byte of them a read
-// block ends at, with a byte-order mark, with the other form of a two-way
-// character (in a kept start, and watched) and with CR CR LF line ends; and
-// a line read is found again at the offset where it began.
+// a page prompt (told in UTF-8 by its own bytes where they are few enough)
+// are read as in the twin, whichever byte of them a read block ends at, with a byte-order mark, with the
+// other form of a two-way character (in a kept start, and watched) and with CR CR LF line ends; and a line
+// read is found again at the offset where it began.
 TEST(CaptureEncoding, ScansOfAUtf8CaptureMeetTheLinesOfItsShiftJisTwin) {
     static constexpr LineStarts kStarts = [] {
         LineStarts starts;
@@ -227,6 +227,7 @@ TEST(CaptureEncoding, ScansOfAUtf8CaptureMeetTheLinesOfItsShiftJisTwin) {
         "検索中 ...",
         "新しい ﾒｯｾｰｼﾞはありません",
         "---More--- (0:中止)",
+        "--改行:[RET]-- 0:中止",
         "X",
         "前の行 ～ 次の行",
     };
@@ -242,6 +243,14 @@ TEST(CaptureEncoding, ScansOfAUtf8CaptureMeetTheLinesOfItsShiftJisTwin) {
         "ﾒﾓ",
         "索引",
         "10:05 0:中",
+        // Page prompts and lines near one: a prompt told by its bytes, one
+        // too long for that, one whose last text is cut off when read, and
+        // stop marks without a prompt's other text.
+        "ﾃｽﾄ 0:中止 --- More ---",
+        std::string(130, 'p') + "---More--- (0:中止)",
+        std::string(250, 'q') + " 0:中止 ---More---",
+        "10:05 0:中止 です",
+        "0:中止 ---Mor",
         std::string(300, 'w'),
         std::string(200, 'x') + "検索",
         "ｶﾀｶﾅ ﾃｷｽﾄ",

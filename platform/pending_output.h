@@ -1,0 +1,29 @@
+// The bytes a console buffers for standard output until it writes them:
+// appended, or written in place into room asked for at their end, so that
+// a text converted for the screen is written there once rather than
+// converted aside and copied. One block, grown to the largest need and kept.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+struct PendingOutput {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    size_t capacity = 0;
+};
+
+// Room for size more bytes after those pending; what it holds counts only
+// once its size is set past it.
+char* roomAfterPending(PendingOutput& output, size_t size);
+
+inline void appendPending(PendingOutput& output, std::string_view bytes) {
+    std::memcpy(roomAfterPending(output, bytes.size()), bytes.data(), bytes.size());
+    output.size += bytes.size();
+}
+
+inline std::string_view pendingBytes(const PendingOutput& output) {
+    return {output.bytes.get(), output.size};
+}
