@@ -238,13 +238,6 @@ __mmask64 masked(__m512i bytes, char mask, char value) {
     out += __builtin_popcountll(kept);
 }
 
-// The bytes from first to last.
-[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 bytesWithin(__m512i bytes, uint8_t first,
-                                                                             uint8_t last) {
-    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
-                                  _mm512_set1_epi8(static_cast<char>(last - first)));
-}
-
 // The lead bytes among the lead-range bytes of a block that begins with a
 // character: each run of them after a byte outside the range (a single byte
 // or a trail, after which a character starts) is lead, trail, lead, ... The
@@ -263,15 +256,6 @@ constexpr uint64_t kEvenPlaces = 0x5555555555555555U;
                                           : _mm512_extracti64x4_epi64(block, 1));
 }
 
-// The code points of a half's lanes, but those of the pairs: ASCII as it
-// is, the half-width katakana by the rule that orders them in both sets.
-// The pairs are looked up, which takes less than telling the kana among
-// them by rule.
-[[gnu::target("avx512bw"), gnu::always_inline]] inline __m512i codePointsOf(__m512i single, __mmask32 kana) {
-    return _mm512_mask_add_epi16(single, kana, single,
-                                 _mm512_set1_epi16(static_cast<int16_t>(0xFF61 - 0xA1)));
-}
-
 // The order of the code points of a half before their two-byte pieces are
 // interleaved with the last bytes: each 128-bit lane k holds the code points
 // 4k to 4k + 3 and 16 + 4k to 16 + 4k + 3, so that the low and high
@@ -285,37 +269,87 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
     return order;
 }();
 
+// The constants of the conversion to UTF-8, made once a run and read from
+// memory where the loop uses them: GCC would build each from an immediate
+// again at each use, a transfer and a broadcast each time, which cost the
+// conversion about an eighth of its time.
+struct Utf8Constants {
+    // Bytes: the first of each range tested and the range's span.
+    __m512i controlsFrom, controlsSpan, carriageReturn, space, del;
+    __m512i lowLeadsFrom, lowLeadsSpan, highLeadsFrom, highLeadsSpan, kanaFrom, kanaSpan, trailsFrom,
+        trailsSpan;
+    // 16-bit lanes.
+    __m512i kanaToCode, firstRow, highLead, highRowsGap, oneByteBelow, twoBytesBelow, low6, follow, threeLead,
+        twoLead, allBits, lowBits, interleave;
+};
+
+[[gnu::target("avx512bw")]] Utf8Constants utf8Constants() {
+    const auto bytes = [](unsigned value) { return _mm512_set1_epi8(static_cast<char>(value)); };
+    const auto words = [](unsigned value) { return _mm512_set1_epi16(static_cast<int16_t>(value)); };
+    return Utf8Constants{bytes(0x07),
+                         bytes(0x0A - 0x07),
+                         bytes(0x0D),
+                         bytes(0x20),
+                         bytes(0x7F),
+                         bytes(0x81),
+                         bytes(0x9F - 0x81),
+                         bytes(0xE0),
+                         bytes(0xFC - 0xE0),
+                         bytes(0xA1),
+                         bytes(0xDF - 0xA1),
+                         bytes(0x40),
+                         bytes(0xFC - 0x40),
+                         words(0xFF61 - 0xA1),
+                         words(0x8100),
+                         words(0xE0),
+                         words((0xE0 - 0xA0) << 8),
+                         words(0x80),
+                         words(0x800),
+                         words(0x3F),
+                         words(0x80),
+                         words(0xE0),
+                         words(0xC0),
+                         words(0xFFFF),
+                         words(0xFF),
+                         _mm512_loadu_si512(kInterleaveOrder.data())};
+}
+
+// The bytes from first on within span.
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 bytesFrom(__m512i bytes, __m512i first,
+                                                                           __m512i span) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, first), span);
+}
+
 // Writes at out the UTF-8 of the code points of the 16-bit lanes where a
 // character starts: one, two or three bytes each, as the first two bytes in
 // one lane and the third in another, which are interleaved into 32 bits a
 // character and packed together.
 [[gnu::target("avx512bw,avx512vbmi2,bmi2"), gnu::always_inline]] inline void writeUtf8(__m512i codes,
                                                                                        __mmask32 starts,
+                                                                                       const Utf8Constants& k,
                                                                                        char*& out) {
-    const __m512i code = _mm512_permutexvar_epi16(_mm512_loadu_si512(kInterleaveOrder.data()), codes);
+    const __m512i code = _mm512_permutexvar_epi16(k.interleave, codes);
     // The starts in the same order.
     const auto started = static_cast<__mmask32>(_pdep_u32(starts & 0xFFFFU, 0x0F0F0F0FU) |
                                                 _pdep_u32(starts >> 16, 0xF0F0F0F0U));
-    const __mmask32 one = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x80));
-    const __mmask32 two = _mm512_cmplt_epu16_mask(code, _mm512_set1_epi16(0x800)) & ~one;
-    const __m512i low6 = _mm512_set1_epi16(0x3F);
-    const __m512i follow = _mm512_set1_epi16(0x80);
-    const __m512i last = _mm512_or_si512(_mm512_and_si512(code, low6), follow);
+    const __mmask32 one = _mm512_cmplt_epu16_mask(code, k.oneByteBelow);
+    const __mmask32 two = _mm512_cmplt_epu16_mask(code, k.twoBytesBelow) & ~one;
+    const __m512i last = _mm512_or_si512(_mm512_and_si512(code, k.low6), k.follow);
     // Three bytes: 1110xxxx 10xxxxxx, then 10xxxxxx in the other lane.
     __m512i firstTwo = _mm512_or_si512(
-        _mm512_or_si512(_mm512_srli_epi16(code, 12), _mm512_set1_epi16(0xE0)),
-        _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(code, 6), low6), follow), 8));
+        _mm512_or_si512(_mm512_srli_epi16(code, 12), k.threeLead),
+        _mm512_slli_epi16(_mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(code, 6), k.low6), k.follow),
+                          8));
     // Two bytes: 110xxxxx 10xxxxxx; one: the code point itself.
     firstTwo = _mm512_mask_mov_epi16(
         firstTwo, two,
-        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(code, 6), _mm512_set1_epi16(0xC0)),
-                        _mm512_slli_epi16(last, 8)));
+        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(code, 6), k.twoLead), _mm512_slli_epi16(last, 8)));
     firstTwo = _mm512_mask_mov_epi16(firstTwo, one, code);
     // The bytes kept, as set bytes: the first of every character, the
     // second of those of two or three, the third of those of three.
-    const __m512i keptFirstTwo = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(started, _mm512_set1_epi16(-1)),
-                                                       started & one, _mm512_set1_epi16(0xFF));
-    const __m512i keptLast = _mm512_maskz_mov_epi16(started & ~(one | two), _mm512_set1_epi16(0xFF));
+    const __m512i keptFirstTwo =
+        _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(started, k.allBits), started & one, k.lowBits);
+    const __m512i keptLast = _mm512_maskz_mov_epi16(started & ~(one | two), k.lowBits);
     const __mmask64 keptLow = _mm512_movepi8_mask(_mm512_unpacklo_epi16(keptFirstTwo, keptLast));
     const __mmask64 keptHigh = _mm512_movepi8_mask(_mm512_unpackhi_epi16(keptFirstTwo, keptLast));
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keptLow, _mm512_unpacklo_epi16(firstTwo, last)));
@@ -329,17 +363,17 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // lanes' indexes packed together, gathered sixteen at a time, and put back
 // in their lanes. known is cleared where the table holds none.
 [[gnu::target("avx512bw,avx512vbmi2"), gnu::always_inline]] inline __m512i lookedUp(
-    __m512i codes, __m512i lead, __m512i trail, __mmask32 looked, const uint16_t* pairs, bool& known) {
+    __m512i codes, __m512i lead, __m512i trail, __mmask32 looked, const uint16_t* pairs,
+    const Utf8Constants& k, bool& known) {
     if (looked == 0) {
         return codes;
     }
     // A row of 256 for each lead, those of 0xE0 to 0xFC after those of 0x81
     // to 0x9F.
-    const __m512i fromFirstRow = _mm512_sub_epi16(_mm512_or_si512(_mm512_slli_epi16(lead, 8), trail),
-                                                  _mm512_set1_epi16(static_cast<int16_t>(0x8100)));
-    const __m512i index =
-        _mm512_mask_sub_epi16(fromFirstRow, _mm512_cmpge_epu16_mask(lead, _mm512_set1_epi16(0xE0)),
-                              fromFirstRow, _mm512_set1_epi16((0xE0 - 0xA0) << 8));
+    const __m512i fromFirstRow =
+        _mm512_sub_epi16(_mm512_or_si512(_mm512_slli_epi16(lead, 8), trail), k.firstRow);
+    const __m512i index = _mm512_mask_sub_epi16(fromFirstRow, _mm512_cmpge_epu16_mask(lead, k.highLead),
+                                                fromFirstRow, k.highRowsGap);
     const __m512i packed = _mm512_maskz_compress_epi16(looked, index);
     const auto count = static_cast<unsigned>(__builtin_popcount(looked));
     const auto gather = [pairs](__m256i indexes, __mmask16 lanes) {
@@ -363,11 +397,11 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // outside a pair: the controls but BEL, BS, TAB, LF and CR, which a screen
 // needs, and DEL. A 0x80 outside a pair, neither ASCII nor kana, is left to
 // the table already.
-[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 heldAmong(__m512i bytes) {
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 heldAmong(__m512i bytes,
+                                                                           const Utf8Constants& k) {
     const __mmask64 needed =
-        bytesWithin(bytes, 0x07, 0x0A) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x0D));
-    return (_mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20)) & ~needed) |
-           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+        bytesFrom(bytes, k.controlsFrom, k.controlsSpan) | _mm512_cmpeq_epi8_mask(bytes, k.carriageReturn);
+    return (_mm512_cmplt_epu8_mask(bytes, k.space) & ~needed) | _mm512_cmpeq_epi8_mask(bytes, k.del);
 }
 
 // Converts one block whose bytes stand in the lanes of valid (the rest
@@ -375,9 +409,9 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // already written; false, with nothing written, where the block holds what
 // the table is to take (or, passingOnly, a byte the screen may hold back).
 [[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2"), gnu::always_inline]] inline bool convertBlock(
-    __m512i bytes, __m512i next, uint64_t valid, const uint16_t* pairs, bool passingOnly, uint64_t& carried,
-    char*& out) {
-    if (passingOnly && (heldAmong(bytes) & valid) != 0) {
+    __m512i bytes, __m512i next, uint64_t valid, const uint16_t* pairs, bool passingOnly,
+    const Utf8Constants& k, uint64_t& carried, char*& out) {
+    if (passingOnly && (heldAmong(bytes, k) & valid) != 0) {
         return false;
     }
     const __mmask64 high = _mm512_movepi8_mask(bytes);
@@ -386,12 +420,13 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
         out += __builtin_popcountll(valid);
         return true;
     }
-    const uint64_t leads =
-        leadsOfRuns((bytesWithin(bytes, 0x81, 0x9F) | bytesWithin(bytes, 0xE0, 0xFC)) & valid & ~carried);
+    const uint64_t leads = leadsOfRuns((bytesFrom(bytes, k.lowLeadsFrom, k.lowLeadsSpan) |
+                                        bytesFrom(bytes, k.highLeadsFrom, k.highLeadsSpan)) &
+                                       valid & ~carried);
     const uint64_t trails = leads << 1 | carried;
-    const __mmask64 kana = bytesWithin(bytes, 0xA1, 0xDF) & ~trails;
+    const __mmask64 kana = bytesFrom(bytes, k.kanaFrom, k.kanaSpan) & ~trails;
     const __mmask64 goodTrails =
-        bytesWithin(next, 0x40, 0xFC) & ~_mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8(0x7F));
+        bytesFrom(next, k.trailsFrom, k.trailsSpan) & ~_mm512_cmpeq_epi8_mask(next, k.del);
     // Only ASCII, half-width katakana and whole pairs; any other byte or a
     // broken pair is left to the table.
     if ((high & ~(leads | trails | kana)) != 0 || (leads & ~goodTrails) != 0) {
@@ -400,16 +435,20 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
     bool known = true;
     const __m512i lowBytes = widened(bytes, 0);
     const __m512i highBytes = widened(bytes, 1);
-    const __m512i low = lookedUp(codePointsOf(lowBytes, static_cast<__mmask32>(kana)), lowBytes,
-                                 widened(next, 0), static_cast<__mmask32>(leads), pairs, known);
-    const __m512i upper = lookedUp(codePointsOf(highBytes, static_cast<__mmask32>(kana >> 32)), highBytes,
-                                   widened(next, 1), static_cast<__mmask32>(leads >> 32), pairs, known);
+    // ASCII as it is, the half-width katakana by the rule that orders them
+    // in both sets; the pairs are looked up.
+    const __m512i low =
+        lookedUp(_mm512_mask_add_epi16(lowBytes, static_cast<__mmask32>(kana), lowBytes, k.kanaToCode),
+                 lowBytes, widened(next, 0), static_cast<__mmask32>(leads), pairs, k, known);
+    const __m512i upper = lookedUp(
+        _mm512_mask_add_epi16(highBytes, static_cast<__mmask32>(kana >> 32), highBytes, k.kanaToCode),
+        highBytes, widened(next, 1), static_cast<__mmask32>(leads >> 32), pairs, k, known);
     if (!known) {
         return false;  // a pair the table lacks
     }
     const uint64_t starts = ~trails & valid;
-    writeUtf8(low, static_cast<__mmask32>(starts), out);
-    writeUtf8(upper, static_cast<__mmask32>(starts >> 32), out);
+    writeUtf8(low, static_cast<__mmask32>(starts), k, out);
+    writeUtf8(upper, static_cast<__mmask32>(starts >> 32), k, out);
     carried = leads >> 63;
     return true;
 }
@@ -428,11 +467,12 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
     // is kept in a register rather than behind the reference: each block
     // would otherwise pass its vectors through memory in calls and wait on
     // the place the block before stored.
+    static const Utf8Constants k = utf8Constants();
     uint64_t carried = 0;
     char* written = out;
     for (; at + 65 <= size; at += 64) {
         if (!convertBlock(_mm512_loadu_si512(data + at), _mm512_loadu_si512(data + at + 1), ~uint64_t{0},
-                          pairs, passingOnly, carried, written)) {
+                          pairs, passingOnly, k, carried, written)) {
             out = written;
             return at + carried;
         }
@@ -443,7 +483,7 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
     if (at < size) {
         const uint64_t valid = size - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (size - at)) - 1;
         if (convertBlock(_mm512_maskz_loadu_epi8(valid, data + at),
-                         _mm512_maskz_loadu_epi8(valid >> 1, data + at + 1), valid, pairs, passingOnly,
+                         _mm512_maskz_loadu_epi8(valid >> 1, data + at + 1), valid, pairs, passingOnly, k,
                          carried, out)) {
             return size;
         }
