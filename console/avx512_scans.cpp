@@ -54,25 +54,43 @@ size_t markLineEnds(const char* data, size_t from, size_t size, BytePair first, 
 
 namespace {
 
-// The marks of the bytes of the block the screen may hold back, but 0x80:
-// the controls other than TAB and LF, and DEL.
-inline __mmask64 heldControlsIn(__m512i bytes) {
-    const __mmask64 control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F)) &
-                              ~(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) |
-                                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')));
-    return control | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+// The constants of the screen's scans, made once a run and read from memory
+// where a loop uses them: GCC would build each from an immediate again in
+// every pass of the loop (a transfer and a broadcast), which cost the scans
+// of the screen a good part of their time.
+struct ScreenConstants {
+    __m512i lastControl, lineFeed, tab, del, high, firstLowLead, lastLowLead, firstHighLead, lastHighLead,
+        belowTrail, aboveTrail;
+};
+
+const ScreenConstants& screenConstants() {
+    const auto bytes = [](unsigned value) { return _mm512_set1_epi8(static_cast<char>(value)); };
+    static const ScreenConstants made{bytes(0x1F), bytes('\n'), bytes('\t'), bytes(0x7F),
+                                      bytes(0x80), bytes(0x81), bytes(0x9F), bytes(0xE0),
+                                      bytes(0xFC), bytes(0x3F), bytes(0xFD)};
+    return made;
 }
 
-inline __mmask64 highBytesIn(__m512i bytes) {
-    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x80)));
+// The marks of the bytes of the block the screen may hold back, but 0x80:
+// the controls other than TAB and LF, and DEL.
+inline __mmask64 heldControlsIn(__m512i bytes, const ScreenConstants& k) {
+    const __mmask64 control =
+        _mm512_cmple_epu8_mask(bytes, k.lastControl) &
+        ~(_mm512_cmpeq_epi8_mask(bytes, k.lineFeed) | _mm512_cmpeq_epi8_mask(bytes, k.tab));
+    return control | _mm512_cmpeq_epi8_mask(bytes, k.del);
+}
+
+inline __mmask64 highBytesIn(__m512i bytes, const ScreenConstants& k) {
+    return _mm512_cmpeq_epi8_mask(bytes, k.high);
 }
 
 }  // namespace
 
 size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
+    const ScreenConstants& k = screenConstants();
     for (; at + 64 <= size; at += 64) {
         const __m512i bytes = _mm512_loadu_si512(data + at);
-        if ((heldControlsIn(bytes) | highBytesIn(bytes)) != 0) {
+        if ((heldControlsIn(bytes, k) | highBytesIn(bytes, k)) != 0) {
             return at;
         }
     }
@@ -82,20 +100,18 @@ size_t passPlainScreenBlocks(const char* data, size_t at, size_t size) {
 namespace {
 
 // The marks of the lead-range bytes of the block: 0x81 to 0x9F, 0xE0 to 0xFC.
-inline uint64_t leadsIn(__m512i bytes) {
-    return (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x81))) &
-            _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0x9F)))) |
-           (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0))) &
-            _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xFC))));
+inline uint64_t leadsIn(__m512i bytes, const ScreenConstants& k) {
+    return (_mm512_cmpge_epu8_mask(bytes, k.firstLowLead) & _mm512_cmple_epu8_mask(bytes, k.lastLowLead)) |
+           (_mm512_cmpge_epu8_mask(bytes, k.firstHighLead) & _mm512_cmple_epu8_mask(bytes, k.lastHighLead));
 }
 
 // The length of the run of lead-range bytes right before the block at,
 // the blocks from from on looked at back to the run's start.
-size_t leadRunBefore(const char* data, size_t from, size_t at) {
+size_t leadRunBefore(const char* data, size_t from, size_t at, const ScreenConstants& k) {
     size_t run = 0;
     for (size_t block = at; block > from; block -= 64) {
         const auto last =
-            static_cast<size_t>(std::countl_one(leadsIn(_mm512_loadu_si512(data + block - 64))));
+            static_cast<size_t>(std::countl_one(leadsIn(_mm512_loadu_si512(data + block - 64), k)));
         run += last;
         if (last < 64) {
             break;
@@ -107,10 +123,11 @@ size_t leadRunBefore(const char* data, size_t from, size_t at) {
 }  // namespace
 
 size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
+    const ScreenConstants& k = screenConstants();
     const size_t from = at;
     for (; at + 64 <= size; at += 64) {
         const __m512i bytes = _mm512_loadu_si512(data + at);
-        if (heldControlsIn(bytes) != 0) {
+        if (heldControlsIn(bytes, k) != 0) {
             return at;
         }
         // A 0x80 passes as the trail of a lead byte: after an odd run of
@@ -118,17 +135,17 @@ size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
         // outside the range, or at from). The runs are counted only in a
         // block that holds a 0x80, and the blocks before only for a run
         // that begins before the block.
-        uint64_t each = highBytesIn(bytes);
+        uint64_t each = highBytesIn(bytes, k);
         if (each == 0) {
             continue;
         }
-        const uint64_t leads = leadsIn(bytes);
+        const uint64_t leads = leadsIn(bytes, k);
         for (; each != 0; each &= each - 1) {
             const auto i = static_cast<unsigned>(std::countr_zero(each));
             const uint64_t before = i == 0 ? 0 : leads << (64 - i);
             size_t run = static_cast<unsigned>(std::countl_one(before));
             if (run == i) {
-                run += leadRunBefore(data, from, at);
+                run += leadRunBefore(data, from, at, k);
             }
             if (run % 2 == 0) {
                 return at;
@@ -139,17 +156,14 @@ size_t passShownTextBlocks(const char* data, size_t at, size_t size) {
 }
 
 size_t passUnbrokenPairBlocks(const char* data, size_t at, size_t size) {
-    const __m512i firstLead = _mm512_set1_epi8(static_cast<char>(0x81));
-    const __m512i lastLead = _mm512_set1_epi8(static_cast<char>(0x9F));
-    const __m512i belowTrail = _mm512_set1_epi8(0x3F);
-    const __m512i aboveTrail = _mm512_set1_epi8(static_cast<char>(0xFD));
+    const ScreenConstants& k = screenConstants();
     for (; at + 64 <= size; at += 64) {
         const __m512i bytes = _mm512_loadu_si512(data + at);
         const __m512i before = _mm512_loadu_si512(data + at - 1);
         const __mmask64 controlLead =
-            _mm512_cmpge_epu8_mask(before, firstLead) & _mm512_cmple_epu8_mask(before, lastLead);
+            _mm512_cmpge_epu8_mask(before, k.firstLowLead) & _mm512_cmple_epu8_mask(before, k.lastLowLead);
         const __mmask64 early =
-            _mm512_cmple_epu8_mask(bytes, belowTrail) | _mm512_cmpge_epu8_mask(bytes, aboveTrail);
+            _mm512_cmple_epu8_mask(bytes, k.belowTrail) | _mm512_cmpge_epu8_mask(bytes, k.aboveTrail);
         if ((controlLead & early) != 0) {
             return at;
         }
