@@ -20,6 +20,10 @@ struct PendingOutput {
 char* roomAfterPending(PendingOutput& output, size_t size);
 
 inline void appendPending(PendingOutput& output, std::string_view bytes) {
+    // No room is made for nothing: a block not yet made has no place to copy to.
+    if (bytes.empty()) {
+        return;
+    }
     std::memcpy(roomAfterPending(output, bytes.size()), bytes.data(), bytes.size());
     output.size += bytes.size();
 }
