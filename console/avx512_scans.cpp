@@ -289,7 +289,7 @@ constexpr std::array<int16_t, 32> kInterleaveOrder = [] {
 // conversion about an eighth of its time.
 struct Utf8Constants {
     // Bytes: the first of each range tested and the range's span.
-    __m512i controlsFrom, controlsSpan, carriageReturn, space, del;
+    __m512i controlsFrom, controlsSpan, carriageReturn, space, del, escape;
     __m512i lowLeadsFrom, lowLeadsSpan, highLeadsFrom, highLeadsSpan, kanaFrom, kanaSpan, trailsFrom,
         trailsSpan;
     // 16-bit lanes.
@@ -300,32 +300,15 @@ struct Utf8Constants {
 [[gnu::target("avx512bw")]] Utf8Constants utf8Constants() {
     const auto bytes = [](unsigned value) { return _mm512_set1_epi8(static_cast<char>(value)); };
     const auto words = [](unsigned value) { return _mm512_set1_epi16(static_cast<int16_t>(value)); };
-    return Utf8Constants{bytes(0x07),
-                         bytes(0x0A - 0x07),
-                         bytes(0x0D),
-                         bytes(0x20),
-                         bytes(0x7F),
-                         bytes(0x81),
-                         bytes(0x9F - 0x81),
-                         bytes(0xE0),
-                         bytes(0xFC - 0xE0),
-                         bytes(0xA1),
-                         bytes(0xDF - 0xA1),
-                         bytes(0x40),
-                         bytes(0xFC - 0x40),
-                         words(0xFF61 - 0xA1),
-                         words(0x8100),
-                         words(0xE0),
-                         words((0xE0 - 0xA0) << 8),
-                         words(0x80),
-                         words(0x800),
-                         words(0x3F),
-                         words(0x80),
-                         words(0xE0),
-                         words(0xC0),
-                         words(0xFFFF),
-                         words(0xFF),
-                         _mm512_loadu_si512(kInterleaveOrder.data())};
+    return Utf8Constants{bytes(0x07),        bytes(0x0A - 0x07), bytes(0x0D),
+                         bytes(0x20),        bytes(0x7F),        bytes(0x1B),
+                         bytes(0x81),        bytes(0x9F - 0x81), bytes(0xE0),
+                         bytes(0xFC - 0xE0), bytes(0xA1),        bytes(0xDF - 0xA1),
+                         bytes(0x40),        bytes(0xFC - 0x40), words(0xFF61 - 0xA1),
+                         words(0x8100),      words(0xE0),        words((0xE0 - 0xA0) << 8),
+                         words(0x80),        words(0x800),       words(0x3F),
+                         words(0x80),        words(0xE0),        words(0xC0),
+                         words(0xFFFF),      words(0xFF),        _mm512_loadu_si512(kInterleaveOrder.data())};
 }
 
 // The bytes from first on within span.
@@ -418,15 +401,30 @@ struct Utf8Constants {
     return (_mm512_cmplt_epu8_mask(bytes, k.space) & ~needed) | _mm512_cmpeq_epi8_mask(bytes, k.del);
 }
 
+// What the conversion does with a byte the screen may hold back as it
+// stands: converts it as any other, stops before its block, or converts it
+// and notes it.
+enum class HeldBytes : uint8_t { converted, stopped, noted };
+
 // Converts one block whose bytes stand in the lanes of valid (the rest
 // zero), carried telling whether its first byte is the trail of a pair
 // already written; false, with nothing written, where the block holds what
-// the table is to take (or, passingOnly, a byte the screen may hold back).
+// the table is to take (or a byte the screen may hold back, with kHeld
+// stopped).
+template <HeldBytes kHeld>
 [[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2"), gnu::always_inline]] inline bool convertBlock(
-    __m512i bytes, __m512i next, uint64_t valid, const uint16_t* pairs, bool passingOnly,
-    const Utf8Constants& k, uint64_t& carried, char*& out) {
-    if (passingOnly && (heldAmong(bytes, k) & valid) != 0) {
-        return false;
+    __m512i bytes, __m512i next, uint64_t valid, const uint16_t* pairs, const Utf8Constants& k,
+    uint64_t& carried, HeldNoted& noted, char*& out) {
+    if constexpr (kHeld == HeldBytes::stopped) {
+        if ((heldAmong(bytes, k) & valid) != 0) {
+            return false;
+        }
+    } else if constexpr (kHeld == HeldBytes::noted) {
+        if (const __mmask64 held = heldAmong(bytes, k) & valid; held != 0) {
+            const __mmask64 escapes = _mm512_mask_cmpeq_epi8_mask(held, bytes, k.escape);
+            noted.escape = noted.escape || escapes != 0;
+            noted.other = noted.other || (held & ~escapes) != 0;
+        }
     }
     const __mmask64 high = _mm512_movepi8_mask(bytes);
     if ((high | carried) == 0) {
@@ -467,12 +465,12 @@ struct Utf8Constants {
     return true;
 }
 
-}  // namespace
-
-[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] size_t shiftJisToUtf8Blocks(const char* data, size_t at,
-                                                                             size_t size,
-                                                                             const uint16_t* pairs,
-                                                                             bool passingOnly, char*& out) {
+// The blocks of data[at, size) converted while they can be, kHeld telling
+// what becomes of the bytes the screen may hold back.
+template <HeldBytes kHeld>
+[[gnu::target("avx512bw,avx512vbmi2,bmi,bmi2")]] size_t convertBlocks(const char* data, size_t at,
+                                                                      size_t size, const uint16_t* pairs,
+                                                                      HeldNoted& noted, char*& out) {
     // Whether the block begins with the trail of a pair that the block before
     // took: its lead was that block's last byte. The blocks go on by 64 bytes
     // whatever they hold, so that the next one is read without waiting for
@@ -485,8 +483,8 @@ struct Utf8Constants {
     uint64_t carried = 0;
     char* written = out;
     for (; at + 65 <= size; at += 64) {
-        if (!convertBlock(_mm512_loadu_si512(data + at), _mm512_loadu_si512(data + at + 1), ~uint64_t{0},
-                          pairs, passingOnly, k, carried, written)) {
+        if (!convertBlock<kHeld>(_mm512_loadu_si512(data + at), _mm512_loadu_si512(data + at + 1),
+                                 ~uint64_t{0}, pairs, k, carried, noted, written)) {
             out = written;
             return at + carried;
         }
@@ -496,14 +494,28 @@ struct Utf8Constants {
     // past the end; a pair cut off there is left to the table.
     if (at < size) {
         const uint64_t valid = size - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (size - at)) - 1;
-        if (convertBlock(_mm512_maskz_loadu_epi8(valid, data + at),
-                         _mm512_maskz_loadu_epi8(valid >> 1, data + at + 1), valid, pairs, passingOnly, k,
-                         carried, out)) {
+        if (convertBlock<kHeld>(_mm512_maskz_loadu_epi8(valid, data + at),
+                                _mm512_maskz_loadu_epi8(valid >> 1, data + at + 1), valid, pairs, k, carried,
+                                noted, out)) {
             return size;
         }
     }
     // The pair begun last in a block taken was written whole.
     return at + carried;
+}
+
+}  // namespace
+
+size_t shiftJisToUtf8Blocks(const char* data, size_t at, size_t size, const uint16_t* pairs, bool passingOnly,
+                            char*& out) {
+    HeldNoted unused;
+    return passingOnly ? convertBlocks<HeldBytes::stopped>(data, at, size, pairs, unused, out)
+                       : convertBlocks<HeldBytes::converted>(data, at, size, pairs, unused, out);
+}
+
+size_t shiftJisToUtf8BlocksNotingHeld(const char* data, size_t at, size_t size, const uint16_t* pairs,
+                                      HeldNoted& noted, char*& out) {
+    return convertBlocks<HeldBytes::noted>(data, at, size, pairs, noted, out);
 }
 #pragma GCC diagnostic pop
 
@@ -593,6 +605,10 @@ size_t utf8ToShiftJisBlocks(const char*, size_t at, size_t, const uint16_t*, boo
 }
 
 size_t shiftJisToUtf8Blocks(const char*, size_t at, size_t, const uint16_t*, bool, char*&) {
+    return at;
+}
+
+size_t shiftJisToUtf8BlocksNotingHeld(const char*, size_t at, size_t, const uint16_t*, HeldNoted&, char*&) {
     return at;
 }
 

@@ -596,6 +596,41 @@ size_t writePassingBlocks(std::string_view text) {
 
 // Converted where the console keeps what it is to write, when 64 bytes a
 // step: a message is written once, not converted aside and copied.
+// Whether every ESC of the text begins a control sequence of plain number
+// parameters that stands whole in it and passes.
+bool sequencesPass(std::string_view text) {
+    for (size_t at = text.find('\x1b'); at != std::string_view::npos; at = text.find('\x1b', at)) {
+        const size_t end = wholeSequenceEnd(text, at);
+        if (end == 0 || !wholeSequencePasses(screenFilter, text, end)) {
+            return false;
+        }
+        at = end;
+    }
+    return true;
+}
+
+// Converts a text in the state plain text to UTF-8, 64 bytes a step, where
+// the screen takes it so, and keeps what it wrote only when the text passes
+// as it stands: every block converted, and no byte the screen may hold back
+// but the ESC of control sequences that pass (passesAsItStands). A capture's
+// coloured message is then converted and checked in one pass rather than
+// checked and then converted; false, with nothing written, for any other.
+bool writeConvertedIfPassing(std::string_view text) {
+    const uint16_t* const pairs = widePairsFor(text);
+    if (pairs == nullptr) {
+        return false;
+    }
+    char* out = consoleWriteRoom(wideRoomFor(text.size()));
+    avx512_scans::HeldNoted noted;
+    if (avx512_scans::shiftJisToUtf8BlocksNotingHeld(text.data(), 0, text.size(), pairs, noted, out) !=
+            text.size() ||
+        noted.other || (noted.escape && !sequencesPass(text))) {
+        return false;
+    }
+    consoleKeepWritten(out);
+    return true;
+}
+
 void writeShown(std::string_view shown) {
     // A short text of ASCII alone, as most of those between the messages
     // are, is itself in UTF-8 where the table keeps ASCII as it is.
@@ -654,13 +689,16 @@ void writeToScreen(std::string_view text) {
         writeKnown(*known);
         return;
     }
-    if (plain && passesAsItStands(screenFilter, text)) {
+    if (const bool written = plain && writeConvertedIfPassing(text);
+        written || (plain && passesAsItStands(screenFilter, text))) {
         // Kept for the next time when short, as a prompt is; a message,
         // longer, seldom shows twice in a row.
         if (text.size() <= kRememberedPassingLimit) {
             rememberFiltered(text, text);
         }
-        writeShown(text);
+        if (!written) {
+            writeShown(text);
+        }
         return;
     }
     static std::string shown;

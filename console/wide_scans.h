@@ -62,4 +62,14 @@ size_t utf8ToShiftJisBlocks(const char* data, size_t at, size_t size, const uint
 // AVX-512 VBMI2, BMI and BMI2.
 size_t shiftJisToUtf8Blocks(const char* data, size_t at, size_t size, const uint16_t* pairs, bool passingOnly,
                             char*& out);
+// What a conversion that converts the bytes the screen may hold back met
+// among them: an ESC, another.
+struct HeldNoted {
+    bool escape = false;
+    bool other = false;
+};
+// The same without passingOnly, the bytes the screen may hold back converted
+// as they stand and noted.
+size_t shiftJisToUtf8BlocksNotingHeld(const char* data, size_t at, size_t size, const uint16_t* pairs,
+                                      HeldNoted& noted, char*& out);
 }  // namespace avx512_scans
