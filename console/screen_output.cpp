@@ -541,11 +541,6 @@ const uint16_t* widePairsFor(std::string_view text) {
     return utf8OfShiftJisPairs();
 }
 
-// The shown text in the console's set; the view lasts until the next text.
-// A text in UTF-8 goes 64 bytes a step where the processor has the way,
-// the pieces that way leaves (broken pairs, bytes that are no character, a
-// lead byte at the end) by the table, a short piece at a time: the same
-// bytes as the table gives the whole text.
 constexpr size_t kPiece = 64;
 
 // The room the UTF-8 of a text of size bytes needs, written 64 bytes a step.
@@ -553,8 +548,11 @@ constexpr size_t wideRoomFor(size_t size) {
     return 4 * size + 2 * kPiece;
 }
 
-// Writes the UTF-8 of the shown text at out, 64 bytes a step; returns the
-// end of what it wrote.
+// Writes the UTF-8 of the shown text at out, 64 bytes a step where the
+// processor has the way, the pieces that way leaves (broken pairs, bytes
+// that are no character, a lead byte at the end) by the table, a short
+// piece at a time: the same bytes as the table gives the whole text.
+// Returns the end of what it wrote.
 char* writeWideUtf8(std::string_view shown, const uint16_t* pairs, char* out) {
     for (size_t at = 0; at < shown.size();) {
         at = avx512_scans::shiftJisToUtf8Blocks(shown.data(), at, shown.size(), pairs, false, out);
@@ -566,6 +564,7 @@ char* writeWideUtf8(std::string_view shown, const uint16_t* pairs, char* out) {
     return out;
 }
 
+// The shown text in the console's set; the view lasts until the next text.
 std::string_view inConsoleSet(std::string_view shown) {
     if (consoleCharacterSet() == ConsoleCharacterSet::shiftJis) {
         return shown;
@@ -594,8 +593,6 @@ size_t writePassingBlocks(std::string_view text) {
     return taken;
 }
 
-// Converted where the console keeps what it is to write, when 64 bytes a
-// step: a message is written once, not converted aside and copied.
 // Whether every ESC of the text begins a control sequence of plain number
 // parameters that stands whole in it and passes.
 bool sequencesPass(std::string_view text) {
@@ -631,6 +628,8 @@ bool writeConvertedIfPassing(std::string_view text) {
     return true;
 }
 
+// Converted where the console keeps what it is to write, when 64 bytes a
+// step: a message is written once, not converted aside and copied.
 void writeShown(std::string_view shown) {
     // A short text of ASCII alone, as most of those between the messages
     // are, is itself in UTF-8 where the table keeps ASCII as it is.
@@ -640,13 +639,25 @@ void writeShown(std::string_view shown) {
         consoleWriteBytes(shown);
         return;
     }
-    if (const uint16_t* pairs =
-            consoleCharacterSet() == ConsoleCharacterSet::shiftJis ? nullptr : widePairsFor(shown);
-        pairs != nullptr) {
+    if (const uint16_t* pairs = widePairsFor(shown); pairs != nullptr) {
         consoleKeepWritten(writeWideUtf8(shown, pairs, consoleWriteRoom(wideRoomFor(shown.size()))));
         return;
     }
     consoleWriteBytes(inConsoleSet(shown));
+}
+
+// Writes a text in the state plain text when it passes as it stands, in
+// UTF-8 converted and checked in one pass where it can be; false, with
+// nothing written, when it does not pass so.
+bool writeIfPassingAsItStands(std::string_view text) {
+    if (writeConvertedIfPassing(text)) {
+        return true;
+    }
+    if (!passesAsItStands(screenFilter, text)) {
+        return false;
+    }
+    writeShown(text);
+    return true;
 }
 
 // A text shown before: converted into the console's set the first time
@@ -689,15 +700,11 @@ void writeToScreen(std::string_view text) {
         writeKnown(*known);
         return;
     }
-    if (const bool written = plain && writeConvertedIfPassing(text);
-        written || (plain && passesAsItStands(screenFilter, text))) {
+    if (plain && writeIfPassingAsItStands(text)) {
         // Kept for the next time when short, as a prompt is; a message,
         // longer, seldom shows twice in a row.
         if (text.size() <= kRememberedPassingLimit) {
             rememberFiltered(text, text);
-        }
-        if (!written) {
-            writeShown(text);
         }
         return;
     }

@@ -125,6 +125,26 @@ void forEachSourceAbove127(unsigned character, const Visit& visit) {
     }
 }
 
+// The UTF-8 form of a Shift-JIS text each of whose characters one code
+// point alone converts to; empty where a character has none or several.
+std::string utf8FormOf(std::string_view text) {
+    std::string utf8;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto first = static_cast<uint8_t>(text[at]);
+        unsigned character = first;
+        if (isShiftJisLead(first) && at + 1 < text.size()) {
+            character = unsigned{first} << 8 | static_cast<uint8_t>(text[++at]);
+        }
+        const Sources sources = sourcesOf(character);
+        if (sources.count != 1) {
+            return {};
+        }
+        std::array<uint8_t, 3> bytes{};
+        utf8.append(reinterpret_cast<const char*>(bytes.data()), utf8Of(sources.first, bytes));
+    }
+    return utf8;
+}
+
 }  // namespace
 
 // The marks of the UTF-8 pairs that may begin a line whose Shift-JIS form
@@ -308,39 +328,16 @@ Utf8Pair utf8PairOf(BytePair pair) {
 }
 
 bool utf8StopLead(char& lead) {
-    const auto first = static_cast<uint8_t>(kPageStopMark[2]);
-    const auto second = static_cast<uint8_t>(kPageStopMark[3]);
-    const Sources sources = sourcesOf(unsigned{first} << 8 | second);
-    if (sources.count != 1 || sourcesOf(':').count != 1) {
+    // The ':' and the character after it.
+    const std::string form = utf8FormOf(kPageStopMark.substr(1, 3));
+    if (form.empty()) {
         return false;
     }
-    std::array<uint8_t, 3> bytes{};
-    utf8Of(sources.first, bytes);
-    lead = static_cast<char>(bytes[0]);
+    lead = form[1];
     return true;
 }
 
 namespace {
-
-// The UTF-8 form of a Shift-JIS text each of whose characters one code
-// point alone converts to; empty where a character has none or several.
-std::string utf8FormOf(std::string_view text) {
-    std::string utf8;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const auto first = static_cast<uint8_t>(text[at]);
-        unsigned character = first;
-        if (isShiftJisLead(first) && at + 1 < text.size()) {
-            character = unsigned{first} << 8 | static_cast<uint8_t>(text[++at]);
-        }
-        const Sources sources = sourcesOf(character);
-        if (sources.count != 1) {
-            return {};
-        }
-        std::array<uint8_t, 3> bytes{};
-        utf8.append(reinterpret_cast<const char*>(bytes.data()), utf8Of(sources.first, bytes));
-    }
-    return utf8;
-}
 
 // The texts of a page prompt in UTF-8: the stop mark, then the others;
 // none where one of them has no single UTF-8 form.

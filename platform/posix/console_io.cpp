@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kEndOfInput = -1;
 constexpr int kNoByteYet = -2;
-constexpr size_t kOutputLimit = 65536;
 // The screen line kept for showing it again after a Ctrl-Z stop.
 constexpr size_t kScreenLineLimit = 1024;
 
@@ -477,8 +476,7 @@ void consoleWriteBytes(std::string_view bytes) {
     if (console.outputLost) {
         return;
     }
-    appendPending(console.output, bytes);
-    if (console.output.size >= kOutputLimit) {
+    if (appendPending(console.output, bytes)) {
         consoleFlush();
     }
 }
@@ -491,8 +489,7 @@ void consoleKeepWritten(const char* end) {
     if (console.outputLost) {
         return;
     }
-    console.output.size = static_cast<size_t>(end - console.output.bytes.get());
-    if (console.output.size >= kOutputLimit) {
+    if (keepPending(console.output, end)) {
         consoleFlush();
     }
 }

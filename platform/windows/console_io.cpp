@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kEndOfInput = -1;
-constexpr size_t kOutputLimit = 65536;
 constexpr UINT kShiftJis = 932;
 
 struct Console {
@@ -291,8 +290,7 @@ void setConsoleOutputStage(ConsoleOutputStage stage) {
 }
 
 void consoleWriteBytes(std::string_view bytes) {
-    appendPending(console.output, bytes);
-    if (console.output.size >= kOutputLimit) {
+    if (appendPending(console.output, bytes)) {
         consoleFlush();
     }
 }
@@ -302,8 +300,7 @@ char* consoleWriteRoom(size_t size) {
 }
 
 void consoleKeepWritten(const char* end) {
-    console.output.size = static_cast<size_t>(end - console.output.bytes.get());
-    if (console.output.size >= kOutputLimit) {
+    if (keepPending(console.output, end)) {
         consoleFlush();
     }
 }
